@@ -1,0 +1,75 @@
+// The generation database: every segment's size and the migrants it received from each
+// neighbour, for every generation 0 ... nbGenerations, in 16-bit counts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vandrel {
+
+class World;
+struct TSegment;
+
+// One series of values over the generations, a view into its record's block.
+class TimeStoFull {
+public:
+    TimeStoFull(int16_t* data, int32_t count) : data(data), count(count) {}
+
+    // Generations outside 1 ... count-1 read generation 0: the coalescent relies on it below 0.
+    int16_t get(int32_t t) const { return (t > 0 && t < count) ? data[t] : data[0]; }
+    void set(int32_t t, int16_t value) { data[t] = value; }
+    void clearFrom(int32_t t);
+
+    int16_t* data;
+    int32_t count;  // generations + 1
+};
+
+// The record of one segment: its sizes, then one immigrant series per neighbour (in the order of
+// its neighbour table), all in one block so that a record is a single allocation.
+class StatesOfCell {
+public:
+    StatesOfCell(TSegment* segment, int32_t nbGenerations);
+    StatesOfCell(const StatesOfCell&) = delete;
+    StatesOfCell& operator=(const StatesOfCell&) = delete;
+
+    TimeStoFull sizes() const { return series(0); }
+    TimeStoFull immigrants(int32_t neighbour) const { return series(1 + neighbour); }
+    void clearFrom(int32_t t);
+    void resize(int32_t nbGenerations);  // keeps generation 0 of every series, the rest becomes 0
+
+    int32_t nbNeighbour;
+    TSegment* segment;
+
+private:
+    TimeStoFull series(int32_t i) const { return {block_.get() + std::size_t(i) * count_, count_}; }
+    void allocate(int32_t nbGenerations);
+
+    int32_t count_ = 0;
+    std::unique_ptr<int16_t[]> block_;
+};
+
+class StateDB {
+public:
+    explicit StateDB(World* world);  // one record per segment of the World's drainage
+    StateDB(const StateDB&) = delete;
+    StateDB& operator=(const StateDB&) = delete;
+    ~StateDB();
+
+    void reset();
+    void grow(int32_t generations);
+
+    static void recordSize(TSegment& segment, int32_t t);
+    // counts[j]: emigrants from `segment` to its neighbour j, stored as that neighbour's immigrants.
+    static void recordEmigrants(const TSegment& segment, int32_t t, const int16_t* counts);
+
+    // Bytes the series of a database for this drainage and number of generations take.
+    static double bytesNeeded(const World& world, int32_t nbGenerations);
+
+    std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
+    World* world;
+    int32_t nbCells = 0;
+    int32_t nbGenerations = 0;
+};
+
+}  // namespace vandrel

@@ -1,0 +1,133 @@
+// The drainage: river segments (each one deme) joined at nodes, kept in ordered maps by the
+// ids of the segment and node files, with each segment's neighbour table.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "demography/State.h"
+
+namespace vandrel {
+
+class World;
+struct TSettings;
+struct TSegment;
+class TSegmentVector;
+class StatesOfCell;
+class StateDB;
+struct PopulationSource;
+class TDeme;
+class TDynamicVector;
+
+// Neighbour kinds: which end of this segment touches which end of the neighbour.
+enum NeighbourKind : int32_t { FF = 1, FT = 2, TF = 3, TT = 4 };
+
+struct TSegNode {
+    explicit TSegNode(int32_t nodeId) : id(nodeId) {}
+    TSegNode(const TSegNode&) = delete;
+    TSegNode& operator=(const TSegNode&) = delete;
+
+    int32_t id;
+    float lon = -1, lat = -1;             // -1: position not set
+    std::vector<TSegment*> fromSegments;  // segments whose upper node this is, in attachment order
+    std::vector<TSegment*> toSegments;    // segments whose lower node this is
+    bool mark = false;                    // working mark of the fixed-length cut
+};
+
+struct TSegment {
+    TSegment(TSegmentVector* owner, int32_t segId);
+    TSegment(const TSegment&) = delete;
+    TSegment& operator=(const TSegment&) = delete;
+    ~TSegment();  // leaves its nodes' lists and the populations placed on it
+
+    int32_t id;
+    TSegNode* fNode = nullptr;  // upper node
+    TSegNode* tNode = nullptr;  // lower node
+    float length = 0;
+    float lon = 0, lat = 0;     // middle of the segment
+
+    // Neighbour table, valid after TSegmentVector::buildNeighbourTables.
+    int32_t nbNeighbour = 0;
+    std::vector<TSegment*> neighbours;
+    std::vector<int32_t> neighbourKind;
+    std::vector<int32_t> backIndex;  // my position in each neighbour's table
+
+    bool visited = false;
+    bool keep = true;
+    bool sample = false;
+
+    TSegmentVector* owner;  // the drainage that owns this segment
+    TSettings* settings;    // the settings of that drainage's World
+
+    // Attachments of the demography and the genetics; cleared or rebuilt by their owners.
+    State state;
+    StatesOfCell* cellStates = nullptr;  // record in the generation database, owned by it
+    StateDB* stateDB = nullptr;
+    int32_t cellIndex = -1;              // rank in ascending id, set by the database
+    PopulationSource* sourcePop = nullptr;
+    TDeme* deme = nullptr;               // owned by the World's deme collection
+    TSegment* origin = nullptr;          // input segment this one was cut from (fixed-length cut)
+
+    // Database queries (the segment's record must exist).
+    int16_t sizeAt(int32_t generation) const;
+    int16_t immigrantsAt(int32_t neighbour, int32_t generation) const;
+    int16_t keptImmigrantsAt(int32_t generation) const;
+    int32_t firstArrival(int16_t threshold) const;
+};
+
+class TSegNodeVector {
+public:
+    explicit TSegNodeVector(TSegmentVector* drainage) : drainage(drainage) {}
+    TSegNodeVector(const TSegNodeVector&) = delete;
+    TSegNodeVector& operator=(const TSegNodeVector&) = delete;
+
+    TSegNode* find(int32_t nodeId) const;
+    void removeEmptyNodes();
+    void setNodeMarks(bool value);
+    float maxLon() const;
+    float minLon() const;
+    float maxLat() const;
+    float minLat() const;
+
+    std::map<int32_t, std::unique_ptr<TSegNode>> nodes;
+    TSegmentVector* drainage;  // owner
+};
+
+class TSegmentVector {
+public:
+    // With `load` set, reads the node file and then the segment file named in the World's settings.
+    TSegmentVector(World* world, bool load);
+    TSegmentVector(const TSegmentVector&) = delete;
+    TSegmentVector& operator=(const TSegmentVector&) = delete;
+    ~TSegmentVector();
+
+    TSegment* findSegment(int32_t segId) const;
+    void buildNeighbourTables();
+    void setVisited(bool value);
+    void setKeep(bool value);
+    void setSample(bool value);
+    void deleteUnkeptSegments();
+    void deleteSegment(TSegment* segment);
+    int16_t maxPopulationSize(int32_t generation) const;
+    int16_t maxImmigrants(int32_t generation) const;
+    int32_t size() const { return static_cast<int32_t>(segments.size()); }
+
+    std::unique_ptr<TSegNodeVector> nodes;
+    std::map<int32_t, std::unique_ptr<TSegment>> segments;
+    TSettings* settings;
+    World* world;
+    std::unique_ptr<TDynamicVector> dynamic;
+
+private:
+    void readNodeFile(const std::string& fileName);
+    void readSegmentFile(const std::string& fileName);
+};
+
+std::ostream& writeSegments(std::ostream& out, const TSegmentVector& drainage);
+std::ostream& writeNodes(std::ostream& out, const TSegNodeVector& nodes);
+
+}  // namespace vandrel
