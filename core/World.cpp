@@ -26,7 +26,7 @@ std::string baseName(const std::string& name) {
 
 }  // namespace
 
-World::World(WindowLink* window, std::optional<int32_t> seed) : window(window) {
+World::World(WindowLink* owner, std::optional<int32_t> seed) : window(owner) {
     initialize_ran3(seed ? -*seed : clockSeed());
 }
 

@@ -14,7 +14,7 @@ struct TSegment;
 // One series of values over the generations, a view into its record's block.
 class TimeStoFull {
 public:
-    TimeStoFull(int16_t* data, int32_t count) : data(data), count(count) {}
+    TimeStoFull(int16_t* values, int32_t n) : data(values), count(n) {}
 
     // Generations outside 1 ... count-1 read generation 0: the coalescent relies on it below 0.
     int16_t get(int32_t t) const { return (t > 0 && t < count) ? data[t] : data[0]; }

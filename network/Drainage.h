@@ -81,7 +81,7 @@ struct TSegment {
 
 class TSegNodeVector {
 public:
-    explicit TSegNodeVector(TSegmentVector* drainage) : drainage(drainage) {}
+    explicit TSegNodeVector(TSegmentVector* owner) : drainage(owner) {}
     TSegNodeVector(const TSegNodeVector&) = delete;
     TSegNodeVector& operator=(const TSegNodeVector&) = delete;
 

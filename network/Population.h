@@ -31,7 +31,7 @@ enum class PopulationKind { Source, GeneticSample };
 
 class PopulationVector {
 public:
-    explicit PopulationVector(TSegmentVector* drainage) : drainage(drainage) {}
+    explicit PopulationVector(TSegmentVector* placedOn) : drainage(placedOn) {}
     PopulationVector(const PopulationVector&) = delete;
     PopulationVector& operator=(const PopulationVector&) = delete;
 
