@@ -55,23 +55,32 @@ void World::ClearWorld() {
 
 void World::BuildWorld() {
     guarded("BuildWorld() did not work!", [&] {
-        logStream() << "\nBuild World ..." << std::endl;
-        const myTimer timer;
-        ClearWorld();
-        drainage = std::make_unique<TSegmentVector>(this, true);
-        if (drainage->size() == 0) throw TException("The drainage contains no segments!");
-        if (settings.segmentLength != 0) {
-            demes.clear();
-            stateDB.reset();
-            destroyPopulations();
-            dbFresh = false;
-            throw TException("Cutting the drainage into fixed-length segments is not available yet!");
+        try {
+            buildDrainage();
+        } catch (...) {
+            ClearWorld();  // never keep a half-built drainage
+            throw;
         }
-        logStream() << "Build world done (Duration: " << durationText(timer.elapsed())
-                    << "; Segments: " << drainage->size();
-        if (settings.segmentLength != 0) logStream() << "; " << settings.segmentLength << " meter";
-        logStream() << ")" << std::endl;
     });
+}
+
+void World::buildDrainage() {
+    logStream() << "\nBuild World ..." << std::endl;
+    const myTimer timer;
+    ClearWorld();
+    drainage = std::make_unique<TSegmentVector>(this, true);
+    if (drainage->size() == 0) throw TException("The drainage contains no segments!");
+    if (settings.segmentLength != 0) {
+        demes.clear();
+        stateDB.reset();
+        destroyPopulations();
+        dbFresh = false;
+        throw TException("Cutting the drainage into fixed-length segments is not available yet!");
+    }
+    logStream() << "Build world done (Duration: " << durationText(timer.elapsed())
+                << "; Segments: " << drainage->size();
+    if (settings.segmentLength != 0) logStream() << "; " << settings.segmentLength << " meter";
+    logStream() << ")" << std::endl;
 }
 
 void World::BuildDB() {

@@ -52,6 +52,9 @@ public:
     TDemeCollection demes;
     std::string outputBaseName;
     std::ofstream outputStream1, outputStream2;
+
+private:
+    void buildDrainage();
 };
 
 }  // namespace vandrel

@@ -1,1 +1,189 @@
+// The generation database: what is stored where, how it grows and resets, and what the queries read.
+#include <gtest/gtest.h>
+#include <malloc.h>
 
+#include "core/Clock.h"
+#include "core/TException.h"
+#include "core/World.h"
+#include "demography/StateDB.h"
+#include "network/Drainage.h"
+#include "support/DrainageFixtures.h"
+#include "support/FakeWindow.h"
+#include "support/TestFiles.h"
+
+namespace vandrel {
+namespace {
+
+using test::LogCapture;
+
+class StateDBTest : public ::testing::Test {
+protected:
+    // Segment 5 flows into 7, which flows into 9:   5 -> 7 -> 9   (ids chosen sparse on purpose)
+    void build(int generations, std::vector<test::SegmentSpec> segments = {{5, 1, 2}, {7, 2, 3}, {9, 3, 4}}) {
+        test::writeDrainage(dir, world, segments);
+        world.settings.nbGenerations = generations;
+        world.BuildWorld();
+        world.BuildDB();
+    }
+    TSegment& seg(int id) { return *world.drainage->findSegment(id); }
+
+    LogCapture log;
+    test::FakeWindow window;
+    World world{&window, 3};
+    test::TempDir dir;
+};
+
+TEST_F(StateDBTest, CellIndicesFollowAscendingIds) {
+    build(10, {{9, 1, 2}, {5, 2, 3}, {7, 3, 4}});
+    EXPECT_EQ(seg(5).cellIndex, 0);
+    EXPECT_EQ(seg(7).cellIndex, 1);
+    EXPECT_EQ(seg(9).cellIndex, 2);
+    for (int i = 0; i < 3; ++i) {
+        const StatesOfCell& cell = *world.stateDB->cells[i];
+        EXPECT_EQ(cell.segment->cellIndex, i);
+        EXPECT_EQ(cell.segment->cellStates, &cell);
+        EXPECT_EQ(cell.nbNeighbour, cell.segment->nbNeighbour);
+        EXPECT_EQ(cell.segment->stateDB, world.stateDB.get());
+    }
+}
+
+TEST_F(StateDBTest, ReadsOutsideTheStoredGenerationsGiveGenerationZero) {
+    build(20);
+    TimeStoFull sizes = seg(7).cellStates->sizes();
+    EXPECT_EQ(sizes.count, 21);
+    sizes.set(0, 11);
+    sizes.set(1, 22);
+    sizes.set(20, 33);
+    for (int t : {-1, 0, 21, 1000}) EXPECT_EQ(sizes.get(t), 11) << t;
+    EXPECT_EQ(sizes.get(1), 22);
+    EXPECT_EQ(sizes.get(20), 33);
+}
+
+TEST_F(StateDBTest, EmigrantsAreStoredAsTheReceiversImmigrants) {
+    build(20);
+    // 7 sends 7 migrants upstream to 5 and 3 downstream to 9 at generation 12.
+    TSegment& middle = seg(7);
+    ASSERT_EQ(middle.nbNeighbour, 2);
+    ASSERT_EQ(middle.neighbours[0]->id, 5);
+    const int16_t counts[] = {7, 3};
+    StateDB::recordEmigrants(middle, 12, counts);
+    EXPECT_EQ(seg(5).immigrantsAt(0, 12), 7);
+    EXPECT_EQ(seg(9).immigrantsAt(0, 12), 3);
+    EXPECT_EQ(seg(5).immigrantsAt(0, 11), 0);
+    EXPECT_EQ(middle.immigrantsAt(0, 12), 0);
+
+    middle.state.N = 42;
+    StateDB::recordSize(middle, 12);
+    EXPECT_EQ(middle.sizeAt(12), 42);
+}
+
+TEST_F(StateDBTest, KeptImmigrantsLeaveOutAbsentNeighbours) {
+    build(5);
+    const int16_t fromUpper[] = {4};
+    const int16_t fromLower[] = {6};
+    StateDB::recordEmigrants(seg(5), 3, fromUpper);
+    StateDB::recordEmigrants(seg(9), 3, fromLower);
+    EXPECT_EQ(seg(7).keptImmigrantsAt(3), 10);
+    seg(9).keep = false;
+    EXPECT_EQ(seg(7).keptImmigrantsAt(3), 4);
+    EXPECT_EQ(seg(7).immigrantsAt(0, 3) + seg(7).immigrantsAt(1, 3), 10);
+}
+
+TEST_F(StateDBTest, FirstArrival) {
+    build(10);
+    TimeStoFull sizes = seg(5).cellStates->sizes();
+    sizes.set(0, 3);
+    seg(7).cellStates->sizes().set(4, 1);
+    seg(7).cellStates->sizes().set(6, 5);
+    EXPECT_EQ(seg(5).firstArrival(0), -1);
+    EXPECT_EQ(seg(5).firstArrival(1), 0);
+    EXPECT_EQ(seg(7).firstArrival(1), 4);
+    EXPECT_EQ(seg(7).firstArrival(2), 6);
+    EXPECT_EQ(seg(9).firstArrival(1), -1);
+}
+
+TEST_F(StateDBTest, GrowKeepsGenerationZeroOnly) {
+    build(500);
+    seg(7).cellStates->sizes().set(0, 8);
+    seg(7).cellStates->sizes().set(500, 9);
+    seg(9).cellStates->immigrants(0).set(0, 2);
+    log.clear();
+    world.stateDB->grow(1000);
+    EXPECT_EQ(log.text(), "\nResize db from 500 to 1000 generations!\n");
+    EXPECT_EQ(world.stateDB->nbGenerations, 1000);
+    EXPECT_EQ(seg(7).sizeAt(0), 8);
+    EXPECT_EQ(seg(9).immigrantsAt(0, 0), 2);
+    for (int t = 1; t <= 1000; ++t) ASSERT_EQ(seg(7).cellStates->sizes().data[t], 0) << t;
+    EXPECT_EQ(seg(7).cellStates->sizes().count, 1001);
+
+    log.clear();
+    world.stateDB->grow(1000);
+    world.stateDB->grow(10);
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(world.stateDB->nbGenerations, 1000);
+}
+
+TEST_F(StateDBTest, ResetClearsEveryStoredValue) {
+    build(8);
+    seg(5).cellStates->sizes().set(0, 1);
+    seg(9).cellStates->immigrants(0).set(8, 2);
+    world.stateDB->reset();
+    for (const auto& cell : world.stateDB->cells) {
+        for (int j = -1; j < cell->nbNeighbour; ++j) {
+            const TimeStoFull series = j < 0 ? cell->sizes() : cell->immigrants(j);
+            for (int t = 0; t < series.count; ++t) ASSERT_EQ(series.data[t], 0);
+        }
+    }
+}
+
+TEST_F(StateDBTest, NegativeSizeAfterMigrationIsLoggedAndBecomesZero) {
+    build(3);
+    currentGeneration = 2;
+    State& s = seg(7).state;
+    s.N = 5;
+    s.BilanMigr = -7;
+    EXPECT_FALSE(s.add_BilanMigr_to_N(7));
+    EXPECT_EQ(s.N, 0);
+    EXPECT_EQ(log.text().substr(log.text().size() - 83),
+              "\nError in State::add_BilanMigr_to_N(): 0 > N= -2 at generation 2 for segment 7\n");
+
+    s.N = 5;
+    s.BilanMigr = 4;
+    EXPECT_TRUE(s.add_BilanMigr_to_N(7));
+    EXPECT_EQ(s.N, 9);
+}
+
+TEST_F(StateDBTest, SizeBeyondSixteenBitsStopsWithTheSegmentNamed) {
+    currentGeneration = 57;
+    State s;
+    s.N = 32000;
+    s.K = 30000;
+    s.BilanMigr = 900;
+    try {
+        s.add_BilanMigr_to_N(12);
+        FAIL() << "no exception";
+    } catch (const TException& e) {
+        EXPECT_NE(e.message().find("segment 12"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("generation 57"), std::string::npos);
+        EXPECT_NE(e.message().find("K = 30000"), std::string::npos);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(StateDBTest, MemoryStaysWithinFivePercentOfTheCounts) {
+    test::writeDrainage(dir, world, test::chain(2000));
+    world.settings.nbGenerations = 1000;
+    world.BuildWorld();
+    const auto before = mallinfo2();
+    world.BuildDB();
+    const auto after = mallinfo2();
+    const double used = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
+    double counts = 0;
+    for (const auto& [id, s] : world.drainage->segments) counts += (1 + s->nbNeighbour) * 1001.0 * 2;
+    EXPECT_GE(used, counts);
+    EXPECT_LE(used, counts * 1.05);
+}
+#endif
+
+}  // namespace
+}  // namespace vandrel

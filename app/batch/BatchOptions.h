@@ -1,0 +1,28 @@
+// The command line of vandrel-batch.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vandrel::batch {
+
+enum class Step { Build = 0, Demography = 1, Genetics = 2 };
+
+struct BatchOptions {
+    std::string projectFile;
+    std::optional<int32_t> seed;
+    Step until = Step::Genetics;
+    bool quiet = false;
+    bool progress = false;
+    bool strict = false;
+};
+
+// Exit statuses of vandrel-batch.
+enum ExitStatus : int { Success = 0, CommandFailed = 1, WrongUsage = 2, StoppedByStrict = 3 };
+
+// Fills `options` from the command line. Returns an exit status when the run ends here
+// (help, version or wrong usage, reported on the way), nothing when the run should go on.
+std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions& options);
+
+}  // namespace vandrel::batch

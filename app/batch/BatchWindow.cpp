@@ -1,0 +1,40 @@
+#include "app/batch/BatchWindow.h"
+
+#include <iostream>
+
+#include "util/Log.h"
+#include "util/Timer.h"
+
+namespace vandrel::batch {
+
+void BatchWindow::setDisplayTime(int32_t generation, bool) {
+    if (!progress_) return;
+    std::cerr << "\r  generation " << generation;
+    if (generations_ > 0) std::cerr << " of " << generations_;
+    std::cerr << "  (" << durationText(elapsed_) << ")   " << std::flush;
+    progressLineOpen_ = true;
+}
+
+void BatchWindow::showStatus(const std::string& text) {
+    if (!progress_) return;
+    finishProgress();
+    std::cerr << text << std::endl;
+}
+
+void BatchWindow::finishProgress() {
+    if (progressLineOpen_) std::cerr << std::endl;
+    progressLineOpen_ = false;
+}
+
+bool BatchWindow::askOkCancel(const std::string& text, const std::string& caption) {
+    const bool ok = !strict_;
+    logStream() << "\n[" << caption << "] " << text << " -> " << (ok ? "OK" : "Cancel (--strict)") << std::endl;
+    if (!ok) stoppedByStrict_ = true;
+    return ok;
+}
+
+void BatchWindow::showMessage(const std::string& text, const std::string& caption) {
+    logStream() << "\n[" << caption << "] " << text << std::endl;
+}
+
+}  // namespace vandrel::batch

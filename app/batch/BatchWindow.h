@@ -1,0 +1,47 @@
+// The batch runner's stand-in for the window: no slider or images, questions answered from the
+// command line and logged, progress on standard error.
+#pragma once
+
+#include <string>
+
+#include "core/WindowLink.h"
+
+namespace vandrel::batch {
+
+class BatchWindow : public WindowLink {
+public:
+    BatchWindow(bool strict, bool progress, int refresh) : strict_(strict), progress_(progress), refresh_(refresh) {}
+
+    void startTimeSlider(int32_t, int32_t, int32_t sliderGenerations) override { generations_ = sliderGenerations; }
+    void setDisplayTime(int32_t generation, bool limited) override;
+    void syncTimeSlider() override {}
+    void showElapsedTime(double seconds) override { elapsed_ = seconds; }
+    void showStatus(const std::string& text) override;
+    void showCoalescentCounters(const CoalescentCounters&) override {}
+    void processMessages() override {}
+
+    int refreshInterval() override { return refresh_; }
+    bool bitmapSwitch(DisplayMode) override { return false; }
+    int bitmapInterval() override { return 1; }
+    bool geneticBitmapSwitch() override { return false; }
+    int geneticBitmapInterval() override { return 1; }
+    void drawImage(DisplayMode, const std::string&) override {}
+
+    // OK unless --strict; either way the answer goes to the log.
+    bool askOkCancel(const std::string& text, const std::string& caption) override;
+    void showMessage(const std::string& text, const std::string& caption) override;
+
+    bool stoppedByStrict() const { return stoppedByStrict_; }
+    void finishProgress();
+
+private:
+    bool strict_;
+    bool progress_;
+    int refresh_;
+    int32_t generations_ = 0;
+    double elapsed_ = 0;
+    bool progressLineOpen_ = false;
+    bool stoppedByStrict_ = false;
+};
+
+}  // namespace vandrel::batch

@@ -1,0 +1,99 @@
+// Reading, writing and building a drainage of 100 000 segments and its 1000-generation database.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "bench/SyntheticDrainage.h"
+#include "core/World.h"
+#include "demography/StateDB.h"
+#include "network/Drainage.h"
+#include "support/NullWindow.h"
+#include "util/Log.h"
+#include "util/OutputPath.h"
+
+namespace vandrel::bench {
+namespace {
+
+constexpr int kSegments = 100000;
+constexpr int kGenerations = 1000;
+
+struct Fixture {
+    Fixture() : folder("vandrel-bench-drainage"), world(&window, 1) {
+        writeBinaryDrainage(folder.path(), kSegments);
+        projectFolder = folder.folder();
+        world.settings.nodeFile = "Nodes.txt";
+        world.settings.segmentFile = "Segments.txt";
+        world.settings.nbGenerations = kGenerations;
+    }
+    ScratchFolder folder;
+    NullWindow window;
+    World world;
+};
+
+Fixture& fixture() {
+    static std::ostringstream quiet;
+    setLogStream(&quiet);
+    static Fixture f;
+    return f;
+}
+
+void BM_ReadDrainageFiles(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        f.world.BuildWorld();  // reads both files and builds the neighbour tables
+        benchmark::DoNotOptimize(f.world.drainage->size());
+    }
+    state.counters["segments"] = kSegments;
+}
+BENCHMARK(BM_ReadDrainageFiles)->Unit(benchmark::kMillisecond);
+
+void BM_WriteDrainageFiles(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.world.BuildWorld();
+    for (auto _ : state) {
+        std::ofstream segments(f.folder.path() / "out-segments.txt");
+        writeSegments(segments, *f.world.drainage);
+        std::ofstream nodes(f.folder.path() / "out-nodes.txt");
+        writeNodes(nodes, *f.world.drainage->nodes);
+    }
+}
+BENCHMARK(BM_WriteDrainageFiles)->Unit(benchmark::kMillisecond);
+
+void BM_BuildNeighbourTables(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.world.BuildWorld();
+    for (auto _ : state) f.world.drainage->buildNeighbourTables();
+}
+BENCHMARK(BM_BuildNeighbourTables)->Unit(benchmark::kMillisecond);
+
+void BM_BuildDatabase(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.world.BuildWorld();
+    for (auto _ : state) {
+        f.world.stateDB.reset();
+        f.world.BuildDB();
+    }
+    state.counters["MB"] = StateDB::bytesNeeded(f.world, kGenerations) / 1e6;
+}
+BENCHMARK(BM_BuildDatabase)->Unit(benchmark::kMillisecond);
+
+// Everything a "Build network" of this drainage does after writing it: write, read, tables, database.
+void BM_WriteReadAndBuildAll(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.world.BuildWorld();
+    for (auto _ : state) {
+        {
+            std::ofstream segments(f.folder.path() / "Segments.txt");
+            writeSegments(segments, *f.world.drainage);
+            std::ofstream nodes(f.folder.path() / "Nodes.txt");
+            writeNodes(nodes, *f.world.drainage->nodes);
+        }
+        f.world.BuildWorld();
+        f.world.BuildDB();
+    }
+}
+BENCHMARK(BM_WriteReadAndBuildAll)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vandrel::bench

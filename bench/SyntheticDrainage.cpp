@@ -1,0 +1,38 @@
+#include "bench/SyntheticDrainage.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace vandrel::bench {
+
+void writeBinaryDrainage(const std::filesystem::path& folder, int n) {
+    std::ofstream nodes(folder / "Nodes.txt");
+    nodes << "Title: file with all nodes (WGS84)\nDate: Mon Jan 05 14:03:07 2004\nNodes: " << n + 1
+          << "\nNodeID\tLon\tLat";
+    char line[96];
+    for (int k = 1; k <= n + 1; ++k) {
+        std::snprintf(line, sizeof line, "\n%d\t%.5f\t%.5f", k, 5.0 + (k % 997) * 0.001, 45.0 + k * 1e-5);
+        nodes << line;
+    }
+    std::ofstream segments(folder / "Segments.txt");
+    segments << "Title: file with all segments\nDate: Mon Jan 05 14:03:07 2004\nSegments: " << n
+             << "\nSegID\tFNode\tTNode\tLength\tLon\tLat\t";
+    for (int s = 1; s <= n; ++s) {
+        std::snprintf(line, sizeof line, "\n%d\t%d\t%d\t%d\t%.5f\t%.5f", s, s + 1, (s + 1) / 2, 500 + s % 1500,
+                      5.0 + (s % 991) * 0.001, 45.0 + s * 1e-5);
+        segments << line;
+    }
+}
+
+ScratchFolder::ScratchFolder(const std::string& name)
+    : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace vandrel::bench

@@ -1,0 +1,27 @@
+// Synthetic drainages for the benchmarks, written as node and segment files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vandrel::bench {
+
+// A dendritic drainage of n segments: node k drains into node k/2, segment s runs from node s + 1
+// down to node (s + 1)/2, so node 1 is the mouth. Writes Nodes.txt and Segments.txt into `folder`.
+void writeBinaryDrainage(const std::filesystem::path& folder, int n);
+
+// A scratch folder removed with the object.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string folder() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace vandrel::bench
