@@ -1,6 +1,7 @@
 // Wall-clock timing and the date and duration texts that end log lines and head files.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 namespace vandrel {
@@ -22,5 +23,7 @@ std::string durationText(double seconds);
 
 // Local time in the layout of asctime, "Mon Jan 05 14:03:07 2004" followed by a line feed.
 std::string dateText();
+// The same layout for a given broken-down time.
+std::string dateText(const std::tm& time);
 
 }  // namespace vandrel
