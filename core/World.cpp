@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/TException.h"
+#include "demography/DemographicModel.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"

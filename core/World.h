@@ -18,6 +18,7 @@ class TSegmentVector;
 class StateDB;
 class PopulationVector;
 struct TSegment;
+class DemographicModel;
 
 class World {
 public:
@@ -30,6 +31,14 @@ public:
     void ClearWorld();
     void BuildWorld();
     void BuildDB();
+    void SetStartingConditions();
+    void SimulateDemography();
+    void IterateCells();
+
+    // The populations of the current drainage, read from their files on first request.
+    PopulationVector* getSourcePopulations();
+    PopulationVector* getSamplePopulations();
+    void writeImmigrants(const TSegment& segment) const;
 
     int32_t getTime(const TSegmentVector* drainage) const;
     void setTime(const TSegmentVector* drainage, int32_t generation);
@@ -55,6 +64,8 @@ public:
 
 private:
     void buildDrainage();
+
+    std::unique_ptr<DemographicModel> model_;  // the model of the running demographic simulation
 };
 
 }  // namespace vandrel

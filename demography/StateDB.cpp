@@ -91,14 +91,17 @@ StateDB::StateDB(World* owner) : world(owner) {
     checkFits(*world, nbGenerations);
     try {
         cells.reserve(std::size_t(nbCells));
+        segments.reserve(std::size_t(nbCells));
         int32_t i = 0;
         for (auto& [id, segment] : drainage.segments) {
             segment->stateDB = this;
             segment->cellIndex = i++;
             cells.push_back(std::make_unique<StatesOfCell>(segment.get(), nbGenerations));
+            segments.push_back(segment.get());
         }
     } catch (const std::bad_alloc&) {
         cells.clear();
+        segments.clear();
         outOfMemory(*world, nbGenerations);
     }
 }

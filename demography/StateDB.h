@@ -67,6 +67,7 @@ public:
     static double bytesNeeded(const World& world, int32_t nbGenerations);
 
     std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
+    std::vector<TSegment*> segments;                   // the segments of the cells, same order
     World* world;
     int32_t nbCells = 0;
     int32_t nbGenerations = 0;

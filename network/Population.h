@@ -42,4 +42,8 @@ public:
     bool byPosition = false;
 };
 
+// Reads a population file into `collection`: the number of populations, or 0 after a placement error.
+// Throws TException when the file cannot be read.
+int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind);
+
 }  // namespace vandrel

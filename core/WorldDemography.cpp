@@ -1,0 +1,148 @@
+// The World's forward demographic simulation: starting conditions, the generation loop and the
+// populations it starts from.
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+
+#include "core/Clock.h"
+#include "core/TException.h"
+#include "core/WindowLink.h"
+#include "core/World.h"
+#include "demography/DemographicModel.h"
+#include "demography/Dynamic.h"
+#include "demography/StartingConditions.h"
+#include "demography/StateDB.h"
+#include "network/Drainage.h"
+#include "network/Population.h"
+#include "util/Log.h"
+#include "util/OutputPath.h"
+#include "util/Timer.h"
+
+namespace vandrel {
+
+namespace {
+
+// Reads an interval from the window; 0 or less would never (or always) fire.
+int positiveInterval(int value) {
+    if (value < 1) throw std::invalid_argument("interval must be at least 1");
+    return value;
+}
+
+struct BitmapSeries {
+    DisplayMode mode;
+    const char* name;
+};
+constexpr BitmapSeries bitmapSeries[] = {
+    {Density, "DemographyOutput/Density/Density.bmp"},
+    {Migration, "DemographyOutput/Migration/Migration.bmp"},
+    {Occupation, "DemographyOutput/Occupation/Occupation.bmp"},
+};
+
+}  // namespace
+
+PopulationVector* World::getSourcePopulations() {
+    if (!sourcePopulations) {
+        sourcePopulations = std::make_unique<PopulationVector>(drainage.get());
+        ReadPopulations(*sourcePopulations, projectFolder + settings.initialPopFile, PopulationKind::Source);
+    }
+    return sourcePopulations.get();
+}
+
+PopulationVector* World::getSamplePopulations() {
+    if (!samplePopulations) {
+        samplePopulations = std::make_unique<PopulationVector>(drainage.get());
+        ReadPopulations(*samplePopulations, projectFolder + settings.sampleFile, PopulationKind::GeneticSample);
+    }
+    return samplePopulations.get();
+}
+
+void World::SetStartingConditions() {
+    guarded("Starting conditions couldn't be set!", [&] {
+        if (!stateDB || !drainage) throw std::logic_error("no database");
+        logStream() << "\nSet starting conditions ... ";
+        const myTimer timer;
+        if (stateDB->nbGenerations < settings.nbGenerations) {
+            stateDB->grow(settings.nbGenerations);
+            window->startTimeSlider(settings.realTimeBP,
+                                    settings.realTimeBP - settings.nbGenerations * settings.generationTime,
+                                    settings.nbGenerations);
+        }
+        currentGeneration = 0;
+        currentTimeBP = settings.realTimeBP;
+        overflowFactor = 0;
+        if (dbFresh) {
+            logStream() << "(first time) ...";
+        } else {
+            logStream() << "(resetting) ...";
+            stateDB->reset();
+            for (TSegment* s : stateDB->segments) s->state.reset();
+        }
+        ChangeGlobalK(stateDB->segments, settings.carrCap);
+        SetInitialDensities(*this);
+        AddInitialDensitiesToDB(stateDB->segments);
+        logStream() << "\nSet starting conditions ... done (Duration: " << durationText(timer.elapsed()) << ")"
+                    << std::endl;
+    });
+}
+
+void World::IterateCells() {
+    guarded("IterateCells() did not work!", [&] {
+        if (!stateDB) throw std::logic_error("no database");
+        if (!model_) model_ = std::make_unique<DemographicModel>(settings);
+        const std::vector<TSegment*>& segments = stateDB->segments;
+        DemographicModel::clearBalances(segments);
+        model_->runMigrationModel(segments, settings.demogModel);
+        DemographicModel::applyBalances(segments, currentGeneration);
+    });
+}
+
+void World::SimulateDemography() {
+    SetStartingConditions();
+    guarded("SimulateDemography() did not work!", [&] {
+        logStream() << "\n\nDemography simulation over " << settings.nbGenerations << " generations ..."
+                    << std::flush;
+        const myTimer timer;
+        model_ = std::make_unique<DemographicModel>(settings);
+        const TSegmentVector* mapsOwner = inputDrainage ? inputDrainage.get() : drainage.get();
+        std::size_t nextMap = 0;
+        setTime(drainage.get(), 0);
+        while (currentGeneration < settings.nbGenerations) {
+            nextGeneration();
+            if (settings.dynamicEnvironment) {
+                if (!mapsOwner->dynamic) throw std::logic_error("the drainage was built without its maps");
+                const auto& maps = mapsOwner->dynamic->maps;
+                for (; nextMap < maps.size() && maps[nextMap].generation <= currentGeneration; ++nextMap) {
+                    mapsOwner->dynamic->applyMap(maps[nextMap]);
+                }
+            }
+            IterateCells();
+            window->processMessages();
+            if (currentGeneration % positiveInterval(window->refreshInterval()) == 0) {
+                window->setDisplayTime(currentGeneration, true);
+                window->showElapsedTime(timer.elapsed());
+            }
+            for (const BitmapSeries& series : bitmapSeries) {
+                if (!window->bitmapSwitch(series.mode)) continue;
+                if (currentGeneration % positiveInterval(window->bitmapInterval()) == 0) {
+                    window->drawImage(series.mode,
+                                      makeOutputPath(series.name, currentGeneration, settings.nbGenerations));
+                }
+            }
+        }
+        logStream() << "\nDemography simulation done (Duration: " << durationText(timer.elapsed()) << ")"
+                    << std::endl;
+        dbFresh = false;
+    });
+}
+
+void World::writeImmigrants(const TSegment& segment) const {
+    std::ofstream out(makeOutputPath(outputBaseName + "_Immigrants.nm", segment.id, drainage->size()));
+    out << "Generation Immigrants" << std::endl;
+    for (int32_t t = 1; t <= settings.nbGenerations; ++t) {
+        int32_t sum = 0;
+        for (int32_t j = 0; j < segment.nbNeighbour; ++j) sum += segment.immigrantsAt(j, t);
+        out << t << " " << sum << std::endl;
+    }
+}
+
+}  // namespace vandrel

@@ -1,0 +1,152 @@
+#include "demography/DemographicModel.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "core/TException.h"
+#include "demography/Deviates.h"
+#include "demography/Random.h"
+#include "demography/StateDB.h"
+#include "network/Drainage.h"
+
+namespace vandrel {
+
+namespace {
+
+// A count drawn or computed in a wider type must fit the 16-bit counts of the database.
+int16_t toCount(float value, const TSegment& segment, const char* what) {
+    if (!(value < 32768.0f)) {
+        throw TException(std::string("The ") + what + " of segment " + std::to_string(segment.id) +
+                         " at generation " + std::to_string(currentGeneration) +
+                         " is beyond the largest count 32767; lower the carrying capacity (K = " +
+                         std::to_string(segment.state.K) + ")!");
+    }
+    return static_cast<int16_t>(value);
+}
+
+void addMigrants(TSegment& segment, int32_t migrants) {
+    const int32_t balance = int32_t{segment.state.BilanMigr} + migrants;
+    if (balance > std::numeric_limits<int16_t>::max() || balance < std::numeric_limits<int16_t>::min()) {
+        throw TException("The migration balance of segment " + std::to_string(segment.id) + " at generation " +
+                         std::to_string(currentGeneration) +
+                         " is beyond the 16-bit counts; lower the carrying capacity (K = " +
+                         std::to_string(segment.state.K) + ")!");
+    }
+    segment.state.BilanMigr = static_cast<int16_t>(balance);
+}
+
+}  // namespace
+
+void DemographicModel::clearBalances(const std::vector<TSegment*>& segments) {
+    for (TSegment* s : segments) s->state.BilanMigr = 0;
+}
+
+void DemographicModel::runMigrationModel(const std::vector<TSegment*>& segments, int32_t model) {
+    if (model < 1 || model > 4) throw TException("runMigrationModel(): unknown demographic model!");
+    const bool stochasticGrowth = model == 2 || model == 4;
+    const bool stochasticSplit = model == 3 || model == 4;
+    for (TSegment* s : segments) {
+        if (s->state.N > 0) migrateSegment(*s, stochasticGrowth, stochasticSplit);
+    }
+}
+
+void DemographicModel::applyBalances(const std::vector<TSegment*>& segments, int32_t generation) {
+    for (TSegment* s : segments) {
+        s->state.add_BilanMigr_to_N(s->id);
+        StateDB::recordSize(*s, generation);
+    }
+}
+
+int16_t DemographicModel::growth(TSegment& segment) const {
+    State& st = segment.state;
+    const float r = settings_.growthRate;
+    const float x = static_cast<float>(st.N) + st.growthRest;
+    const float y = (r + 1) * x / ((r / static_cast<float>(st.K)) * x + 1);
+    const auto whole = static_cast<int32_t>(y);
+    st.growthRest = y - static_cast<float>(whole);
+    return static_cast<int16_t>(whole);
+}
+
+float DemographicModel::migrationRate(const TSegment& segment) const {
+    const double colonisation = settings_.migrCol;
+    const double drop = static_cast<double>(settings_.migrCol - settings_.migrOcc);
+    const double n = segment.state.N;
+    const double k = segment.state.K;
+    return static_cast<float>(colonisation - drop / (1000 * std::exp(-13.8155 * n / k) + 1));
+}
+
+void DemographicModel::migrateSegment(TSegment& segment, bool stochasticGrowth, bool stochasticSplit) {
+    State& st = segment.state;
+    const auto nbNeighbour = static_cast<std::size_t>(segment.nbNeighbour);
+    emigrants_.assign(nbNeighbour, 0);
+
+    if (st.K < 1 || !segment.keep) {
+        if (!segment.keep) st.N = 0;
+        StateDB::recordEmigrants(segment, currentGeneration, emigrants_.data());
+        return;
+    }
+
+    int16_t n = growth(segment);
+    if (stochasticGrowth) n = toCount(poisson_dev(static_cast<float>(n), ran3Control), segment, "population");
+    st.N = n;
+
+    const float m = migrationRate(segment);
+    auto emigrants = static_cast<int16_t>(static_cast<float>(n) * m);
+    if (stochasticGrowth) {
+        emigrants = toCount(poisson_dev(static_cast<float>(emigrants), ran3Control), segment, "emigrants");
+    }
+
+    if (emigrants >= 1) {
+        weights_.assign(nbNeighbour, 0.0f);
+        float total = 0;
+        for (std::size_t j = 0; j < nbNeighbour; ++j) {
+            const TSegment& other = *segment.neighbours[j];
+            if (!other.keep) continue;
+            const int32_t kind = segment.neighbourKind[j];
+            const float f = kind == FF || kind == TF   ? 1 / settings_.migrUpDown
+                            : kind == FT || kind == TT ? settings_.migrUpDown
+                                                       : 1.0f;
+            weights_[j] = f * static_cast<float>(other.state.K + 1) / static_cast<float>(other.state.N + 1);
+            total += weights_[j];
+        }
+        // With every neighbour absent nobody can leave.
+        if (total > 0) {
+            for (float& w : weights_) w /= total;
+            if (stochasticSplit) {
+                splitStochastic(emigrants);
+            } else {
+                splitDeterministic(emigrants);
+            }
+            int32_t sent = 0;
+            for (std::size_t j = 0; j < nbNeighbour; ++j) sent += emigrants_[j];
+            addMigrants(segment, -sent);
+            for (std::size_t j = 0; j < nbNeighbour; ++j) {
+                if (emigrants_[j] != 0) addMigrants(*segment.neighbours[j], emigrants_[j]);
+            }
+        }
+    }
+    StateDB::recordEmigrants(segment, currentGeneration, emigrants_.data());
+}
+
+void DemographicModel::splitDeterministic(int16_t emigrants) {
+    for (std::size_t j = 0; j < weights_.size(); ++j) {
+        if (weights_[j] > 0) emigrants_[j] = static_cast<int16_t>(static_cast<float>(emigrants) * weights_[j]);
+    }
+}
+
+void DemographicModel::splitStochastic(int16_t emigrants) {
+    float taken = 0;
+    int32_t left = emigrants;
+    for (std::size_t j = 0; j < weights_.size(); ++j) {
+        if (!(weights_[j] > 0)) continue;
+        const float q = weights_[j] / (1 - taken);
+        taken += weights_[j];
+        emigrants_[j] = static_cast<int16_t>(binomial_dev(q, left));
+        left -= emigrants_[j];
+    }
+}
+
+}  // namespace vandrel
