@@ -1,1 +1,263 @@
+// The project file: one value per line behind a fixed layout, read into and written from TSettings.
+#include "core/Settings.h"
 
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+
+#include "core/TException.h"
+#include "util/Log.h"
+#include "util/OutputPath.h"
+#include "util/my_string.h"
+
+namespace vandrel {
+
+const std::array<const char*, 40> TSettings::comments = {
+    "// pop source file",
+    "// original genetic sample file",
+    "// river segment node file input",
+    "// river segment file input",
+    "// dynamic environment file",
+    "",  // line 6 stays empty
+    "// carrying capacity per segment",
+    "// demographic model (1-4)",
+    "// number of generations",
+    "// generation time",
+    "// real time BP of simulation start",
+    "// growth rate",
+    "// allow initial density overflow? (0/1)",
+    "// rate for initial Density overflow (0-1)",
+    "// static or dynamic environment? (0/1)",
+    "// number of demographic simulations (entire simulations / only console version)",
+    "// number of genetic simulations per demographic simulation",
+    "// maximum number of simulated generations",
+    "// data type (0: MICROSAT, 1: RFLP, 2: DNA, 3: STANDARD, 4: SNP)",
+    "// number of independent loci",
+    "// number of linked loci",
+    "// should the output contain genotypic (1) or haplotypic data (0)?",
+    "// mutation rate per unlinked locus (per microsat / per sequence)",
+    "// fraction of substitutions being transitions for DNA",
+    "// gamma A for DNA mutation variation",
+    "// number of categories for DNA mutation variation",
+    "// range constrain for microsatellite",
+    "// geometric distribution of the GSM for microsats (0: SSM)",
+    "// minimum frequency of SNP (0: not considered)",
+    "// minimum frequency of SNP within at least one sample (0: not considered)",
+    "// generate Tolvane output (0/1)",
+    "// generate coalescence image output? (0/1)",
+    "// generate coalescence times output? (0/1)",
+    "// generate genetic trees output? (0/1)",
+    "// generate MRCA times output? (0/1)",
+    "// divergence time in generations",
+    "// migration rate for un-colonized segments (migrCol: 0-1)",
+    "// migration rate for colonized segments (migrOcc: 0-1)",
+    "// upstream migration ratio (1: upstream = downstream)",
+    "// transform segments to this length in meter (0: use original drainage)",
+};
+
+namespace {
+
+constexpr int firstNumberLine = 7;
+
+// The data type line is read as a plain integer and goes through setDataType.
+struct DataTypeLine {};
+
+using NumberField = std::variant<int16_t TSettings::*, int32_t TSettings::*, float TSettings::*,
+                                 bool TSettings::*, DataTypeLine>;
+
+// Lines 7 to 40 in file order; the reader and the writer share it so they cannot drift apart.
+const std::array<NumberField, 34> numberLines = {
+    &TSettings::carrCap,
+    &TSettings::demogModel,
+    &TSettings::nbGenerations,
+    &TSettings::generationTime,
+    &TSettings::realTimeBP,
+    &TSettings::growthRate,
+    &TSettings::densityOverflow,
+    &TSettings::overflowRate,
+    &TSettings::dynamicEnvironment,
+    &TSettings::nbDemogSims,
+    &TSettings::nbGeneticSims,
+    &TSettings::maxCoalGenerations,
+    DataTypeLine{},
+    &TSettings::nbIndepLoci,
+    &TSettings::nbLinkedLoci,
+    &TSettings::genotypicData,
+    &TSettings::mutationRate,
+    &TSettings::transitionFraction,
+    &TSettings::gammaA,
+    &TSettings::nbRateCategories,
+    &TSettings::microsatRange,
+    &TSettings::gsmGeometric,
+    &TSettings::snpMinFreq,
+    &TSettings::snpMinFreqInSample,
+    &TSettings::tolvaneOutput,
+    &TSettings::coalImageOutput,
+    &TSettings::coalTimesOutput,
+    &TSettings::treesOutput,
+    &TSettings::mrcaOutput,
+    &TSettings::divergenceTime,
+    &TSettings::migrCol,
+    &TSettings::migrOcc,
+    &TSettings::migrUpDown,
+    &TSettings::segmentLength,
+};
+
+// Numbers in a project file are always C-locale numbers, whatever locale the caller's stream has; the
+// stream gets its own locale and format flags back afterwards.
+class ClassicNumbers {
+public:
+    explicit ClassicNumbers(std::ios& stream)
+        : stream_(stream),
+          locale_(stream.imbue(std::locale::classic())),
+          flags_(stream.flags()),
+          precision_(stream.precision()),
+          width_(stream.width()) {
+        // skipws lets the number extraction step over empty lines; 0 and 1 are the only booleans.
+        stream.flags(std::ios::skipws | std::ios::dec);
+        stream.precision(6);
+        stream.width(0);
+    }
+    ~ClassicNumbers() {
+        stream_.imbue(locale_);
+        stream_.flags(flags_);
+        stream_.precision(precision_);
+        stream_.width(width_);
+    }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    std::ios& stream_;
+    std::locale locale_;
+    std::ios::fmtflags flags_;
+    std::streamsize precision_;
+    std::streamsize width_;
+};
+
+// A name line: cut at a "//" that is not at the very start, then drop every blank and tab, so
+// "my data/segs.txt\t// comment" names mydata/segs.txt.
+std::string readNameLine(std::istream& in) {
+    my_string line = readLine(in);
+    const int comment = line.find("//");
+    if (comment > 0) line = line.prefix(comment);
+    return line.removeBlanks().str();
+}
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+}  // namespace
+
+std::string projectFolderOf(const std::string& fileName) {
+    const std::size_t separator = fileName.find_last_of("/\\");
+    // A lone separator in front ("/p.txt") gives no folder either.
+    if (separator == std::string::npos || separator == 0) return "";
+    return fileName.substr(0, separator + 1);
+}
+
+bool TSettings::loadSettingsFile(const std::string& fileName) {
+    projectFileName = fileName;
+    // A folder opens like a file here but cannot be read; it is not a project file either.
+    std::error_code ignored;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(fileName, ignored)) in.open(fileName);
+    if (!in.is_open()) throw TException("File '" + fileName + "' could not be opened!");
+
+    projectFolder = projectFolderOf(fileName);
+    try {
+        readSettings(in);
+    } catch (...) {
+        throw TException("File '" + fileName + "' could not be read!");
+    }
+    printGeneralSettings();
+    return true;
+}
+
+void TSettings::readSettings(std::istream& in) {
+    const ClassicNumbers classic(in);
+
+    initialPopFile = readNameLine(in);
+    sampleFile = readNameLine(in);
+    nodeFile = readNameLine(in);
+    segmentFile = readNameLine(in);
+    dynamicEnvFile = readNameLine(in);
+    readLine(in);  // line 6, whatever it holds
+
+    // A failed extraction leaves the stream failed, so every later read yields nothing and the
+    // END check below catches it: a word for a number, a boolean other than 0/1, a capacity over 32767.
+    for (const NumberField& field : numberLines) {
+        std::visit(Overloaded{[&](DataTypeLine) {
+                                  int type = 0;
+                                  if (in >> type) setDataType(type);
+                              },
+                              [&](auto member) { in >> this->*member; }},
+                   field);
+        readLine(in);  // the comment behind the value
+    }
+
+    if (!my_string(readNameLine(in)).contains("END")) {
+        throw TException("Number of lines in setting file is incorrect!");
+    }
+}
+
+void TSettings::writeSettings(std::ostream& out) const {
+    const ClassicNumbers classic(out);
+
+    const std::string* names[] = {&initialPopFile, &sampleFile, &nodeFile, &segmentFile, &dynamicEnvFile};
+    for (std::size_t i = 0; i < std::size(names); ++i) out << *names[i] << '\t' << comments[i] << '\n';
+    out << '\n';
+
+    std::size_t line = firstNumberLine;
+    for (const NumberField& field : numberLines) {
+        std::visit(Overloaded{[&](DataTypeLine) { out << static_cast<int>(dataType); },
+                              [&](auto member) { out << this->*member; }},
+                   field);
+        out << '\t' << comments[line - 1] << '\n';
+        ++line;
+    }
+    out << "END\n";
+    out.flush();
+}
+
+void TSettings::printGeneralSettings() const {
+    logStream() << "\n************************\n*  "
+                << "General Settings:\n*  " << my_string::fromInt(nbDemogSims)
+                << " demographic simulations (entire simulations)\n*  " << my_string::fromInt(nbGeneticSims)
+                << " genetic simulations (per demographic simulation)\n*  "
+                << my_string::fromInt(nbGenerations) << " generations to simulate"
+                << "\n************************\n\n"
+                << std::flush;
+}
+
+void TSettings::setDataType(int type) {
+    dataType = static_cast<uint8_t>(type);
+    // Named from the stored 8-bit value, so the name always matches what the field holds.
+    switch (dataType) {
+        case MICROSAT:
+            dataTypeName = "MICROSAT";
+            break;
+        case RFLP:
+            dataTypeName = "RFLP";
+            break;
+        case STANDARD:
+            dataTypeName = "STANDARD";
+            break;
+        case SNP:
+            dataTypeName = "SNP";
+            break;
+        default:
+            dataTypeName = "DNA";
+            break;
+    }
+}
+
+}  // namespace vandrel

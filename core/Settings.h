@@ -71,4 +71,8 @@ struct TSettings {
     void setDataType(int type);
 };
 
+// The folder part of a project file's name, with its last '/' or '\\'; empty without one, or when the
+// only separator is the first character.
+std::string projectFolderOf(const std::string& fileName);
+
 }  // namespace vandrel
