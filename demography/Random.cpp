@@ -5,6 +5,8 @@
 #include <ctime>
 #include <ostream>
 
+#include "demography/Deviates.h"
+#include "demography/GammaFunctions.h"
 #include "util/Log.h"
 
 namespace vandrel {
@@ -120,6 +122,8 @@ void resetRandomState() {
     ran3State = Ran3State{};
     whState = WichmannHill{};
     ran3Control = 1;
+    resetDeviateCaches();
+    resetGammaCaches();
 }
 
 }  // namespace vandrel
