@@ -18,6 +18,15 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
         {"build", Step::Build}, {"demography", Step::Demography}, {"genetics", Step::Genetics}};
     app.add_option("--until", options.until, "Last step to run: build, demography or genetics (default)")
         ->transform(CLI::CheckedTransformer(steps, CLI::ignore_case));
+    app.add_option("--demog-sims", options.demogSims,
+                   "Number of demographic simulations (default: the project file's, at least 1)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--refresh", options.refresh, "Generations between progress updates (default 10)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--export-sizes", options.exportSizes,
+                   "After the demography: every segment's size per generation, as a tab-separated table");
+    app.add_option("--export-segments", options.exportSegments,
+                   "After the demography: one tab-separated row per segment (K, first arrival, final size...)");
     app.add_flag("--strict", options.strict, "Stop (exit status 3) when a genetic sample cannot be used");
     app.add_flag("--quiet", options.quiet, "No progress on standard error");
     app.add_flag("--progress", options.progress, "Progress on standard error even when it is not a terminal");

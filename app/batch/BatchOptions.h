@@ -16,6 +16,10 @@ struct BatchOptions {
     bool quiet = false;
     bool progress = false;
     bool strict = false;
+    std::optional<int32_t> demogSims;  // default: the project file's nbDemogSims (at least 1)
+    int refresh = 10;                  // generations between progress updates
+    std::string exportSizes;
+    std::string exportSegments;
 };
 
 // Exit statuses of vandrel-batch.
