@@ -17,11 +17,21 @@ namespace {
 // The deviates are defined against C's math library, where every function takes and returns a double:
 // a float argument is widened and the result rounded only when it is stored. These wrappers keep the
 // float overloads of <cmath> out of the way so the float deviates round exactly where they always did.
-double c_exp(double v) { return std::exp(v); }
-double c_log(double v) { return std::log(v); }
-double c_sqrt(double v) { return std::sqrt(v); }
-double c_tan(double v) { return std::tan(v); }
-double c_floor(double v) { return std::floor(v); }
+double c_exp(double v) {
+    return std::exp(v);
+}
+double c_log(double v) {
+    return std::log(v);
+}
+double c_sqrt(double v) {
+    return std::sqrt(v);
+}
+double c_tan(double v) {
+    return std::tan(v);
+}
+double c_floor(double v) {
+    return std::floor(v);
+}
 
 // Pi as the Poisson and binomial rejection methods have always used it; a closer value would move
 // individual draws.
@@ -101,8 +111,8 @@ int clampToInt(double v) {
 }  // namespace
 
 float ln_gamma(float xx) {
-    static constexpr double cof[6] = {76.18009172947146,     -86.50532032941677,    24.01409824083091,
-                                      -1.231739572450155,    0.1208650973866179e-2, -0.5395239977e-5};
+    static constexpr double cof[6] = {76.18009172947146,  -86.50532032941677,    24.01409824083091,
+                                      -1.231739572450155, 0.1208650973866179e-2, -0.5395239977e-5};
     const double x = xx;
     double y = xx;
     double tmp = x + 5.5;
@@ -276,6 +286,8 @@ int geometric_dev(double p) {
     return clampToInt(std::floor(std::log(uniform()) / std::log(p)));
 }
 
-void resetDeviateCaches() { deviateCaches = DeviateCaches{}; }
+void resetDeviateCaches() {
+    deviateCaches = DeviateCaches{};
+}
 
 }  // namespace vandrel

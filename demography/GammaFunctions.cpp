@@ -175,8 +175,8 @@ double point_normal(double p) {
     const double p1 = (p < 0.5 ? p : 1 - p);
     if (p1 < 1e-20) return -9999;
     const double y = std::sqrt(std::log(1 / (p1 * p1)));
-    const double z = y + ((((y * a4 + a3) * y + a2) * y + a1) * y + a0) /
-                             ((((y * b4 + b3) * y + b2) * y + b1) * y + b0);
+    const double z =
+        y + ((((y * a4 + a3) * y + a2) * y + a1) * y + a0) / ((((y * b4 + b3) * y + b2) * y + b1) * y + b0);
     return (p < 0.5 ? -z : z);
 }
 
@@ -336,6 +336,8 @@ std::vector<double> gamma_rates_by_categories(int count, double a, int K) {
     }
 }
 
-void resetGammaCaches() { gammaWhCaches = GammaWhCaches{}; }
+void resetGammaCaches() {
+    gammaWhCaches = GammaWhCaches{};
+}
 
 }  // namespace vandrel
