@@ -1,0 +1,336 @@
+// Mutation passes over a genealogy for the five marker types, the DNA site rates and the
+// microsatellite range. Every draw comes from the one ran3 stream, in a fixed order, so a seed
+// reproduces a run exactly.
+#include "genetics/Mutation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "core/Settings.h"
+#include "demography/Deviates.h"
+#include "demography/GammaFunctions.h"
+#include "demography/Random.h"
+#include "util/Log.h"
+
+namespace vandrel {
+
+void GammaRates::build(const int n, const double& a, int c) {
+    siteCount = n > 0 ? n : 0;
+    alpha = a;
+    categories = c;
+    rates.clear();
+    if (siteCount == 0) return;
+    try {
+        rates.assign(static_cast<std::size_t>(siteCount), 0.0);
+    } catch (const std::bad_alloc&) {
+        logStream() << "\nGammaRates::build(const int n, const double& a): unable to allocate memory\n";
+        rates.clear();
+        siteCount = 0;
+        return;
+    }
+    fill();
+}
+
+void GammaRates::rebuild(int n, double a, int c) {
+    if (n != siteCount) {
+        build(n, a, c);
+        return;
+    }
+    alpha = a;
+    categories = c;
+    fill();
+}
+
+void GammaRates::fill() {
+    if (alpha > 0) {
+        const std::vector<double> drawn = categories != 0
+                                              ? gamma_rates_by_categories(siteCount, alpha, categories)
+                                              : gamma_rates_by_sampling(siteCount, alpha);
+        // A generator that returns fewer rates than sites leaves the rest unmutable.
+        for (std::size_t i = 0; i < rates.size(); ++i) rates[i] = i < drawn.size() ? drawn[i] : 0.0;
+    } else {
+        std::fill(rates.begin(), rates.end(), 1.0);
+    }
+    double sum = 0;
+    for (const double rate : rates) sum += rate;
+    if (sum > 0) {
+        for (double& rate : rates) rate /= sum;
+    }
+}
+
+void resetMutationState() {
+    mutationState = MutationState{};
+}
+
+void setMicrosatBounds(int R) {
+    if (R == 0) return;
+    if (R % 2 != 0) {
+        mutationState.microsatLowest = (1 - R) / 2;
+        mutationState.microsatHighest = (R - 1) / 2;
+    } else {
+        mutationState.microsatLowest = 1 - R / 2;
+        mutationState.microsatHighest = R / 2;
+    }
+}
+
+namespace {
+
+double uniform() {
+    return ran3(ran3Control);
+}
+
+// ⌊u·count⌋ for a fresh u.
+int uniformIndex(int count) {
+    return static_cast<int>(std::floor(uniform() * count));
+}
+
+// Makes sure the node holds at least r alleles; new entries are 0.
+IntList& allelesOf(TNode& node, int r) {
+    if (!node.alleles) node.alleles = std::make_unique<IntList>(r - 1, 10);
+    while (node.alleles->count() < r) node.alleles->add(0);
+    node.siteCount = r;
+    return *node.alleles;
+}
+
+// A node on the way down, with the node whose branch leads to it (null at the root).
+struct Visit {
+    TNode* node;
+    const TNode* parent;
+};
+
+// Pre-order walk, left subtree before right. The branch above a node is handled when the node is
+// reached, which gives the same draw order as recursing into each child right after its Poisson draw.
+template <class OnNode>
+void walkDown(TTree& tree, OnNode&& onNode) {
+    std::vector<Visit> stack{{tree.root(), nullptr}};
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        onNode(visit);
+        if (visit.node->right) stack.push_back({visit.node->right, visit.node});
+        if (visit.node->left) stack.push_back({visit.node->left, visit.node});
+    }
+}
+
+// Mutations on the branch above the node: one Poisson draw with mean length x branch rate.
+int mutationsAbove(const Visit& visit) {
+    if (visit.parent == nullptr) return 0;
+    const int length = visit.parent->time - visit.node->time;
+    const float mean = static_cast<float>(length * mutationState.branchRate);
+    mutationState.treeLength += mean;
+    return static_cast<int>(poisson_dev(mean));
+}
+
+int chooseSite(int r, bool weighted) {
+    if (!weighted) return uniformIndex(r);
+    // Walk the cumulative rates from the last site down; rounding can leave u uncovered.
+    const GammaRates& siteRates = mutationState.siteRates;
+    const double u = uniform();
+    double sum = 0;
+    for (int k = r - 1; k >= 0; --k) {
+        if (k < siteRates.siteCount) sum += siteRates.rates[static_cast<std::size_t>(k)];
+        if (sum > u) return k;
+    }
+    return 0;
+}
+
+// Bases are coded by their place in "AGCT": A and G are purines, C and T pyrimidines.
+int substitute(int base, float kappa) {
+    if (uniform() < kappa) return base ^ 1;  // A <-> G, C <-> T
+    const bool lowHalf = uniform() < 0.5;
+    if (base < 2) return lowHalf ? 2 : 3;
+    return lowHalf ? 0 : 1;
+}
+
+int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa) {
+    const bool weighted = std::fabs(alpha) >= 1e-7 && dataType == DNA;
+    int total = 0;
+    walkDown(tree, [&](const Visit& visit) {
+        const int m = mutationsAbove(visit);
+        IntList& alleles = allelesOf(*visit.node, r);
+        if (visit.parent) {
+            const IntList& from = *visit.parent->alleles;
+            for (int k = 0; k < r; ++k) alleles[k] = from[k];
+        } else {
+            for (int k = 0; k < r; ++k) alleles[k] = dataType == DNA ? uniformIndex(4) : 0;
+        }
+        visit.node->mutationCount = m;
+        // Without sites a mutation has nowhere to land; it is still counted.
+        for (int i = 0; i < m && r > 0; ++i) {
+            const int site = chooseSite(r, weighted);
+            ++mutationState.hitsPerSite[site];
+            int& allele = alleles[site];
+            if (dataType == RFLP) {
+                allele = allele == 0 ? 1 : 0;
+            } else if (dataType == STANDARD) {
+                ++allele;
+            } else {
+                allele = substitute(allele, kappa);
+            }
+        }
+        total += m;
+    });
+    return total;
+}
+
+int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R) {
+    const int lowest = mutationState.microsatLowest;
+    const int highest = mutationState.microsatHighest;
+    int total = 0;
+    walkDown(tree, [&](const Visit& visit) {
+        const int m = mutationsAbove(visit);
+        IntList& alleles = allelesOf(*visit.node, r);
+        int& allele = alleles[site];
+        allele = visit.parent ? (*visit.parent->alleles)[site] : 0;
+        visit.node->mutationCount = m;
+        for (int i = 0; i < m; ++i) {
+            ++total;
+            ++mutationState.hitsPerSite[site];
+            const int step = 1 + (gsmParameter != 0 ? geometric_dev(gsmParameter) : 0);
+            if (R != 0) {
+                if (allele == lowest) {
+                    allele += step;
+                } else if (allele == highest) {
+                    allele -= step;
+                } else {
+                    allele += uniform() < 0.5 ? -step : step;
+                }
+                allele = std::max(lowest, std::min(highest, allele));
+            } else {
+                allele += uniform() < 0.5 ? -step : step;
+            }
+        }
+    });
+    return total;
+}
+
+int microsatellites(TTree& tree, float mu, float g, int r, int R) {
+    int lastSite = 0;
+    for (int site = 0; site < r; ++site) {
+        mutationState.treeLength = 0;
+        // Locus rates are gamma with shape 2 and mean mu; GSM parameters are beta with mean g.
+        const double rate = gamma_dev(2, 2 / mu);
+        double gsmParameter = 0;
+        if (g >= 0.001) {
+            const double a = 199 * g + 0.5;
+            const double b = (1 - g) * a / g;
+            gsmParameter = beta_dev(a, b);
+        }
+        mutationState.branchRate = rate;
+        lastSite = microsatPass(tree, r, site, gsmParameter, R);
+    }
+    return lastSite;
+}
+
+struct Branch {
+    TNode* below;
+    int64_t start;
+    int64_t length;
+};
+
+void markSubtree(TNode* top, int site) {
+    std::vector<TNode*> stack{top};
+    while (!stack.empty()) {
+        TNode* n = stack.back();
+        stack.pop_back();
+        (*n->alleles)[site] = 1;
+        if (n->right) stack.push_back(n->right);
+        if (n->left) stack.push_back(n->left);
+    }
+}
+
+int derivedLeaves(TTree& tree, int from, int to, int site) {
+    int v = 0;
+    for (int i = from; i < to; ++i) v += (*tree.node(i).alleles)[site] == 1 ? 1 : 0;
+    return v;
+}
+
+bool polymorphicEnough(int derived, int size, float threshold) {
+    const int minor = std::min(derived, size - derived);
+    return static_cast<float>(minor) / static_cast<float>(size) >= threshold;
+}
+
+bool someSamplePolymorphic(TTree& tree, const std::vector<int>& sampleSizes, int site, float fs) {
+    int first = 0;
+    for (const int size : sampleSizes) {
+        const int last = std::min(first + size, tree.leafCount);
+        const int nd = last - first;
+        if (nd > 0 && polymorphicEnough(derivedLeaves(tree, first, last, site), nd, fs)) return true;
+        first = last;
+    }
+    return false;
+}
+
+void snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float fs, int simulationNumber) {
+    for (int i = 0; i < tree.nodeCount(); ++i) {
+        IntList& alleles = allelesOf(tree.node(i), r);
+        for (int k = 0; k < r; ++k) alleles[k] = 0;
+    }
+    // Branches end to end in depth-first order, left before right; integer generations.
+    std::vector<Branch> branches;
+    int64_t totalLength = 0;
+    walkDown(tree, [&](const Visit& visit) {
+        if (visit.parent == nullptr) return;
+        const int64_t length = visit.parent->time - visit.node->time;
+        branches.push_back({visit.node, totalLength, length});
+        totalLength += length;
+    });
+
+    constexpr int maxTries = 20000;
+    const int n = tree.leafCount;
+    bool someSiteFailed = false;
+    for (int site = 0; site < r; ++site) {
+        bool accepted = false;
+        for (int attempt = 0; attempt < maxTries && !accepted; ++attempt) {
+            const auto x = static_cast<int64_t>(std::floor(uniform() * static_cast<double>(totalLength)));
+            for (const Branch& b : branches) {
+                if (b.start <= x && x < b.start + b.length) {
+                    markSubtree(b.below, site);
+                    break;
+                }
+            }
+            mutationState.hitsPerSite[site] = 1;
+            accepted = polymorphicEnough(derivedLeaves(tree, 0, n, site), n, f) ||
+                       (fs > 0 && someSamplePolymorphic(tree, sampleSizes, site, fs));
+            if (!accepted) {
+                for (int i = 0; i < n; ++i) (*tree.node(i).alleles)[site] = 0;
+            }
+        }
+        if (!accepted) someSiteFailed = true;
+    }
+    if (someSiteFailed) {
+        logStream() << "ERROR: {TDemeCollection::sprinkle_mutations} [Impossible to generate enough snp "
+                       "polymorphisms for simulation "
+                    << simulationNumber << " !]" << std::endl;
+    }
+}
+
+}  // namespace
+
+int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, float mu, float g, int r,
+                       int dataType, float alpha, float kappa, int R, float f, float fs,
+                       int simulationNumber) {
+    mutationState.treeLength = 0;
+    mutationState.hitsPerSite.clear();
+    for (int k = 0; k < r; ++k) mutationState.hitsPerSite.add(0);
+    if (tree.root() == nullptr) return mutationState.mutationCount = 0;
+
+    switch (dataType) {
+        case MICROSAT:
+            mutationState.mutationCount = microsatellites(tree, mu, g, r, R);
+            break;
+        case SNP:
+            snps(tree, sampleSizes, r, f, fs, simulationNumber);
+            break;
+        default:
+            mutationState.branchRate = mu;
+            mutationState.mutationCount = sitePass(tree, r, dataType, alpha, kappa);
+            break;
+    }
+    return mutationState.mutationCount;
+}
+
+}  // namespace vandrel

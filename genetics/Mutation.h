@@ -1,0 +1,60 @@
+// Mutation models: places mutations on a genealogy and gives every node its alleles for
+// microsatellite, RFLP, DNA, standard (infinite alleles) and SNP data.
+#pragma once
+
+#include <vector>
+
+#include "genetics/ArrayAsVector.h"
+#include "genetics/Tree.h"
+
+namespace vandrel {
+
+// Relative mutation rates of the DNA sites; after a build they sum to 1.
+class GammaRates {
+public:
+    // Stores n, a and c and fills n rates: discrete gamma with c categories, a gamma sample when
+    // c = 0, all equal when a <= 0. Without memory the rates are dropped and siteCount becomes 0.
+    void build(const int n, const double& a, int c);
+    void build(const int n, const double& a) { build(n, a, categories); }
+    // What the driver calls before a run: keeps the array when the number of sites is unchanged.
+    void rebuild(int n, double a, int c);
+
+    std::vector<double> rates;
+    double alpha = 0;
+    int siteCount = 0;
+    int categories = 0;
+
+private:
+    void fill();
+};
+
+// What the last mutation pass left for the writers and the driver, plus the settings that outlive
+// a pass (microsatellite bounds, site rates). One instance for the whole program.
+struct MutationState {
+    MutationState() : hitsPerSite(0, 10) {}
+
+    IntList hitsPerSite;     // mutations per site in the last pass (SNP: 1 per site)
+    double treeLength = 0;   // expected mutations per locus: sum of branch length x branch rate
+    double branchRate = 0;   // mutation rate per branch generation of the current pass
+    int microsatLowest = 0;  // allowed microsatellite alleles when a range is set
+    int microsatHighest = 0;
+    int mutationCount = 0;  // result of the last pass; a SNP pass leaves it as it was
+    GammaRates siteRates;
+};
+
+inline MutationState mutationState;
+
+// Back to the state at program start (tests).
+void resetMutationState();
+
+// Bounds of the microsatellite range R: -2 ... 2 for R = 5, -1 ... 2 for R = 4; R = 0 keeps them.
+void setMicrosatBounds(int R);
+
+// Places mutations on the tree and computes every node's alleles at r sites. sampleSizes are the gene
+// counts of the sampled demes in sample order; their leaves are consecutive from leaf 0. Returns the
+// number of mutations of the pass (microsatellites: of the last site; SNP: the previous count).
+int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, float mu, float g, int r,
+                       int dataType, float alpha, float kappa, int R, float f, float fs,
+                       int simulationNumber);
+
+}  // namespace vandrel
