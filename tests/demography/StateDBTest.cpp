@@ -142,10 +142,10 @@ TEST_F(StateDBTest, NegativeSizeAfterMigrationIsLoggedAndBecomesZero) {
     State& s = seg(7).state;
     s.N = 5;
     s.BilanMigr = -7;
+    log.clear();
     EXPECT_FALSE(s.add_BilanMigr_to_N(7));
+    EXPECT_EQ(log.text(), "\nError in State::add_BilanMigr_to_N(): 0 > N= -2 at generation 2 for segment 7\n");
     EXPECT_EQ(s.N, 0);
-    EXPECT_EQ(log.text().substr(log.text().size() - 83),
-              "\nError in State::add_BilanMigr_to_N(): 0 > N= -2 at generation 2 for segment 7\n");
 
     s.N = 5;
     s.BilanMigr = 4;
