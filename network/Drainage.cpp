@@ -1,1 +1,351 @@
+// Segments, nodes and the drainage that owns them: neighbour tables, working marks, deletion
+// and the tidying that keeps node lists, populations and tables consistent.
+#include "network/Drainage.h"
 
+#include <algorithm>
+#include <limits>
+#include <sstream>
+#include <unordered_set>
+#include <utility>
+
+#include "core/World.h"
+#include "demography/Dynamic.h"
+#include "demography/StateDB.h"
+#include "network/Population.h"
+
+namespace vandrel {
+
+namespace {
+
+void removeFirst(std::vector<TSegment*>& list, const TSegment* segment) {
+    const auto it = std::find(list.begin(), list.end(), segment);
+    if (it != list.end()) list.erase(it);
+}
+
+void detachFrom(PopulationVector* populations, const TSegment* segment) {
+    if (!populations) return;
+    for (const auto& pop : populations->pops) {
+        if (pop->segment == segment) pop->segment = nullptr;
+    }
+}
+
+// Clears, in one pass, every link into the segments of `drainage`, so that tearing down a large
+// drainage does not search the collections once per segment.
+void detachAll(PopulationVector* populations, const TSegmentVector* drainage) {
+    if (!populations) return;
+    for (const auto& pop : populations->pops) {
+        if (pop->segment && pop->segment->owner == drainage) pop->segment = nullptr;
+    }
+}
+
+bool placedOn(const PopulationVector* populations, const TSegmentVector* drainage) {
+    return populations && populations->drainage == drainage;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TSegment
+
+TSegment::TSegment(TSegmentVector* drainage, int32_t segId)
+    : id(segId), owner(drainage), settings(drainage ? drainage->settings : nullptr) {}
+
+TSegment::~TSegment() {
+    neighbours = {};
+    neighbourKind = {};
+    backIndex = {};
+    nbNeighbour = 0;
+
+    // Populations stay in their collections, only without a segment; the state goes with us.
+    if (sourcePop && sourcePop->segment == this) sourcePop->segment = nullptr;
+    sourcePop = nullptr;
+
+    // When the whole drainage goes, its nodes go too and the World's populations were detached
+    // from all its segments in one sweep.
+    if (owner && owner->tearingDown_) return;
+
+    for (TSegNode* node : {fNode, tNode}) {
+        if (!node) continue;
+        removeFirst(node->fromSegments, this);
+        removeFirst(node->toSegments, this);
+    }
+    if (owner && owner->world) {
+        detachFrom(owner->world->sourcePopulations.get(), this);
+        detachFrom(owner->world->samplePopulations.get(), this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSegNodeVector
+
+TSegNode* TSegNodeVector::find(int32_t nodeId) const {
+    const auto it = nodes.find(nodeId);
+    return it == nodes.end() ? nullptr : it->second.get();
+}
+
+void TSegNodeVector::removeEmptyNodes() {
+    for (auto it = nodes.begin(); it != nodes.end();) {
+        if (it->second->fromSegments.empty() && it->second->toSegments.empty()) {
+            it = nodes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TSegNodeVector::setNodeMarks(bool value) {
+    for (auto& [id, node] : nodes) node->mark = value;
+}
+
+// The minima start from 1000000, as the image scaling has always had it. The maxima are the true
+// largest values, so that a drainage lying wholly west or south still gets its own extent; an
+// empty collection answers -1000000.
+float TSegNodeVector::maxLon() const {
+    if (nodes.empty()) return -1000000;
+    float value = std::numeric_limits<float>::lowest();
+    for (const auto& [id, node] : nodes) value = std::max(value, node->lon);
+    return value;
+}
+
+float TSegNodeVector::maxLat() const {
+    if (nodes.empty()) return -1000000;
+    float value = std::numeric_limits<float>::lowest();
+    for (const auto& [id, node] : nodes) value = std::max(value, node->lat);
+    return value;
+}
+
+float TSegNodeVector::minLon() const {
+    float value = 1000000;
+    for (const auto& [id, node] : nodes) value = std::min(value, node->lon);
+    return value;
+}
+
+float TSegNodeVector::minLat() const {
+    float value = 1000000;
+    for (const auto& [id, node] : nodes) value = std::min(value, node->lat);
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSegmentVector
+
+TSegmentVector::~TSegmentVector() {
+    destroyContents();
+    // The population collections hold links into the segments and are read again on demand. While
+    // the World is replacing or releasing its drainage its pointer may already be empty, so a
+    // collection placed on this drainage is enough to know that it must go.
+    if (world && (world->drainage.get() == this || placedOn(world->sourcePopulations.get(), this) ||
+                  placedOn(world->samplePopulations.get(), this))) {
+        world->destroyPopulations();
+    }
+}
+
+void TSegmentVector::destroyContents() {
+    if (world) {
+        detachAll(world->sourcePopulations.get(), this);
+        detachAll(world->samplePopulations.get(), this);
+    }
+    tearingDown_ = true;
+    segments.clear();
+    dynamic.reset();
+    nodes.reset();
+    tearingDown_ = false;
+}
+
+TSegment* TSegmentVector::findSegment(int32_t segId) const {
+    const auto it = segments.find(segId);
+    return it == segments.end() ? nullptr : it->second.get();
+}
+
+void TSegmentVector::buildNeighbourTables() {
+    // The positions in the node lists let the second pass find each back index by arithmetic
+    // instead of searching the neighbour's table, which keeps the rebuild linear even at nodes
+    // where many segments meet.
+    for (auto& [id, node] : nodes->nodes) {
+        for (std::size_t i = 0; i < node->fromSegments.size(); ++i) {
+            node->fromSegments[i]->fromPosition = static_cast<int32_t>(i);
+        }
+        for (std::size_t i = 0; i < node->toSegments.size(); ++i) {
+            node->toSegments[i]->toPosition = static_cast<int32_t>(i);
+        }
+    }
+
+    for (auto& [id, seg] : segments) {
+        TSegment& s = *seg;
+        const TSegNode& f = *s.fNode;
+        const TSegNode& t = *s.tNode;
+        const std::size_t lists =
+            f.fromSegments.size() + f.toSegments.size() + t.fromSegments.size() + t.toSegments.size();
+        const std::size_t n = lists >= 2 ? lists - 2 : 0;  // s itself stands in two of the lists
+        s.neighbours.clear();
+        s.neighbours.reserve(n);
+        s.neighbourKind.clear();
+        s.neighbourKind.reserve(n);
+        for (TSegment* other : f.fromSegments) {
+            if (other == &s) continue;
+            s.neighbours.push_back(other);
+            s.neighbourKind.push_back(FF);
+        }
+        for (TSegment* other : f.toSegments) {
+            s.neighbours.push_back(other);
+            s.neighbourKind.push_back(FT);
+        }
+        for (TSegment* other : t.fromSegments) {
+            s.neighbours.push_back(other);
+            s.neighbourKind.push_back(TF);
+        }
+        for (TSegment* other : t.toSegments) {
+            if (other == &s) continue;
+            s.neighbours.push_back(other);
+            s.neighbourKind.push_back(TT);
+        }
+        s.nbNeighbour = static_cast<int32_t>(s.neighbours.size());
+    }
+
+    // The table of a segment m is [m.F.from without m | m.F.to | m.T.from | m.T.to without m]; the
+    // first block that contains s gives the first position of s in it.
+    const auto firstPosition = [](const TSegment& s, const TSegment& m) -> int32_t {
+        const TSegNode& f = *m.fNode;
+        const TSegNode& t = *m.tNode;
+        if (&s != &m && s.fNode == m.fNode) {
+            return s.fromPosition - (m.fromPosition < s.fromPosition ? 1 : 0);
+        }
+        int32_t offset = static_cast<int32_t>(f.fromSegments.size()) - 1;
+        if (s.tNode == m.fNode) return offset + s.toPosition;
+        offset += static_cast<int32_t>(f.toSegments.size());
+        if (s.fNode == m.tNode) return offset + s.fromPosition;
+        offset += static_cast<int32_t>(t.fromSegments.size());
+        return offset + s.toPosition - (m.toPosition < s.toPosition ? 1 : 0);
+    };
+    for (auto& [id, seg] : segments) {
+        TSegment& s = *seg;
+        s.backIndex.assign(s.neighbours.size(), 0);
+        for (std::size_t i = 0; i < s.neighbours.size(); ++i) {
+            s.backIndex[i] = firstPosition(s, *s.neighbours[i]);
+        }
+    }
+}
+
+void TSegmentVector::setVisited(bool value) {
+    for (auto& [id, seg] : segments) seg->visited = value;
+}
+
+void TSegmentVector::setKeep(bool value) {
+    for (auto& [id, seg] : segments) seg->keep = value;
+}
+
+void TSegmentVector::setSample(bool value) {
+    for (auto& [id, seg] : segments) seg->sample = value;
+}
+
+void TSegmentVector::deleteUnkeptSegments() {
+    for (auto it = segments.begin(); it != segments.end();) {
+        if (!it->second->keep) {
+            it = segments.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TSegmentVector::deleteSegment(TSegment* segment) {
+    if (!segment) return;
+    const auto it = segments.find(segment->id);
+    if (it == segments.end() || it->second.get() != segment) return;  // not one of ours
+    segments.erase(it);
+    nodes->removeEmptyNodes();
+    buildNeighbourTables();
+}
+
+std::string TSegmentVector::verify(bool tables) const {
+    std::ostringstream fault;
+    std::unordered_set<const TSegment*> stored;
+    stored.reserve(segments.size());
+    for (const auto& [key, seg] : segments) stored.insert(seg.get());
+
+    for (const auto& [key, seg] : segments) {
+        const TSegment& s = *seg;
+        if (s.id != key || s.id <= 0)
+            fault << "segment under key " << key << " has id " << s.id;
+        else if (s.owner != this)
+            fault << "segment " << s.id << " belongs to another drainage";
+        else if (!s.fNode || !s.tNode)
+            fault << "segment " << s.id << " lacks a node";
+        else if (nodes->find(s.fNode->id) != s.fNode || nodes->find(s.tNode->id) != s.tNode)
+            fault << "segment " << s.id << " links a node that is not in the node collection";
+        else if (std::count(s.fNode->fromSegments.begin(), s.fNode->fromSegments.end(), &s) != 1)
+            fault << "segment " << s.id << " does not stand once in fromSegments of node " << s.fNode->id;
+        else if (std::count(s.tNode->toSegments.begin(), s.tNode->toSegments.end(), &s) != 1)
+            fault << "segment " << s.id << " does not stand once in toSegments of node " << s.tNode->id;
+        if (!fault.str().empty()) return fault.str();
+    }
+
+    std::size_t fromEntries = 0, toEntries = 0;
+    for (const auto& [key, node] : nodes->nodes) {
+        if (node->id != key) return "node under key " + std::to_string(key) + " has another id";
+        for (const TSegment* s : node->fromSegments) {
+            if (!stored.count(s) || s->fNode != node.get())
+                return "fromSegments of node " + std::to_string(key) + " holds a foreign segment";
+        }
+        for (const TSegment* s : node->toSegments) {
+            if (!stored.count(s) || s->tNode != node.get())
+                return "toSegments of node " + std::to_string(key) + " holds a foreign segment";
+        }
+        fromEntries += node->fromSegments.size();
+        toEntries += node->toSegments.size();
+    }
+    if (fromEntries != segments.size() || toEntries != segments.size()) {
+        return "node lists hold more entries than there are segments";
+    }
+    if (!tables) return {};
+
+    // The expected table is rebuilt here the plain way, independently of buildNeighbourTables.
+    for (const auto& [key, seg] : segments) {
+        const TSegment& s = *seg;
+        std::vector<std::pair<TSegment*, int32_t>> expected;
+        const auto add = [&](const std::vector<TSegment*>& list, int32_t kind, bool skipSelf) {
+            for (TSegment* other : list) {
+                if (!(skipSelf && other == &s)) expected.emplace_back(other, kind);
+            }
+        };
+        add(s.fNode->fromSegments, FF, true);
+        add(s.fNode->toSegments, FT, false);
+        add(s.tNode->fromSegments, TF, false);
+        add(s.tNode->toSegments, TT, true);
+        const auto n = static_cast<std::size_t>(s.nbNeighbour);
+        if (n != expected.size() || s.neighbours.size() != n || s.neighbourKind.size() != n ||
+            s.backIndex.size() != n) {
+            return "neighbour table of segment " + std::to_string(s.id) + " has the wrong size";
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (s.neighbours[i] != expected[i].first || s.neighbourKind[i] != expected[i].second) {
+                return "neighbour " + std::to_string(i) + " of segment " + std::to_string(s.id) + " is wrong";
+            }
+            const TSegment& m = *s.neighbours[i];
+            const auto first = std::find(m.neighbours.begin(), m.neighbours.end(), &s) - m.neighbours.begin();
+            if (s.backIndex[i] != first) {
+                return "back index " + std::to_string(i) + " of segment " + std::to_string(s.id) +
+                       " is not the first position in the table of segment " + std::to_string(m.id);
+            }
+        }
+    }
+    return {};
+}
+
+int16_t TSegmentVector::maxPopulationSize(int32_t generation) const {
+    int16_t largest = 0;
+    for (const auto& [id, seg] : segments) {
+        if (seg->keep) largest = std::max(largest, seg->sizeAt(generation));
+    }
+    return largest;
+}
+
+int16_t TSegmentVector::maxImmigrants(int32_t generation) const {
+    int16_t largest = 0;
+    for (const auto& [id, seg] : segments) {
+        if (seg->keep) largest = std::max(largest, seg->keptImmigrantsAt(generation));
+    }
+    return largest;
+}
+
+}  // namespace vandrel

@@ -72,6 +72,11 @@ struct TSegment {
     TDeme* deme = nullptr;               // owned by the World's deme collection
     TSegment* origin = nullptr;          // input segment this one was cut from (fixed-length cut)
 
+    // Where this segment stands in fNode->fromSegments and tNode->toSegments; buildNeighbourTables
+    // refreshes them so that back indices come out in linear time. Stale after any list change.
+    int32_t fromPosition = -1;
+    int32_t toPosition = -1;
+
     // Database queries (the segment's record must exist).
     int16_t sizeAt(int32_t generation) const;
     int16_t immigrantsAt(int32_t neighbour, int32_t generation) const;
@@ -116,6 +121,12 @@ public:
     int16_t maxImmigrants(int32_t generation) const;
     int32_t size() const { return static_cast<int32_t>(segments.size()); }
 
+    // Consistency check for tests and debug builds: every segment stands once in its nodes' lists,
+    // every list entry is a stored segment of that node, ids match their keys and, with `tables`,
+    // every neighbour table is what buildNeighbourTables makes (kinds, first-position back indices).
+    // Empty when all holds, otherwise a description of the first fault found.
+    std::string verify(bool tables = true) const;
+
     std::unique_ptr<TSegNodeVector> nodes;
     std::map<int32_t, std::unique_ptr<TSegment>> segments;
     TSettings* settings;
@@ -123,8 +134,15 @@ public:
     std::unique_ptr<TDynamicVector> dynamic;
 
 private:
+    friend struct TSegment;
+
     void readNodeFile(const std::string& fileName);
     void readSegmentFile(const std::string& fileName);
+    void destroyContents();
+
+    // Set while the whole drainage goes: node lists and population links are dropped in one sweep
+    // instead of segment by segment.
+    bool tearingDown_ = false;
 };
 
 std::ostream& writeSegments(std::ostream& out, const TSegmentVector& drainage);
