@@ -48,6 +48,7 @@ void DemographicModel::runMigrationModel(const std::vector<TSegment*>& segments,
     if (model < 1 || model > 4) throw TException("runMigrationModel(): unknown demographic model!");
     const bool stochasticGrowth = model == 2 || model == 4;
     const bool stochasticSplit = model == 3 || model == 4;
+    checkRateCache();
     for (TSegment* s : segments) {
         if (s->state.N > 0) migrateSegment(*s, stochasticGrowth, stochasticSplit);
     }
@@ -78,6 +79,22 @@ float DemographicModel::migrationRate(const TSegment& segment) const {
     return static_cast<float>(colonisation - drop / (1000 * std::exp(-13.8155 * n / k) + 1));
 }
 
+void DemographicModel::checkRateCache() {
+    if (cachedCol_ != settings_.migrCol || cachedOcc_ != settings_.migrOcc) {
+        rateCache_.fill(RateEntry{});
+        cachedCol_ = settings_.migrCol;
+        cachedOcc_ = settings_.migrOcc;
+    }
+}
+
+float DemographicModel::cachedMigrationRate(const TSegment& segment) {
+    RateEntry& entry = rateCache_[static_cast<uint16_t>(segment.state.N) % rateCache_.size()];
+    if (entry.n != segment.state.N || entry.k != segment.state.K) {
+        entry = {segment.state.N, segment.state.K, migrationRate(segment)};
+    }
+    return entry.rate;
+}
+
 void DemographicModel::migrateSegment(TSegment& segment, bool stochasticGrowth, bool stochasticSplit) {
     State& st = segment.state;
     const auto nbNeighbour = static_cast<std::size_t>(segment.nbNeighbour);
@@ -93,7 +110,7 @@ void DemographicModel::migrateSegment(TSegment& segment, bool stochasticGrowth, 
     if (stochasticGrowth) n = toCount(poisson_dev(static_cast<float>(n), ran3Control), segment, "population");
     st.N = n;
 
-    const float m = migrationRate(segment);
+    const float m = cachedMigrationRate(segment);
     auto emigrants = static_cast<int16_t>(static_cast<float>(n) * m);
     if (stochasticGrowth) {
         emigrants = toCount(poisson_dev(static_cast<float>(emigrants), ran3Control), segment, "emigrants");

@@ -2,6 +2,7 @@
 // among the neighbours, under the four demographic models.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,16 @@ public:
     float migrationRate(const TSegment& segment) const;
 
 private:
+    // migrationRate is an exponential per segment and generation, but sizes repeat a lot (every
+    // segment near its capacity); remember the rates already computed for this simulation's parameters.
+    struct RateEntry {
+        int16_t n = -1;
+        int16_t k = -1;
+        float rate = 0;
+    };
+    float cachedMigrationRate(const TSegment& segment);
+    void checkRateCache();
+
     void splitDeterministic(int16_t emigrants);
     void splitStochastic(int16_t emigrants);
 
@@ -32,6 +43,8 @@ private:
     // Scratch per neighbour of the segment being processed, kept to avoid allocating every time.
     std::vector<float> weights_;
     std::vector<int16_t> emigrants_;
+    std::array<RateEntry, 4096> rateCache_{};
+    float cachedCol_ = 0, cachedOcc_ = 0;
 };
 
 }  // namespace vandrel

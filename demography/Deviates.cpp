@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/TException.h"
 #include "util/Log.h"
@@ -108,6 +109,12 @@ int clampToInt(double v) {
     return static_cast<int>(v);
 }
 
+// lnGamma at the whole numbers the Poisson and binomial rejections evaluate it at (counts + 1), taken
+// from a table of the very same function, so that results stay bit for bit those of ln_gamma.
+constexpr int kLnGammaTableSize = 65537;
+
+float lnGammaOfCount(float x);
+
 }  // namespace
 
 float ln_gamma(float xx) {
@@ -121,6 +128,23 @@ float ln_gamma(float xx) {
     for (const double c : cof) ser += c / ++y;
     return static_cast<float>(-tmp + std::log(2.5066282746310005 * ser / x));
 }
+
+namespace {
+
+float lnGammaOfCount(float x) {
+    static const std::vector<float> table = [] {
+        std::vector<float> values(kLnGammaTableSize);
+        for (int i = 1; i < kLnGammaTableSize; ++i) values[i] = ln_gamma(static_cast<float>(i));
+        return values;
+    }();
+    if (x >= 1.0f && x < static_cast<float>(kLnGammaTableSize)) {
+        const auto i = static_cast<int>(x);
+        if (static_cast<float>(i) == x) return table[static_cast<std::size_t>(i)];
+    }
+    return ln_gamma(x);
+}
+
+}  // namespace
 
 float poisson_dev(float xm, int32_t& idum) {
     PoissonCache& c = deviateCaches.poisson;
@@ -143,7 +167,7 @@ float poisson_dev(float xm, int32_t& idum) {
             c.oldMean = xm;
             c.sq = static_cast<float>(c_sqrt(2.0 * xm));
             c.alxm = static_cast<float>(c_log(xm));
-            c.g = xm * c.alxm - ln_gamma(static_cast<float>(xm + 1.0));
+            c.g = xm * c.alxm - lnGammaOfCount(static_cast<float>(xm + 1.0));
         }
         float t;
         do {
@@ -154,7 +178,7 @@ float poisson_dev(float xm, int32_t& idum) {
             } while (em < 0.0);
             em = static_cast<float>(c_floor(em));
             t = static_cast<float>(0.9 * (1.0 + y * y) *
-                                   c_exp(em * c.alxm - ln_gamma(static_cast<float>(em + 1.0)) - c.g));
+                                   c_exp(em * c.alxm - lnGammaOfCount(static_cast<float>(em + 1.0)) - c.g));
         } while (ran3(idum) > t);
     }
     return em;
@@ -184,7 +208,7 @@ float binomial_dev(float pp, int n) {
         BinomialCache& c = deviateCaches.binomial;
         if (n != c.oldN) {
             c.en = static_cast<float>(n);
-            c.oldg = ln_gamma(static_cast<float>(c.en + 1.0));
+            c.oldg = lnGammaOfCount(static_cast<float>(c.en + 1.0));
             c.oldN = n;
         }
         if (p != c.oldP) {
@@ -204,8 +228,8 @@ float binomial_dev(float pp, int n) {
             } while (em < 0.0 || em >= (c.en + 1.0));
             em = static_cast<float>(c_floor(em));
             t = static_cast<float>(1.2 * sq * (1.0 + y * y) *
-                                   c_exp(c.oldg - ln_gamma(static_cast<float>(em + 1.0)) -
-                                         ln_gamma(static_cast<float>(c.en - em + 1.0)) + em * c.plog +
+                                   c_exp(c.oldg - lnGammaOfCount(static_cast<float>(em + 1.0)) -
+                                         lnGammaOfCount(static_cast<float>(c.en - em + 1.0)) + em * c.plog +
                                          (c.en - em) * c.pclog));
         } while (uniform() > t);
         bnl = em;

@@ -99,10 +99,21 @@ StateDB::StateDB(World* owner) : world(owner) {
             cells.push_back(std::make_unique<StatesOfCell>(segment.get(), nbGenerations));
             segments.push_back(segment.get());
         }
+        linkOutgoing();
     } catch (const std::bad_alloc&) {
         cells.clear();
         segments.clear();
         outOfMemory(*world, nbGenerations);
+    }
+}
+
+void StateDB::linkOutgoing() {
+    for (auto& cell : cells) {
+        const TSegment& s = *cell->segment;
+        cell->outgoing.resize(std::size_t(s.nbNeighbour));
+        for (int32_t j = 0; j < s.nbNeighbour; ++j) {
+            cell->outgoing[j] = s.neighbours[j]->cellStates->immigrants(s.backIndex[j]).data;
+        }
     }
 }
 
@@ -126,8 +137,10 @@ void StateDB::grow(int32_t generations) {
     try {
         for (auto& cell : cells) cell->resize(generations);
     } catch (const std::bad_alloc&) {
+        linkOutgoing();
         outOfMemory(*world, generations);
     }
+    linkOutgoing();
     logStream() << "\nResize db from " << nbGenerations << " to " << generations << " generations!" << std::endl;
     nbGenerations = generations;
 }
@@ -135,9 +148,8 @@ void StateDB::grow(int32_t generations) {
 void StateDB::recordSize(TSegment& segment, int32_t t) { segment.cellStates->sizes().set(t, segment.state.N); }
 
 void StateDB::recordEmigrants(const TSegment& segment, int32_t t, const int16_t* counts) {
-    for (int32_t j = 0; j < segment.nbNeighbour; ++j) {
-        segment.neighbours[j]->cellStates->immigrants(segment.backIndex[j]).set(t, counts[j]);
-    }
+    int16_t* const* outgoing = segment.cellStates->outgoing.data();
+    for (int32_t j = 0; j < segment.nbNeighbour; ++j) outgoing[j][t] = counts[j];
 }
 
 int16_t TSegment::sizeAt(int32_t generation) const { return cellStates->sizes().get(generation); }

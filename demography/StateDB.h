@@ -40,6 +40,9 @@ public:
 
     int32_t nbNeighbour;
     TSegment* segment;
+    // outgoing[j]: the series in neighbour j's record that holds the migrants from this segment, so
+    // that the forward loop writes emigrants without walking through the neighbour's segment.
+    std::vector<int16_t*> outgoing;
 
 private:
     TimeStoFull series(int32_t i) const { return {block_.get() + std::size_t(i) * count_, count_}; }
@@ -66,6 +69,10 @@ public:
     // Bytes the series of a database for this drainage and number of generations take.
     static double bytesNeeded(const World& world, int32_t nbGenerations);
 
+private:
+    void linkOutgoing();
+
+public:
     std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
     std::vector<TSegment*> segments;                   // the segments of the cells, same order
     World* world;

@@ -1,0 +1,59 @@
+// The forward simulation: a dendritic drainage of 1000 segments colonised from one source over
+// 10 000 generations, under each of the four demographic models.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "bench/SyntheticDrainage.h"
+#include "core/World.h"
+#include "demography/StateDB.h"
+#include "network/Drainage.h"
+#include "support/NullWindow.h"
+#include "util/Log.h"
+#include "util/OutputPath.h"
+
+namespace vandrel::bench {
+namespace {
+
+constexpr int kSegments = 1000;
+constexpr int kGenerations = 10000;
+
+void BM_Demography(benchmark::State& state) {
+    static std::ostringstream quiet;
+    setLogStream(&quiet);
+    ScratchFolder folder("vandrel-bench-demography");
+    writeBinaryDrainage(folder.path(), kSegments);
+    std::ofstream(folder.path() / "Sources.pop") << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
+    projectFolder = folder.folder();
+
+    NullWindow window;
+    World world(&window, 1);
+    TSettings& s = world.settings;
+    s.nodeFile = "Nodes.txt";
+    s.segmentFile = "Segments.txt";
+    s.initialPopFile = "Sources.pop";
+    s.nbGenerations = kGenerations;
+    s.demogModel = static_cast<int32_t>(state.range(0));
+    s.carrCap = 1000;
+    s.growthRate = 0.2f;
+    s.migrCol = 0.5f;
+    s.migrOcc = 0.1f;
+    s.migrUpDown = 1;
+    s.overflowRate = 1;
+    s.generationTime = 25;
+    world.BuildWorld();
+    world.BuildDB();
+    for (auto _ : state) {
+        world.SimulateDemography();
+        quiet.str("");
+    }
+    state.counters["ns_per_segment_generation"] = benchmark::Counter(
+        double(kSegments) * kGenerations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["db_MB"] = StateDB::bytesNeeded(world, kGenerations) / 1e6;
+    state.counters["colonised"] = double(world.drainage->findSegment(kSegments)->firstArrival(1));
+}
+BENCHMARK(BM_Demography)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vandrel::bench
