@@ -1,0 +1,250 @@
+// Reading source populations and genetic samples from their files and placing each on its
+// segment, by SegID or by the segment nearest to a position.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+#include "core/TException.h"
+#include "core/WindowLink.h"
+#include "core/World.h"
+#include "network/Drainage.h"
+#include "network/Geography.h"
+#include "network/Population.h"
+#include "util/Log.h"
+#include "util/Timer.h"
+
+namespace vandrel {
+
+namespace {
+
+// Numbers in messages and in the log are written in the C locale, whatever the process uses.
+template <class... Parts>
+std::string cText(const Parts&... parts) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    (text << ... << parts);
+    return text.str();
+}
+
+enum class Parsed { Ok, NotANumber, OutOfRange };
+
+// The whole word must be the number. A leading '+' is accepted, as the file streams have always
+// accepted it; infinities and NaN are not positions or rates.
+template <class Number>
+Parsed parseNumber(std::string_view word, Number& value) {
+    if (!word.empty() && word.front() == '+') {
+        word.remove_prefix(1);
+        if (!word.empty() && (word.front() == '+' || word.front() == '-')) return Parsed::NotANumber;
+    }
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, value);
+    if (error == std::errc::result_out_of_range) return Parsed::OutOfRange;
+    if (error != std::errc() || stop != end || word.empty()) return Parsed::NotANumber;
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (!std::isfinite(value)) return Parsed::NotANumber;
+    }
+    return Parsed::Ok;
+}
+
+// The leading integer of a header line; whatever follows it on the line is ignored.
+template <class Number>
+bool leadingInteger(const std::string& line, Number& value) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return false;
+    std::size_t from = first;
+    if (line[from] == '+') ++from;
+    return std::from_chars(line.data() + from, line.data() + line.size(), value).ec == std::errc();
+}
+
+// One population line split into its name and its values, taken one after the other. Every fault
+// names the file and the line.
+class PopulationLine {
+public:
+    PopulationLine(const std::string& fileName, int lineNumber, const std::string& text)
+        : fileName_(fileName), lineNumber_(lineNumber) {
+        // The name runs from the very first character up to the first blank or tab.
+        const std::size_t nameEnd = text.find_first_of(" \t");
+        name_ = text.substr(0, nameEnd);
+        if (name_.empty()) {
+            fail(text.find_first_not_of(" \t") == std::string::npos
+                     ? "the line holds no population"
+                     : "the line begins with a blank, but the name must begin at its first character");
+        }
+        std::size_t pos = nameEnd;
+        while (pos != std::string::npos) {
+            const std::size_t start = text.find_first_not_of(" \t", pos);
+            if (start == std::string::npos) break;
+            pos = text.find_first_of(" \t", start);
+            words_.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        }
+    }
+
+    const std::string& name() const { return name_; }
+
+    template <class Number>
+    Number next(const char* column) {
+        if (next_ >= words_.size()) fail(cText(column, " is missing"));
+        const std::string& word = words_[next_++];
+        Number value{};
+        switch (parseNumber(word, value)) {
+            case Parsed::Ok:
+                return value;
+            case Parsed::OutOfRange:
+                fail(cText(column, " '", word, "' is out of range"));
+            case Parsed::NotANumber:
+                break;
+        }
+        fail(cText(column, " '", word, "' is not a number"));
+    }
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw TException(cText("Population file '", fileName_, "', line ", lineNumber_, ": ", what, "!"));
+    }
+
+private:
+    const std::string& fileName_;
+    int lineNumber_;
+    std::string name_;
+    std::vector<std::string> words_;
+    std::size_t next_ = 0;
+};
+
+void placeAt(PopulationSource& pop, TSegment& segment) {
+    pop.segment = &segment;
+    pop.segId = segment.id;
+    pop.precision = placementPrecision(segment, {pop.lon, pop.lat});
+}
+
+std::string placementLine(int32_t index, const PopulationSource& pop, const std::string& note) {
+    return cText("\n\t\t", index + 1, ": ", pop.name, "\tSeg: ", pop.segId, note);
+}
+
+std::string precisionNote(const PopulationSource& pop) {
+    return cText("\t(precision: ", pop.precision, " m)");
+}
+
+int32_t readPopulationFile(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
+                           const std::string& failure) {
+    std::ostream& log = logStream();
+    log << "\n\tRead population file  '" << fileName << "'... ";
+    const myTimer timer;
+
+    // Only regular files: a folder or a device would yield no lines or lines without end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) throw TException(failure);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw TException(failure);
+    const auto nextLine = [&in](std::string& line) {
+        if (!std::getline(in, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    };
+    std::string line;
+    int32_t count = 0;
+    int32_t flag = -1;
+    if (!nextLine(line) || !leadingInteger(line, count) || count < 0) throw TException(failure);
+    if (!nextLine(line) || !leadingInteger(line, flag) || (flag != 0 && flag != 1)) throw TException(failure);
+    collection.byPosition = flag == 1;
+    nextLine(line);  // column heading
+
+    // Only lines that exist become populations, so that a miscounted N cannot claim memory for
+    // populations the file does not hold; a short file fails below at its first missing line.
+    std::vector<std::string> lines;
+    while (static_cast<int32_t>(lines.size()) < count && nextLine(line)) lines.push_back(line);
+    in.close();
+
+    collection.pops.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        collection.pops.push_back(std::make_unique<PopulationSource>());
+
+    if (count > 0 && !collection.drainage) throw std::logic_error("populations need a drainage");
+    for (int32_t i = 0; i < count; ++i) {
+        const int lineNumber = i + 4;
+        if (i >= static_cast<int32_t>(lines.size())) {
+            throw TException(cText("Population file '", fileName, "', line ", lineNumber, ": population ",
+                                   i + 1, " of ", count, " is missing!"));
+        }
+        PopulationLine values(fileName, lineNumber, lines[static_cast<std::size_t>(i)]);
+        PopulationSource& pop = *collection.pops[static_cast<std::size_t>(i)];
+        const TSegmentVector& drainage = *collection.drainage;
+
+        pop.name = values.name();
+        pop.size = values.next<int16_t>("size");
+        if (pop.size < 0) values.fail(cText("size ", pop.size, " is negative"));
+
+        std::string note;
+        if (collection.byPosition) {
+            pop.lon = values.next<float>("longitude");
+            pop.lat = values.next<float>("latitude");
+            TSegment* nearest = nearestSegment(drainage, {pop.lon, pop.lat});
+            if (!nearest) values.fail(cText("no segment of the drainage lies near ", pop.lon, " ", pop.lat));
+            placeAt(pop, *nearest);
+            note = precisionNote(pop);
+        } else {
+            pop.segId = values.next<int32_t>("SegID");
+            pop.segment = drainage.findSegment(pop.segId);
+            if (!pop.segment) {
+                const std::string message = cText("Segment '", pop.segId, "' of population '", pop.name,
+                                                  "' does not exist in the drainage!");
+                log << " \nERROR in ReadPopulations(): " << message << std::endl;
+                if (drainage.world && drainage.world->window) {
+                    drainage.world->window->showMessage(message, "ERROR in ReadPopulations()");
+                }
+                return 0;
+            }
+        }
+        log << placementLine(i, pop, note);
+
+        if (kind == PopulationKind::Source) {
+            pop.resize = values.next<int32_t>("resize");
+            pop.migration = values.next<float>("migration");
+            log << cText("\t(Resize = ", pop.resize, ", migration = ", pop.migration, ")");
+        }
+
+        // One segment holds one population. A position only says roughly where a sample was taken,
+        // so it may move to the next best segment; a SegID says exactly, so a second one is an error.
+        // Earlier populations are not compared again after a move.
+        for (int32_t k = 0; k < i; ++k) {
+            const PopulationSource& earlier = *collection.pops[static_cast<std::size_t>(k)];
+            if (earlier.segment != pop.segment) continue;
+            if (!collection.byPosition) {
+                throw TException(cText("Reading samples: Seg ", pop.segId, " has already a sample!"));
+            }
+            log << cText("\n\t\tWARNING: Seg ", pop.segId, " has already the sample '", earlier.name,
+                         "'! Searching for a new segment ...");
+            TSegment* next = nearestSegment(drainage, {pop.lon, pop.lat}, pop.segment);
+            if (!next) {
+                values.fail(cText("no segment of the drainage other than Seg ", pop.segId, " lies near ",
+                                  pop.lon, " ", pop.lat));
+            }
+            placeAt(pop, *next);
+            log << placementLine(i, pop, precisionNote(pop));
+        }
+    }
+
+    log << cText("\n\tdone. (#populations: ", count, "; Duration: ", durationText(timer.elapsed()), ")")
+        << std::flush;
+    return count;
+}
+
+}  // namespace
+
+int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind) {
+    const std::string failure =
+        (kind == PopulationKind::GeneticSample ? "Reading sample file '" : "Reading population file '") +
+        fileName + "'!";
+    return guarded(failure.c_str(), [&] { return readPopulationFile(collection, fileName, kind, failure); });
+}
+
+}  // namespace vandrel
