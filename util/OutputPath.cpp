@@ -13,12 +13,12 @@ namespace {
 
 // printf "%0<width>d": the sign first, zeros between the sign and the digits.
 std::string zeroPadded(int value, std::size_t width) {
-    const bool negative = value < 0;
     std::string digits = my_string::fromInt(value).str();
-    if (negative) digits.erase(0, 1);
-    const std::size_t used = digits.size() + (negative ? 1 : 0);
-    if (used < width) digits.insert(0, width - used, '0');
-    return negative ? "-" + digits : digits;
+    const bool negative = value < 0;
+    std::string padded = negative ? "-" : "";
+    if (digits.size() < width) padded.append(width - digits.size(), '0');
+    padded.append(digits, negative ? 1 : 0, std::string::npos);
+    return padded;
 }
 
 // Makes every missing folder named in the directory part of path, outermost first.
@@ -48,7 +48,7 @@ std::string makeOutputPath(const std::string& name, int index, int count) {
         // A name without a point gets its number at the end and no extension.
         const std::size_t point = name.find('.');
         const std::string base = name.substr(0, point);
-        const std::string extension = point == std::string::npos ? "" : "." + name.substr(point + 1);
+        const std::string extension = point == std::string::npos ? std::string() : name.substr(point);
         const std::string number = count == -1 ? my_string::fromInt(index).str()
                                                : zeroPadded(index, my_string::fromInt(count).str().size());
         path = projectFolder + base + "_" + number + extension;
