@@ -32,7 +32,8 @@ World::World(WindowLink* owner, std::optional<int32_t> seed) : window(owner) {
 }
 
 World::~World() {
-    // The database holds links into the segments, the populations into both drainages.
+    // Demes, database and populations hold links into the segments: they go first.
+    demes.clear();
     stateDB.reset();
     drainage.reset();
     inputDrainage.reset();
@@ -46,11 +47,12 @@ void World::destroyPopulations() {
 }
 
 void World::ClearWorld() {
+    // Demes and the database hold links into the segments: they go first.
+    demes.clear();
     stateDB.reset();
     drainage.reset();
     inputDrainage.reset();
     dbFresh = false;
-    demes.clear();
     destroyPopulations();
 }
 
