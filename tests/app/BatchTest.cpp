@@ -1,0 +1,121 @@
+// vandrel-batch as a user runs it: exit statuses, error lines and reproducible exports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/TestFiles.h"
+
+namespace {
+
+using vandrel::test::readFile;
+using vandrel::test::TempDir;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result runBatch(const std::string& arguments, const TempDir& dir) {
+    const std::string errFile = dir.file("stderr.txt");
+    const std::string command = std::string(VANDREL_BATCH) + " " + arguments + " 2>" + errFile;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (const size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {WEXITSTATUS(status), out, readFile(errFile)};
+}
+
+// The bundled example copied into a scratch folder, so that outputs land there.
+std::string copyExample(const TempDir& dir) {
+    for (const char* name : {"example.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
+        std::filesystem::copy_file(std::string(VANDREL_EXAMPLES) + "/" + name, dir.file(name));
+    }
+    return dir.file("example.txt");
+}
+
+TEST(Batch, UsageErrorsExitWithTwo) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    for (const std::string& arguments : {std::string(""), "--no-such-option " + project, "--seed 0 " + project,
+                                         "--seed 161803399 " + project, "--until nowhere " + project,
+                                         "--demog-sims 0 " + project}) {
+        const Result r = runBatch(arguments, dir);
+        EXPECT_EQ(r.status, 2) << arguments << "\n" << r.err;
+        EXPECT_FALSE(r.err.empty()) << arguments;
+    }
+}
+
+TEST(Batch, HelpAndVersionExitWithZero) {
+    TempDir dir;
+    const Result help = runBatch("--help", dir);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--until"), std::string::npos);
+    const Result version = runBatch("--version", dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("vandrel-batch"), std::string::npos);
+}
+
+TEST(Batch, AFailingCommandPrintsItsErrorAndExitsWithOne) {
+    TempDir dir;
+    const Result missing = runBatch(dir.file("nothing.txt"), dir);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "ERROR: File '" + dir.file("nothing.txt") + "' could not be opened!\n");
+
+    const std::string project = copyExample(dir);
+    std::filesystem::remove(dir.file("Segments.txt"));
+    const Result noSegments = runBatch("--until build " + project, dir);
+    EXPECT_EQ(noSegments.status, 1);
+    EXPECT_EQ(noSegments.err, "ERROR: File '" + dir.folder() + "Segments.txt' could not be opened!\n");
+}
+
+TEST(Batch, BuildLogsTheSeedAndTheNetwork) {
+    TempDir dir;
+    const Result r = runBatch("--seed 42 --until build " + copyExample(dir), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Random generator initialized with seed = -42\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("; Segments: 11)"), std::string::npos);
+    EXPECT_NE(r.out.find("\nCreate DB for 11 segments and 300 generations ... done."), std::string::npos);
+}
+
+TEST(Batch, SameSeedGivesIdenticalExports) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    std::string first[2];
+    for (int run = 0; run < 2; ++run) {
+        const Result r = runBatch("--seed 7 --until demography --export-sizes " + dir.file("sizes.tsv") +
+                                      " --export-segments " + dir.file("segs.tsv") + " " + project,
+                                  dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string both = readFile(dir.file("sizes.tsv")) + readFile(dir.file("segs.tsv"));
+        if (run == 0) first[0] = both;
+        else EXPECT_EQ(both, first[0]);
+    }
+    const std::string sizes = readFile(dir.file("sizes.tsv"));
+    EXPECT_EQ(sizes.rfind("generation\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\n0\t50\t0\t", 0), 0u) << sizes.substr(0, 80);
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), '\n'), 302);
+    EXPECT_EQ(readFile(dir.file("segs.tsv")).rfind("SegID\tFNode\tTNode\tLength\tLon\tLat\tK\tFirstArrival\tFinalSize\tKeep\n1\t2\t1\t13419.3\t7.55\t47.5\t200\t0\t", 0), 0u);
+
+    const Result other = runBatch("--seed 8 --until demography --export-sizes " + dir.file("sizes.tsv") + " " + project, dir);
+    ASSERT_EQ(other.status, 0);
+    EXPECT_NE(readFile(dir.file("sizes.tsv")), sizes);
+}
+
+TEST(Batch, SeveralDemographicSimulationsAreNumbered) {
+    TempDir dir;
+    const Result r = runBatch("--seed 3 --until demography --demog-sims 2 --export-sizes " + dir.file("sizes.tsv") +
+                                  " " + copyExample(dir),
+                              dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("sizes_1.tsv")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("sizes_2.tsv")));
+    EXPECT_NE(readFile(dir.file("sizes_1.tsv")), readFile(dir.file("sizes_2.tsv")));
+}
+
+}  // namespace
