@@ -19,28 +19,13 @@ void TimeStoFull::clearFrom(int32_t t) {
     if (t < count) std::fill(data + t, data + count, int16_t{0});
 }
 
-StatesOfCell::StatesOfCell(TSegment* cellSegment, int32_t nbGenerations)
-    : nbNeighbour(cellSegment->nbNeighbour), segment(cellSegment) {
-    allocate(nbGenerations);
+StatesOfCell::StatesOfCell(TSegment* cellSegment, int16_t* block, int32_t count)
+    : nbNeighbour(cellSegment->nbNeighbour), segment(cellSegment), block_(block), count_(count) {
     segment->cellStates = this;
 }
 
-void StatesOfCell::allocate(int32_t nbGenerations) {
-    count_ = nbGenerations + 1;
-    block_ = std::make_unique<int16_t[]>(std::size_t(1 + nbNeighbour) * std::size_t(count_));
-}
-
 void StatesOfCell::clearFrom(int32_t t) {
-    for (int32_t i = 0; i <= nbNeighbour; ++i) series(i).clearFrom(t);
-}
-
-void StatesOfCell::resize(int32_t nbGenerations) {
-    // Allocate before letting go of the old block, so that a failure leaves the record whole.
-    const int32_t newCount = nbGenerations + 1;
-    auto fresh = std::make_unique<int16_t[]>(std::size_t(1 + nbNeighbour) * std::size_t(newCount));
-    for (int32_t i = 0; i <= nbNeighbour; ++i) fresh[std::size_t(i) * newCount] = block_[std::size_t(i) * count_];
-    block_ = std::move(fresh);
-    count_ = newCount;
+    for (int32_t i = 0; i < seriesCount(); ++i) series(i).clearFrom(t);
 }
 
 namespace {
@@ -70,12 +55,6 @@ void checkFits(const World& world, int32_t nbGenerations) {
     }
 }
 
-[[noreturn]] void outOfMemory(const World& world, int32_t nbGenerations) {
-    throw TException("Not enough memory for the generation database of " + std::to_string(world.drainage->size()) +
-                     " segments and " + std::to_string(nbGenerations) + " generations (" +
-                     megabytes(StateDB::bytesNeeded(world, nbGenerations)) + ")!");
-}
-
 }  // namespace
 
 double StateDB::bytesNeeded(const World& world, int32_t generations) {
@@ -84,27 +63,46 @@ double StateDB::bytesNeeded(const World& world, int32_t generations) {
     return series * (double(generations) + 1.0) * sizeof(int16_t);
 }
 
+StateDB::Block StateDB::allocateBlock(int32_t generations) const {
+    checkFits(*world, generations);
+    const std::size_t values = seriesTotal_ * (std::size_t(generations) + 1);
+    Block block(static_cast<int16_t*>(std::calloc(std::max<std::size_t>(values, 1), sizeof(int16_t))));
+    if (!block) {
+        throw TException("Not enough memory for the generation database of " + std::to_string(nbCells) +
+                         " segments and " + std::to_string(generations) + " generations (" +
+                         megabytes(double(values) * sizeof(int16_t)) + ")!");
+    }
+    return block;
+}
+
+void StateDB::placeRecords(int16_t* block, int32_t generations) {
+    const int32_t count = generations + 1;
+    std::size_t offset = 0;
+    for (auto& cell : cells) {
+        cell->block_ = block + offset;
+        cell->count_ = count;
+        offset += std::size_t(cell->seriesCount()) * std::size_t(count);
+    }
+}
+
 StateDB::StateDB(World* owner) : world(owner) {
     TSegmentVector& drainage = *world->drainage;
     nbCells = drainage.size();
     nbGenerations = world->settings.nbGenerations;
-    checkFits(*world, nbGenerations);
-    try {
-        cells.reserve(std::size_t(nbCells));
-        segments.reserve(std::size_t(nbCells));
-        int32_t i = 0;
-        for (auto& [id, segment] : drainage.segments) {
-            segment->stateDB = this;
-            segment->cellIndex = i++;
-            cells.push_back(std::make_unique<StatesOfCell>(segment.get(), nbGenerations));
-            segments.push_back(segment.get());
-        }
-        linkOutgoing();
-    } catch (const std::bad_alloc&) {
-        cells.clear();
-        segments.clear();
-        outOfMemory(*world, nbGenerations);
+    for (const auto& [id, segment] : drainage.segments) seriesTotal_ += std::size_t(1 + segment->nbNeighbour);
+    block_ = allocateBlock(nbGenerations);
+
+    cells.reserve(std::size_t(nbCells));
+    segments.reserve(std::size_t(nbCells));
+    int32_t i = 0;
+    for (auto& [id, segment] : drainage.segments) {
+        segment->stateDB = this;
+        segment->cellIndex = i++;
+        cells.push_back(std::make_unique<StatesOfCell>(segment.get(), nullptr, 0));
+        segments.push_back(segment.get());
     }
+    placeRecords(block_.get(), nbGenerations);
+    linkOutgoing();
 }
 
 void StateDB::linkOutgoing() {
@@ -127,19 +125,19 @@ StateDB::~StateDB() {
     }
 }
 
-void StateDB::reset() {
-    for (auto& cell : cells) cell->clearFrom(0);
-}
+void StateDB::reset() { std::memset(block_.get(), 0, seriesTotal_ * (std::size_t(nbGenerations) + 1) * sizeof(int16_t)); }
 
 void StateDB::grow(int32_t generations) {
     if (nbGenerations >= generations) return;
-    checkFits(*world, generations);
-    try {
-        for (auto& cell : cells) cell->resize(generations);
-    } catch (const std::bad_alloc&) {
-        linkOutgoing();
-        outOfMemory(*world, generations);
+    // The new block is complete before the old one goes, so a failure leaves the database whole.
+    Block fresh = allocateBlock(generations);
+    const std::size_t oldCount = std::size_t(nbGenerations) + 1;
+    const std::size_t newCount = std::size_t(generations) + 1;
+    for (std::size_t series = 0; series < seriesTotal_; ++series) {
+        fresh[series * newCount] = block_[series * oldCount];
     }
+    block_ = std::move(fresh);
+    placeRecords(block_.get(), generations);
     linkOutgoing();
     logStream() << "\nResize db from " << nbGenerations << " to " << generations << " generations!" << std::endl;
     nbGenerations = generations;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace vandrel {
 class World;
 struct TSegment;
 
-// One series of values over the generations, a view into its record's block.
+// One series of values over the generations, a view into the database's block.
 class TimeStoFull {
 public:
     TimeStoFull(int16_t* values, int32_t n) : data(values), count(n) {}
@@ -26,17 +27,17 @@ public:
 };
 
 // The record of one segment: its sizes, then one immigrant series per neighbour (in the order of
-// its neighbour table), all in one block so that a record is a single allocation.
+// its neighbour table), side by side in the database's block.
 class StatesOfCell {
 public:
-    StatesOfCell(TSegment* segment, int32_t nbGenerations);
+    StatesOfCell(TSegment* segment, int16_t* block, int32_t count);
     StatesOfCell(const StatesOfCell&) = delete;
     StatesOfCell& operator=(const StatesOfCell&) = delete;
 
     TimeStoFull sizes() const { return series(0); }
     TimeStoFull immigrants(int32_t neighbour) const { return series(1 + neighbour); }
     void clearFrom(int32_t t);
-    void resize(int32_t nbGenerations);  // keeps generation 0 of every series, the rest becomes 0
+    int32_t seriesCount() const { return 1 + nbNeighbour; }
 
     int32_t nbNeighbour;
     TSegment* segment;
@@ -45,11 +46,11 @@ public:
     std::vector<int16_t*> outgoing;
 
 private:
-    TimeStoFull series(int32_t i) const { return {block_.get() + std::size_t(i) * count_, count_}; }
-    void allocate(int32_t nbGenerations);
+    friend class StateDB;
+    TimeStoFull series(int32_t i) const { return {block_ + std::size_t(i) * std::size_t(count_), count_}; }
 
-    int32_t count_ = 0;
-    std::unique_ptr<int16_t[]> block_;
+    int16_t* block_;  // inside the database's block, which outlives the record
+    int32_t count_;
 };
 
 class StateDB {
@@ -69,15 +70,26 @@ public:
     // Bytes the series of a database for this drainage and number of generations take.
     static double bytesNeeded(const World& world, int32_t nbGenerations);
 
-private:
-    void linkOutgoing();
-
-public:
     std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
     std::vector<TSegment*> segments;                   // the segments of the cells, same order
     World* world;
     int32_t nbCells = 0;
     int32_t nbGenerations = 0;
+
+private:
+    struct Free {
+        void operator()(int16_t* p) const { std::free(p); }
+    };
+    using Block = std::unique_ptr<int16_t[], Free>;
+
+    // Every series of every record in one zeroed block: calloc leaves the pages of a large database
+    // untouched until the simulation writes them, so building it costs almost nothing.
+    Block allocateBlock(int32_t generations) const;
+    void placeRecords(int16_t* block, int32_t generations);
+    void linkOutgoing();
+
+    std::size_t seriesTotal_ = 0;
+    Block block_;
 };
 
 }  // namespace vandrel
