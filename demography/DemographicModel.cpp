@@ -48,7 +48,6 @@ void DemographicModel::runMigrationModel(const std::vector<TSegment*>& segments,
     if (model < 1 || model > 4) throw TException("runMigrationModel(): unknown demographic model!");
     const bool stochasticGrowth = model == 2 || model == 4;
     const bool stochasticSplit = model == 3 || model == 4;
-    checkRateCache();
     for (TSegment* s : segments) {
         if (s->state.N > 0) migrateSegment(*s, stochasticGrowth, stochasticSplit);
     }
@@ -88,6 +87,8 @@ void DemographicModel::checkRateCache() {
 }
 
 float DemographicModel::cachedMigrationRate(const TSegment& segment) {
+    // Checked here rather than once per generation: migrateSegment is also called on its own.
+    checkRateCache();
     RateEntry& entry = rateCache_[static_cast<uint16_t>(segment.state.N) % rateCache_.size()];
     if (entry.n != segment.state.N || entry.k != segment.state.K) {
         entry = {segment.state.N, segment.state.K, migrationRate(segment)};
