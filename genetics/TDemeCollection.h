@@ -41,13 +41,33 @@ public:
 
     void reset();          // back to the sampled lineages, between replicates
     void mergeIncoming();  // incoming lineages join the present ones
-    void setSize(int value);
+    // Skips the division when the size did not change, which is most generations.
+    void setSize(int value) {
+        if (value == size && sizeIsCurrent) return;
+        size = value;
+        inverseSize = value != 0 ? 1.0f / static_cast<float>(value) : 0.0f;
+        sizeIsCurrent = true;
+    }
+
+    // One backward generation of this deme (Coalescent.cpp); they act on the current collection.
+    // 1 when two lineages merged into tree node nextNode, created at coalescent time K.
+    int coalesce_lineages(int K, TTree& tree, int nextNode);
+    // Sends lineages to the neighbours their parents came from, as the stored immigrants say.
+    void implementMigration();
+    // Every lineage to a populated neighbour, each with equal chance: this segment is empty before.
+    void redistributeLineages();
+    // Exchange with the demes of the other sources (below generation 0 with several sources).
+    void implementMultiOriginMigration(float m, int ownIndex);
+    // The lineage in `slot` leaves (the last lineage takes its slot) for the deme of `target`.
+    void moveLineage(int slot, TSegment* target);
+    void receiveLineage(TNode* node);
 
     int size = 1;
     int sampleSize = 0;
     int lineageCount = 0;
     int incomingCount = 0;
     float inverseSize = 0;
+    bool sizeIsCurrent = false;  // inverseSize was computed from size
     TListNode lineages;
     TListNode sampledLineages;
     TListNode incomingLineages;
@@ -66,6 +86,25 @@ public:
 
     // Back to the initial, empty state; the World does this whenever the drainage changes.
     void clear();
+
+    // Prepares the segment table for a run; 1, or 0 (logged, tables freed) when memory runs out.
+    int createDemesFromWorld(World& owner);
+    // A deme for a sample, appended to the active list; an older deme of the segment is replaced.
+    void addDeme(TSegment* segment, const std::string& name, int sampleSize);
+    // The demes of a run, one per usable sample; 0 when the user cancels or the table cannot be made.
+    int ReadGeneticSamples(World& owner);
+    // After the samples: the sampled list, the genealogy's nodes and leaves, the haplotype matrix.
+    void Finish();
+    // 2n-1 nodes, leaves handed to the demes in sample order; 0 when no gene was sampled.
+    int createlineages();
+    // Back to the sampled lineages after a replicate; the counts summed over replicates stay.
+    void resetReplicate();
+    int createHaplotypeMatrix();
+    void clearHaplotypeMatrix();
+    // Incoming lineages join their demes; demes left without a lineage drop out of the active list.
+    void compactActiveDemes();
+    // Demes reached for the first time in this generation join the active list.
+    void activatePendingDemes();
 
     int segmentCount = 0;
     World* world = nullptr;

@@ -1,0 +1,65 @@
+// Turning the genetic sample file into the demes of a run: every sample on a segment that is part
+// of the drainage and populated at the last generation becomes a deme; the others are skipped
+// once the user has agreed to go on without them.
+#include <ostream>
+#include <string>
+
+#include "core/WindowLink.h"
+#include "core/World.h"
+#include "demography/StateDB.h"
+#include "genetics/TDemeCollection.h"
+#include "network/Drainage.h"
+#include "network/Population.h"
+#include "util/Log.h"
+
+namespace vandrel {
+
+namespace {
+
+const char* const notColonisedText =
+    "One or more samples can not be used, as they are not colonized. Do you want to continue?";
+const char* const notColonisedCaption = "WARNING: Segment(s) not colonised";
+const std::string notAccessibleText =
+    std::string("One or more samples can not be used, as they are not colonized. .") + " Do you want to continue?";
+const char* const notAccessibleCaption = "WARNING: Segtment(s) not colonised";
+
+// A segment without a database record has no stored generation, so nothing lives on it.
+bool colonisedAtEnd(const TSegment& segment, int32_t lastGeneration) {
+    return segment.cellStates != nullptr && segment.sizeAt(lastGeneration) != 0;
+}
+
+}  // namespace
+
+int TDemeCollection::ReadGeneticSamples(World& owner) {
+    if (!createDemesFromWorld(owner)) return 0;
+    const TSettings& settings = owner.settings;
+    // Either box is shown once per run; agreeing to one covers every later skipped sample.
+    bool asked = false;
+    for (const auto& population : owner.getSamplePopulations()->pops) {
+        TSegment* segment = population->segment;
+        if (segment != nullptr && segment->keep) {
+            if (colonisedAtEnd(*segment, settings.nbGenerations)) {
+                if (settings.immigrantsOutput) owner.writeImmigrants(*segment);
+                addDeme(segment, population->name, population->size);
+            } else {
+                if (!asked) {
+                    asked = true;
+                    if (!owner.window->askOkCancel(notColonisedText, notColonisedCaption)) return 0;
+                }
+                logStream() << "\n\t\tWARNING: population '" << population->name << "' has not been colonised!";
+            }
+        } else {
+            if (!asked) {
+                asked = true;
+                if (!owner.window->askOkCancel(notAccessibleText, notAccessibleCaption)) return 0;
+                logStream() << "\n\t\t" << notAccessibleText << std::endl;
+            }
+            logStream() << "\n\t\tWARNING: {the population '" << population->name << "' is not accesible!"
+                        << std::endl;
+        }
+    }
+    Finish();
+    return 1;
+}
+
+}  // namespace vandrel
