@@ -28,6 +28,45 @@ int positiveInterval(int value) {
     return value;
 }
 
+// The deterministic model maps the state of a generation to the next one and nothing else: once a
+// generation repeats the one before it (the same stored row and the same states), every later one
+// would too, and is stored without being computed again.
+class SettledDetector {
+public:
+    explicit SettledDetector(bool deterministic) : deterministic_(deterministic) {}
+
+    bool settled() const { return settled_; }
+
+    void afterGeneration(const StateDB& db, int32_t t, bool mapsPending) {
+        if (!deterministic_ || mapsPending || !db.sameAsPrevious(t)) {
+            snapshotOf_ = -1;
+            return;
+        }
+        if (snapshotOf_ == t - 1 && sameStates(db.segments)) {
+            settled_ = true;
+            return;
+        }
+        snapshot_.clear();
+        for (const TSegment* s : db.segments) snapshot_.push_back(s->state);
+        snapshotOf_ = t;
+    }
+
+private:
+    bool sameStates(const std::vector<TSegment*>& segments) const {
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const State& a = segments[i]->state;
+            const State& b = snapshot_[i];
+            if (a.N != b.N || a.K != b.K || a.growthRest != b.growthRest) return false;
+        }
+        return true;
+    }
+
+    bool deterministic_;
+    bool settled_ = false;
+    std::vector<State> snapshot_;
+    int32_t snapshotOf_ = -1;
+};
+
 struct BitmapSeries {
     DisplayMode mode;
     const char* name;
@@ -93,6 +132,7 @@ void World::IterateCells() {
         DemographicModel::clearBalances(segments);
         model_->runMigrationModel(segments, settings.demogModel);
         DemographicModel::applyBalances(segments, currentGeneration);
+        stateDB->finishGeneration(currentGeneration);
     });
 }
 
@@ -105,6 +145,9 @@ void World::SimulateDemography() {
         model_ = std::make_unique<DemographicModel>(settings);
         const TSegmentVector* mapsOwner = inputDrainage ? inputDrainage.get() : drainage.get();
         std::size_t nextMap = 0;
+        const std::size_t mapCount =
+            settings.dynamicEnvironment && mapsOwner->dynamic ? mapsOwner->dynamic->maps.size() : 0;
+        SettledDetector detector(settings.demogModel == 1);
         setTime(drainage.get(), 0);
         while (currentGeneration < settings.nbGenerations) {
             nextGeneration();
@@ -115,7 +158,12 @@ void World::SimulateDemography() {
                     mapsOwner->dynamic->applyMap(maps[nextMap]);
                 }
             }
-            IterateCells();
+            if (detector.settled()) {
+                stateDB->repeatPrevious(currentGeneration);
+            } else {
+                IterateCells();
+                detector.afterGeneration(*stateDB, currentGeneration, nextMap < mapCount);
+            }
             window->processMessages();
             if (currentGeneration % positiveInterval(window->refreshInterval()) == 0) {
                 window->setDisplayTime(currentGeneration, true);

@@ -14,18 +14,29 @@
 
 namespace vandrel {
 
-void TimeStoFull::clearFrom(int32_t t) {
-    if (t < 0) t = 0;
-    if (t < count) std::fill(data + t, data + count, int16_t{0});
+void TimeStoFull::set(int32_t t, int16_t value) {
+    // Writing what is already there must not split a shared row.
+    if (get(t) != value) db_->writableRow(t)[slot_] = value;
 }
 
-StatesOfCell::StatesOfCell(TSegment* cellSegment, int16_t* block, int32_t count)
-    : nbNeighbour(cellSegment->nbNeighbour), segment(cellSegment), block_(block), count_(count) {
+void TimeStoFull::clearFrom(int32_t t) {
+    for (int32_t g = std::max(t, 0); g < count; ++g) set(g, 0);
+}
+
+StatesOfCell::StatesOfCell(TSegment* cellSegment, StateDB* owner, std::size_t slot)
+    : nbNeighbour(cellSegment->nbNeighbour), segment(cellSegment), db(owner), offset(slot) {
     segment->cellStates = this;
 }
 
+TimeStoFull StatesOfCell::sizes() const { return {db, offset, db->nbGenerations + 1}; }
+
+TimeStoFull StatesOfCell::immigrants(int32_t neighbour) const {
+    return {db, offset + 1 + std::size_t(neighbour), db->nbGenerations + 1};
+}
+
 void StatesOfCell::clearFrom(int32_t t) {
-    for (int32_t i = 0; i < seriesCount(); ++i) series(i).clearFrom(t);
+    sizes().clearFrom(t);
+    for (int32_t j = 0; j < nbNeighbour; ++j) immigrants(j).clearFrom(t);
 }
 
 namespace {
@@ -33,25 +44,29 @@ namespace {
 double physicalMemoryBytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    return pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 0.0;
+    return pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 1e18;
 }
 
 std::string megabytes(double bytes) { return std::to_string(static_cast<long long>(bytes / 1e6 + 0.5)) + " MB"; }
 
+// A stochastic or changing demography stores every generation in a row of its own; one that settles
+// shares rows. Only the first kind can be refused before it runs.
+bool everyGenerationDiffers(const TSettings& settings) { return settings.demogModel != 1 || settings.dynamicEnvironment; }
+
 // Refuses a database that cannot fit in memory before anything is allocated: on Linux a huge
 // allocation may seem to succeed and the process is only killed when the pages are touched.
-void checkFits(const World& world, int32_t nbGenerations) {
+void checkFits(const World& world, int32_t nbGenerations, double budget) {
     if (nbGenerations < 0) {
         throw TException("The generation database cannot hold a negative number of generations (" +
                          std::to_string(nbGenerations) + ")!");
     }
-    const double needed = StateDB::bytesNeeded(world, nbGenerations);
-    const double available = physicalMemoryBytes();
-    if (available > 0 && needed > 0.8 * available) {
+    const double index = (double(nbGenerations) + 1) * 2 * sizeof(int32_t);
+    const double needed = everyGenerationDiffers(world.settings) ? StateDB::bytesNeeded(world, nbGenerations) : 0;
+    if (index + needed > budget) {
         throw TException("The generation database for " + std::to_string(world.drainage->size()) +
                          " segments and " + std::to_string(nbGenerations) + " generations needs " +
-                         megabytes(needed) + ", more than this computer's memory (" + megabytes(available) +
-                         "); use fewer generations or a coarser drainage!");
+                         megabytes(index + needed) + ", more than this computer's memory allows (" +
+                         megabytes(budget) + "); use fewer generations or a coarser drainage!");
     }
 }
 
@@ -63,34 +78,11 @@ double StateDB::bytesNeeded(const World& world, int32_t generations) {
     return series * (double(generations) + 1.0) * sizeof(int16_t);
 }
 
-StateDB::Block StateDB::allocateBlock(int32_t generations) const {
-    checkFits(*world, generations);
-    const std::size_t values = seriesTotal_ * (std::size_t(generations) + 1);
-    Block block(static_cast<int16_t*>(std::calloc(std::max<std::size_t>(values, 1), sizeof(int16_t))));
-    if (!block) {
-        throw TException("Not enough memory for the generation database of " + std::to_string(nbCells) +
-                         " segments and " + std::to_string(generations) + " generations (" +
-                         megabytes(double(values) * sizeof(int16_t)) + ")!");
-    }
-    return block;
-}
-
-void StateDB::placeRecords(int16_t* block, int32_t generations) {
-    const int32_t count = generations + 1;
-    std::size_t offset = 0;
-    for (auto& cell : cells) {
-        cell->block_ = block + offset;
-        cell->count_ = count;
-        offset += std::size_t(cell->seriesCount()) * std::size_t(count);
-    }
-}
-
-StateDB::StateDB(World* owner) : world(owner) {
+StateDB::StateDB(World* owner) : world(owner), memoryBudget_(0.8 * physicalMemoryBytes()) {
     TSegmentVector& drainage = *world->drainage;
     nbCells = drainage.size();
     nbGenerations = world->settings.nbGenerations;
-    for (const auto& [id, segment] : drainage.segments) seriesTotal_ += std::size_t(1 + segment->nbNeighbour);
-    block_ = allocateBlock(nbGenerations);
+    checkFits(*world, nbGenerations, memoryBudget_);
 
     cells.reserve(std::size_t(nbCells));
     segments.reserve(std::size_t(nbCells));
@@ -98,21 +90,12 @@ StateDB::StateDB(World* owner) : world(owner) {
     for (auto& [id, segment] : drainage.segments) {
         segment->stateDB = this;
         segment->cellIndex = i++;
-        cells.push_back(std::make_unique<StatesOfCell>(segment.get(), nullptr, 0));
+        cells.push_back(std::make_unique<StatesOfCell>(segment.get(), this, rowLength_));
         segments.push_back(segment.get());
+        rowLength_ += std::size_t(1 + segment->nbNeighbour);
     }
-    placeRecords(block_.get(), nbGenerations);
     linkOutgoing();
-}
-
-void StateDB::linkOutgoing() {
-    for (auto& cell : cells) {
-        const TSegment& s = *cell->segment;
-        cell->outgoing.resize(std::size_t(s.nbNeighbour));
-        for (int32_t j = 0; j < s.nbNeighbour; ++j) {
-            cell->outgoing[j] = s.neighbours[j]->cellStates->immigrants(s.backIndex[j]).data;
-        }
-    }
+    startRows(nbGenerations);
 }
 
 StateDB::~StateDB() {
@@ -125,35 +108,119 @@ StateDB::~StateDB() {
     }
 }
 
-void StateDB::reset() { std::memset(block_.get(), 0, seriesTotal_ * (std::size_t(nbGenerations) + 1) * sizeof(int16_t)); }
+void StateDB::linkOutgoing() {
+    for (auto& cell : cells) {
+        const TSegment& s = *cell->segment;
+        cell->outgoing.resize(std::size_t(s.nbNeighbour));
+        for (int32_t j = 0; j < s.nbNeighbour; ++j) {
+            cell->outgoing[j] = s.neighbours[j]->cellStates->offset + 1 + std::size_t(s.backIndex[j]);
+        }
+    }
+}
+
+void StateDB::startRows(int32_t generations) {
+    chunks_.clear();
+    freeRows_.clear();
+    users_.clear();
+    allocatedRows_ = 0;
+    // Chunks of about a megabyte, never more rows than there are generations.
+    const std::size_t rowBytes = std::max<std::size_t>(rowLength_, 1) * sizeof(int16_t);
+    const std::size_t rows = std::size_t(generations) + 1;
+    const std::size_t fitting = std::clamp<std::size_t>((1u << 20) / rowBytes, 1, rows);
+    // As many chunks as rows of that size need, shared out evenly, so the last one is not mostly empty.
+    const std::size_t chunkCount = (rows + fitting - 1) / fitting;
+    rowsPerChunk_ = static_cast<int32_t>((rows + chunkCount - 1) / chunkCount);
+    rowOf_.assign(std::size_t(generations) + 1, 0);
+    const int32_t zeros = newRow();
+    users_[std::size_t(zeros)] = generations + 1;
+}
+
+int32_t StateDB::newRow() {
+    int32_t physical;
+    if (!freeRows_.empty()) {
+        physical = freeRows_.back();
+        freeRows_.pop_back();
+    } else {
+        if (allocatedRows_ % rowsPerChunk_ == 0) {
+            const double bytes = double(allocatedRows_ + rowsPerChunk_) * double(rowLength_) * sizeof(int16_t);
+            try {
+                if (bytes > memoryBudget_) throw std::bad_alloc();
+                chunks_.push_back(std::make_unique<int16_t[]>(std::size_t(rowsPerChunk_) * std::max<std::size_t>(rowLength_, 1)));
+            } catch (const std::bad_alloc&) {
+                throw TException("The generation database of " + std::to_string(nbCells) + " segments needs more than " +
+                                 megabytes(bytes) + " for " + std::to_string(allocatedRows_) +
+                                 " different generations, more than this computer's memory allows; use fewer "
+                                 "generations or a coarser drainage!");
+            }
+            users_.resize(std::size_t(allocatedRows_ + rowsPerChunk_), 0);
+        }
+        physical = allocatedRows_++;
+    }
+    std::fill_n(rowAt(physical), rowLength_, int16_t{0});
+    users_[std::size_t(physical)] = 0;
+    return physical;
+}
+
+void StateDB::release(int32_t physical) {
+    if (--users_[std::size_t(physical)] == 0) freeRows_.push_back(physical);
+}
+
+int16_t* StateDB::writableRow(int32_t t) {
+    int32_t& physical = rowOf_[std::size_t(t)];
+    if (users_[std::size_t(physical)] > 1) {
+        const int32_t copy = newRow();
+        std::copy_n(rowAt(physical), rowLength_, rowAt(copy));
+        release(physical);
+        physical = copy;
+        users_[std::size_t(copy)] = 1;
+    }
+    return rowAt(physical);
+}
+
+void StateDB::finishGeneration(int32_t t) {
+    if (t < 1 || t > nbGenerations) return;
+    const int32_t mine = rowOf_[std::size_t(t)];
+    const int32_t previous = rowOf_[std::size_t(t) - 1];
+    if (mine == previous || !std::equal(rowAt(mine), rowAt(mine) + rowLength_, rowAt(previous))) return;
+    rowOf_[std::size_t(t)] = previous;
+    ++users_[std::size_t(previous)];
+    release(mine);
+}
+
+void StateDB::repeatPrevious(int32_t t) {
+    const int32_t previous = rowOf_[std::size_t(t) - 1];
+    ++users_[std::size_t(previous)];
+    release(rowOf_[std::size_t(t)]);
+    rowOf_[std::size_t(t)] = previous;
+}
+
+void StateDB::reset() { startRows(nbGenerations); }
 
 void StateDB::grow(int32_t generations) {
     if (nbGenerations >= generations) return;
-    // The new block is complete before the old one goes, so a failure leaves the database whole.
-    Block fresh = allocateBlock(generations);
-    const std::size_t oldCount = std::size_t(nbGenerations) + 1;
-    const std::size_t newCount = std::size_t(generations) + 1;
-    for (std::size_t series = 0; series < seriesTotal_; ++series) {
-        fresh[series * newCount] = block_[series * oldCount];
-    }
-    block_ = std::move(fresh);
-    placeRecords(block_.get(), generations);
-    linkOutgoing();
+    checkFits(*world, generations, memoryBudget_);
+    const std::vector<int16_t> first(row(0), row(0) + rowLength_);
+    startRows(generations);
+    std::copy(first.begin(), first.end(), writableRow(0));
     logStream() << "\nResize db from " << nbGenerations << " to " << generations << " generations!" << std::endl;
     nbGenerations = generations;
 }
 
-void StateDB::recordSize(TSegment& segment, int32_t t) { segment.cellStates->sizes().set(t, segment.state.N); }
-
-void StateDB::recordEmigrants(const TSegment& segment, int32_t t, const int16_t* counts) {
-    int16_t* const* outgoing = segment.cellStates->outgoing.data();
-    for (int32_t j = 0; j < segment.nbNeighbour; ++j) outgoing[j][t] = counts[j];
+void StateDB::recordSize(TSegment& segment, int32_t t) {
+    const StatesOfCell& cell = *segment.cellStates;
+    cell.db->writableRow(t)[cell.offset] = segment.state.N;
 }
 
-int16_t TSegment::sizeAt(int32_t generation) const { return cellStates->sizes().get(generation); }
+void StateDB::recordEmigrants(const TSegment& segment, int32_t t, const int16_t* counts) {
+    const StatesOfCell& cell = *segment.cellStates;
+    int16_t* row = cell.db->writableRow(t);
+    for (int32_t j = 0; j < segment.nbNeighbour; ++j) row[cell.outgoing[std::size_t(j)]] = counts[j];
+}
+
+int16_t TSegment::sizeAt(int32_t generation) const { return stateDB->row(generation)[cellStates->offset]; }
 
 int16_t TSegment::immigrantsAt(int32_t neighbour, int32_t generation) const {
-    return cellStates->immigrants(neighbour).get(generation);
+    return stateDB->row(generation)[cellStates->offset + 1 + std::size_t(neighbour)];
 }
 
 int16_t TSegment::keptImmigrantsAt(int32_t generation) const {

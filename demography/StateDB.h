@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -11,48 +10,49 @@ namespace vandrel {
 
 class World;
 struct TSegment;
+class StateDB;
 
-// One series of values over the generations, a view into the database's block.
+// One series of values over the generations (a segment's sizes, or its immigrants from one neighbour).
 class TimeStoFull {
 public:
-    TimeStoFull(int16_t* values, int32_t n) : data(values), count(n) {}
+    TimeStoFull(StateDB* db, std::size_t slot, int32_t n) : db_(db), slot_(slot), count(n) {}
 
     // Generations outside 1 ... count-1 read generation 0: the coalescent relies on it below 0.
-    int16_t get(int32_t t) const { return (t > 0 && t < count) ? data[t] : data[0]; }
-    void set(int32_t t, int16_t value) { data[t] = value; }
+    int16_t get(int32_t t) const;
+    void set(int32_t t, int16_t value);  // t within 0 ... count-1
     void clearFrom(int32_t t);
 
-    int16_t* data;
+private:
+    StateDB* db_;
+    std::size_t slot_;
+
+public:
     int32_t count;  // generations + 1
 };
 
-// The record of one segment: its sizes, then one immigrant series per neighbour (in the order of
-// its neighbour table), side by side in the database's block.
+// The record of one segment: where its sizes and its immigrants from each neighbour (in the order
+// of its neighbour table) stand in a generation's row.
 class StatesOfCell {
 public:
-    StatesOfCell(TSegment* segment, int16_t* block, int32_t count);
+    StatesOfCell(TSegment* segment, StateDB* db, std::size_t offset);
     StatesOfCell(const StatesOfCell&) = delete;
     StatesOfCell& operator=(const StatesOfCell&) = delete;
 
-    TimeStoFull sizes() const { return series(0); }
-    TimeStoFull immigrants(int32_t neighbour) const { return series(1 + neighbour); }
+    TimeStoFull sizes() const;
+    TimeStoFull immigrants(int32_t neighbour) const;
     void clearFrom(int32_t t);
-    int32_t seriesCount() const { return 1 + nbNeighbour; }
 
     int32_t nbNeighbour;
     TSegment* segment;
-    // outgoing[j]: the series in neighbour j's record that holds the migrants from this segment, so
-    // that the forward loop writes emigrants without walking through the neighbour's segment.
-    std::vector<int16_t*> outgoing;
-
-private:
-    friend class StateDB;
-    TimeStoFull series(int32_t i) const { return {block_ + std::size_t(i) * std::size_t(count_), count_}; }
-
-    int16_t* block_;  // inside the database's block, which outlives the record
-    int32_t count_;
+    StateDB* db;         // owner
+    std::size_t offset;  // slot of the sizes in a row; immigrants follow
+    // outgoing[j]: the slot in a row that holds the migrants from this segment to its neighbour j.
+    std::vector<std::size_t> outgoing;
 };
 
+// Values are kept generation by generation, one row of every series per generation. A demography
+// that settles repeats the same row for many generations; such runs of equal rows are stored once
+// (a row is copied before a write changes it), so a long settled history costs little memory.
 class StateDB {
 public:
     explicit StateDB(World* world);  // one record per segment of the World's drainage
@@ -66,9 +66,26 @@ public:
     static void recordSize(TSegment& segment, int32_t t);
     // counts[j]: emigrants from `segment` to its neighbour j, stored as that neighbour's immigrants.
     static void recordEmigrants(const TSegment& segment, int32_t t, const int16_t* counts);
+    // Generation t is complete: it shares the row of t - 1 when the two are equal.
+    void finishGeneration(int32_t t);
+    // Whether generation t is stored as the very row of t - 1.
+    bool sameAsPrevious(int32_t t) const {
+        return t >= 1 && t <= nbGenerations && rowOf_[std::size_t(t)] == rowOf_[std::size_t(t) - 1];
+    }
+    // Generation t becomes a copy of t - 1 (a settled demography that need not be computed again).
+    void repeatPrevious(int32_t t);
 
-    // Bytes the series of a database for this drainage and number of generations take.
+    // Every value of generation t (generation 0 for t outside 1 ... nbGenerations).
+    const int16_t* row(int32_t t) const {
+        return rowAt(rowOf_[(t > 0 && t <= nbGenerations) ? std::size_t(t) : 0]);
+    }
+    int16_t* writableRow(int32_t t);
+    std::size_t rowLength() const { return rowLength_; }
+
+    // Bytes the series of a database for this drainage and number of generations take at most.
     static double bytesNeeded(const World& world, int32_t nbGenerations);
+    // Bytes the rows now stored take.
+    double bytesStored() const { return double(allocatedRows_) * double(rowLength_) * sizeof(int16_t); }
 
     std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
     std::vector<TSegment*> segments;                   // the segments of the cells, same order
@@ -77,19 +94,29 @@ public:
     int32_t nbGenerations = 0;
 
 private:
-    struct Free {
-        void operator()(int16_t* p) const { std::free(p); }
-    };
-    using Block = std::unique_ptr<int16_t[], Free>;
-
-    // Every series of every record in one zeroed block: calloc leaves the pages of a large database
-    // untouched until the simulation writes them, so building it costs almost nothing.
-    Block allocateBlock(int32_t generations) const;
-    void placeRecords(int16_t* block, int32_t generations);
+    const int16_t* rowAt(int32_t physical) const {
+        return chunks_[std::size_t(physical / rowsPerChunk_)].get() +
+               std::size_t(physical % rowsPerChunk_) * rowLength_;
+    }
+    int16_t* rowAt(int32_t physical) {
+        return chunks_[std::size_t(physical / rowsPerChunk_)].get() +
+               std::size_t(physical % rowsPerChunk_) * rowLength_;
+    }
+    void startRows(int32_t generations);  // every generation shares one row of zeros
+    int32_t newRow();
+    void release(int32_t physical);
     void linkOutgoing();
 
-    std::size_t seriesTotal_ = 0;
-    Block block_;
+    std::size_t rowLength_ = 0;        // values in a row: all series of all records
+    std::vector<int32_t> rowOf_;       // generation -> stored row
+    std::vector<int32_t> users_;       // stored row -> generations that use it
+    std::vector<int32_t> freeRows_;
+    std::vector<std::unique_ptr<int16_t[]>> chunks_;
+    int32_t rowsPerChunk_ = 1;
+    int32_t allocatedRows_ = 0;
+    double memoryBudget_ = 0;
 };
+
+inline int16_t TimeStoFull::get(int32_t t) const { return db_->row(t)[slot_]; }
 
 }  // namespace vandrel

@@ -113,7 +113,7 @@ TEST_F(StateDBTest, GrowKeepsGenerationZeroOnly) {
     EXPECT_EQ(world.stateDB->nbGenerations, 1000);
     EXPECT_EQ(seg(7).sizeAt(0), 8);
     EXPECT_EQ(seg(9).immigrantsAt(0, 0), 2);
-    for (int t = 1; t <= 1000; ++t) ASSERT_EQ(seg(7).cellStates->sizes().data[t], 0) << t;
+    for (int t = 1; t <= 1000; ++t) ASSERT_EQ(seg(7).sizeAt(t), 0) << t;
     EXPECT_EQ(seg(7).cellStates->sizes().count, 1001);
 
     log.clear();
@@ -131,7 +131,7 @@ TEST_F(StateDBTest, ResetClearsEveryStoredValue) {
     for (const auto& cell : world.stateDB->cells) {
         for (int j = -1; j < cell->nbNeighbour; ++j) {
             const TimeStoFull series = j < 0 ? cell->sizes() : cell->immigrants(j);
-            for (int t = 0; t < series.count; ++t) ASSERT_EQ(series.data[t], 0);
+            for (int t = 0; t < series.count; ++t) ASSERT_EQ(series.get(t), 0);
         }
     }
 }
@@ -169,13 +169,39 @@ TEST_F(StateDBTest, SizeBeyondSixteenBitsStopsWithTheSegmentNamed) {
     }
 }
 
+TEST_F(StateDBTest, SettledGenerationsShareTheirRowAndWritesCopyIt) {
+    build(100);
+    StateDB& db = *world.stateDB;
+    const double oneRow = double(db.rowLength()) * sizeof(int16_t);
+    // A history that settles after generation 3 and changes again at 60.
+    for (int t = 0; t <= 100; ++t) {
+        seg(7).cellStates->sizes().set(t, static_cast<int16_t>(t < 3 ? t : (t < 60 ? 3 : 4)));
+        db.finishGeneration(t);
+    }
+    EXPECT_LE(db.bytesStored(), 8 * oneRow) << "settled generations must share rows";
+    EXPECT_EQ(seg(7).sizeAt(2), 2);
+    EXPECT_EQ(seg(7).sizeAt(40), 3);
+    EXPECT_EQ(seg(7).sizeAt(100), 4);
+    // Changing one shared generation leaves its neighbours as they were.
+    seg(7).cellStates->sizes().set(40, 9);
+    const int16_t fromFirst[] = {5};
+    StateDB::recordEmigrants(seg(5), 41, fromFirst);
+    EXPECT_EQ(seg(7).sizeAt(39), 3);
+    EXPECT_EQ(seg(7).sizeAt(40), 9);
+    EXPECT_EQ(seg(7).sizeAt(41), 3);
+    EXPECT_EQ(seg(7).immigrantsAt(0, 41), 5);
+    EXPECT_EQ(seg(7).immigrantsAt(0, 42), 0);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
-TEST_F(StateDBTest, MemoryStaysWithinFivePercentOfTheCounts) {
+TEST_F(StateDBTest, MemoryStaysWithinFivePercentOfTheCountsWhenEveryGenerationDiffers) {
     test::writeDrainage(dir, world, test::chain(2000));
     world.settings.nbGenerations = 1000;
     world.BuildWorld();
     const auto before = mallinfo2();
     world.BuildDB();
+    TimeStoFull sizes = seg(1).cellStates->sizes();
+    for (int t = 0; t <= 1000; ++t) sizes.set(t, static_cast<int16_t>(t + 1));
     const auto after = mallinfo2();
     const double used = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
     double counts = 0;
