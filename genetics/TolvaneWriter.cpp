@@ -269,6 +269,8 @@ int sampleGroupNumber(const std::string& name) {
 void writeTolvaneProject(std::ostream& out, const GeneticOutputParameters& params,
                          const TDemeCollection& demes, const MutationState& mutations) {
     useClassicLocale(out);
+    // The DNA comment changes the precision for the rest of the file only.
+    const std::streamsize precision = out.precision();
     writeHeader(out, params, demes, mutations);
     writeProfile(out, params, demes);
 
@@ -280,6 +282,7 @@ void writeTolvaneProject(std::ostream& out, const GeneticOutputParameters& param
         writeSample(out, source, deme, i + 1, matrixRow);
     }
     writeStructure(out, demes);
+    out.precision(precision);
 }
 
 int writeTolvaneProjectFile(const GeneticOutputParameters& params, const TDemeCollection& demes,

@@ -126,6 +126,14 @@ def check_pau_file(path, true_trees, taxa):
     trees = dendropy.TreeList.get(path=str(path), schema="nexus", preserve_underscores=True)
     if len(trees) != 1:
         problem(path, f"{len(trees)} trees, expected 1")
+    for tree in trees:
+        tree_labels = sorted(leaf.taxon.label for leaf in tree.leaf_node_iter())
+        if tree_labels != sorted(labels):
+            problem(path, f"the tree's taxa {tree_labels} differ from the matrix's {sorted(labels)}")
+        for node in tree.preorder_node_iter():
+            length = node.edge.length
+            if node.parent_node is not None and (length is None or math.isnan(length) or length < 0):
+                problem(path, f"branch length {length} in the tree")
     names = re.findall(r"\ttree (true_tree_(\d+)) = \[&U\] (.*;)", text)
     number = int(re.search(r"_(\d+)\.pau$", path.name).group(1))
     if len(names) != 1 or int(names[0][1]) != number:
