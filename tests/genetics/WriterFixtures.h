@@ -13,7 +13,7 @@
 
 namespace vandrel::test {
 
-struct SampleSpec {
+struct SampleGenes {
     std::string name;
     int genes;
 };
@@ -23,9 +23,9 @@ struct SampleSpec {
 class HandBuiltRun {
 public:
     // joins as for makeTree over the total number of genes.
-    HandBuiltRun(const std::vector<SampleSpec>& samples, const std::vector<Join>& joins) {
+    HandBuiltRun(const std::vector<SampleGenes>& samples, const std::vector<Join>& joins) {
         int total = 0;
-        for (const SampleSpec& s : samples) total += s.genes;
+        for (const SampleGenes& s : samples) total += s.genes;
         std::vector<int> demeOfLeaf;
         for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
             demeOfLeaf.insert(demeOfLeaf.end(),
@@ -36,14 +36,14 @@ public:
 
         int leaf = 0;
         for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
-            const SampleSpec& spec = samples[static_cast<std::size_t>(i)];
+            const SampleGenes& sample = samples[static_cast<std::size_t>(i)];
             // Cell indices apart from the deme positions, so that mixing the two up shows.
             auto segment = std::make_unique<TSegment>(nullptr, 100 + i);
             segment->cellIndex = 3 * i + 2;
-            auto deme = std::make_unique<TDeme>(segment.get(), spec.name, spec.genes);
+            auto deme = std::make_unique<TDeme>(segment.get(), sample.name, sample.genes);
             deme->collectionIndex = i;
-            deme->sampledLineages.allocate_list(spec.genes);
-            for (int j = 0; j < spec.genes; ++j, ++leaf) {
+            deme->sampledLineages.allocate_list(sample.genes);
+            for (int j = 0; j < sample.genes; ++j, ++leaf) {
                 TNode& node = demes.tree.node(leaf);
                 node.segmentIndex = segment->cellIndex;
                 deme->sampledLineages[j] = &node;

@@ -21,7 +21,7 @@
 namespace vandrel {
 namespace {
 
-const std::vector<test::SampleSpec> samples = {{"$1_upper", 4}, {"$1_middle", 3}, {"$2_mouth", 2}};
+const std::vector<test::SampleGenes> samples = {{"$1_upper", 4}, {"$1_middle", 3}, {"$2_mouth", 2}};
 constexpr int lastGeneration = 60;
 
 // A random binary genealogy: any two lineages may join, every join a few generations after the last.

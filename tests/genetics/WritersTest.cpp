@@ -23,7 +23,7 @@ using test::HandBuiltRun;
 using test::Join;
 using test::LogCapture;
 using test::readFile;
-using test::SampleSpec;
+using test::SampleGenes;
 using test::TempDir;
 
 // Decimal comma and grouped thousands: any number a writer leaves to this locale comes out wrong.
@@ -101,7 +101,7 @@ MutationState mutationsWith(const std::vector<int>& hits, double treeLength = 0,
 
 struct TolvaneCase {
     std::string file;
-    std::vector<SampleSpec> samples;
+    std::vector<SampleGenes> samples;
     GeneticOutputParameters params;
     std::vector<std::vector<int>> leafAlleles;  // one locus; a leaf beyond the list has no alleles
     std::vector<int> hits;                      // one locus
@@ -385,7 +385,7 @@ TEST(TolvaneWriter, GroupNumbers) {
 }
 
 struct StructureCase {
-    std::vector<SampleSpec> samples;
+    std::vector<SampleGenes> samples;
     std::string expected;  // from "[[Structure]]" to the end of the file
 };
 
@@ -476,7 +476,7 @@ TEST(TolvaneWriter, UnwritableFileStillNamedInTheBatchList) {
 // Tree files and PAUP files
 
 // Tree A: ((1, 2), 3) and (4, 5); tree B: ((1, 4), 5) and (2, 3). Leaves 1-3 are the first sample.
-const std::vector<SampleSpec> twoSamples = {{"upper", 3}, {"lower", 2}};
+const std::vector<SampleGenes> twoSamples = {{"upper", 3}, {"lower", 2}};
 const std::vector<Join> treeA = {{0, 1, 3}, {3, 4, 5}, {5, 2, 8}, {7, 6, 12}};
 const std::vector<Join> treeB = {{0, 3, 2}, {5, 4, 6}, {1, 2, 9}, {6, 7, 10}};
 
@@ -725,7 +725,7 @@ TEST(PaupFiles, ReplicateLogsGoToTheProjectFolder) {
 // Coalescence times, MRCA times and tree-length summaries
 
 TEST(CoalescenceTimes, TwoReplicatesOfOneLocus) {
-    const std::vector<SampleSpec> samples = {{"upper", 3}, {"empty", 0}, {"lower", 2}};
+    const std::vector<SampleGenes> samples = {{"upper", 3}, {"empty", 0}, {"lower", 2}};
     const int G = 100;
     HostileStream coal;
     HostileStream tmrca;
