@@ -16,24 +16,23 @@ namespace vandrel {
 
 namespace {
 
+[[noreturn, gnu::cold, gnu::noinline]] void beyondCounts(const TSegment& segment, const char* what) {
+    throw TException(std::string("The ") + what + " of segment " + std::to_string(segment.id) + " at generation " +
+                     std::to_string(currentGeneration) +
+                     " is beyond the largest count 32767; lower the carrying capacity (K = " +
+                     std::to_string(segment.state.K) + ")!");
+}
+
 // A count drawn or computed in a wider type must fit the 16-bit counts of the database.
 int16_t toCount(float value, const TSegment& segment, const char* what) {
-    if (!(value < 32768.0f)) {
-        throw TException(std::string("The ") + what + " of segment " + std::to_string(segment.id) +
-                         " at generation " + std::to_string(currentGeneration) +
-                         " is beyond the largest count 32767; lower the carrying capacity (K = " +
-                         std::to_string(segment.state.K) + ")!");
-    }
+    if (!(value < 32768.0f)) beyondCounts(segment, what);
     return static_cast<int16_t>(value);
 }
 
 void addMigrants(TSegment& segment, int32_t migrants) {
     const int32_t balance = int32_t{segment.state.BilanMigr} + migrants;
     if (balance > std::numeric_limits<int16_t>::max() || balance < std::numeric_limits<int16_t>::min()) {
-        throw TException("The migration balance of segment " + std::to_string(segment.id) + " at generation " +
-                         std::to_string(currentGeneration) +
-                         " is beyond the 16-bit counts; lower the carrying capacity (K = " +
-                         std::to_string(segment.state.K) + ")!");
+        beyondCounts(segment, "migration balance");
     }
     segment.state.BilanMigr = static_cast<int16_t>(balance);
 }
@@ -48,15 +47,19 @@ void DemographicModel::runMigrationModel(const std::vector<TSegment*>& segments,
     if (model < 1 || model > 4) throw TException("runMigrationModel(): unknown demographic model!");
     const bool stochasticGrowth = model == 2 || model == 4;
     const bool stochasticSplit = model == 3 || model == 4;
+    if (segments.empty()) return;
+    int16_t* row = segments.front()->stateDB->writableRow(currentGeneration);
     for (TSegment* s : segments) {
-        if (s->state.N > 0) migrateSegment(*s, stochasticGrowth, stochasticSplit);
+        if (s->state.N > 0) migrate(*s, stochasticGrowth, stochasticSplit, row);
     }
 }
 
 void DemographicModel::applyBalances(const std::vector<TSegment*>& segments, int32_t generation) {
+    if (segments.empty()) return;
+    int16_t* row = segments.front()->stateDB->writableRow(generation);
     for (TSegment* s : segments) {
         s->state.add_BilanMigr_to_N(s->id);
-        StateDB::recordSize(*s, generation);
+        row[s->cellStates->offset] = s->state.N;
     }
 }
 
@@ -78,17 +81,15 @@ float DemographicModel::migrationRate(const TSegment& segment) const {
     return static_cast<float>(colonisation - drop / (1000 * std::exp(-13.8155 * n / k) + 1));
 }
 
-void DemographicModel::checkRateCache() {
-    if (cachedCol_ != settings_.migrCol || cachedOcc_ != settings_.migrOcc) {
-        rateCache_.fill(RateEntry{});
-        cachedCol_ = settings_.migrCol;
-        cachedOcc_ = settings_.migrOcc;
-    }
+void DemographicModel::clearRateCache() {
+    rateCache_.fill(RateEntry{});
+    cachedCol_ = settings_.migrCol;
+    cachedOcc_ = settings_.migrOcc;
 }
 
-float DemographicModel::cachedMigrationRate(const TSegment& segment) {
-    // Checked here rather than once per generation: migrateSegment is also called on its own.
-    checkRateCache();
+inline float DemographicModel::cachedMigrationRate(const TSegment& segment) {
+    // Checked per segment rather than per generation: migrateSegment is also called on its own.
+    if (cachedCol_ != settings_.migrCol || cachedOcc_ != settings_.migrOcc) clearRateCache();
     RateEntry& entry = rateCache_[static_cast<uint16_t>(segment.state.N) % rateCache_.size()];
     if (entry.n != segment.state.N || entry.k != segment.state.K) {
         entry = {segment.state.N, segment.state.K, migrationRate(segment)};
@@ -96,14 +97,27 @@ float DemographicModel::cachedMigrationRate(const TSegment& segment) {
     return entry.rate;
 }
 
+void DemographicModel::recordEmigrants(const TSegment& segment, int16_t* row, std::size_t nbNeighbour) const {
+    const std::size_t* slots = segment.cellStates->outgoing.data();
+    for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = emigrants_[j];
+}
+
 void DemographicModel::migrateSegment(TSegment& segment, bool stochasticGrowth, bool stochasticSplit) {
+    migrate(segment, stochasticGrowth, stochasticSplit, segment.stateDB->writableRow(currentGeneration));
+}
+
+void DemographicModel::migrate(TSegment& segment, bool stochasticGrowth, bool stochasticSplit, int16_t* row) {
     State& st = segment.state;
     const auto nbNeighbour = static_cast<std::size_t>(segment.nbNeighbour);
-    emigrants_.assign(nbNeighbour, 0);
+    if (emigrants_.size() < nbNeighbour) {
+        emigrants_.resize(nbNeighbour);
+        weights_.resize(nbNeighbour);
+    }
+    for (std::size_t j = 0; j < nbNeighbour; ++j) emigrants_[j] = 0;
 
     if (st.K < 1 || !segment.keep) {
         if (!segment.keep) st.N = 0;
-        StateDB::recordEmigrants(segment, currentGeneration, emigrants_.data());
+        recordEmigrants(segment, row, nbNeighbour);
         return;
     }
 
@@ -118,25 +132,29 @@ void DemographicModel::migrateSegment(TSegment& segment, bool stochasticGrowth, 
     }
 
     if (emigrants >= 1) {
-        weights_.assign(nbNeighbour, 0.0f);
+        // Upstream moves weigh migrUpDown, downstream ones 1/migrUpDown, by neighbour kind.
+        const float upstream = settings_.migrUpDown;
+        const float downstream = 1 / settings_.migrUpDown;
+        const float factorOfKind[5] = {1.0f, downstream, upstream, downstream, upstream};
         float total = 0;
         for (std::size_t j = 0; j < nbNeighbour; ++j) {
             const TSegment& other = *segment.neighbours[j];
-            if (!other.keep) continue;
-            const int32_t kind = segment.neighbourKind[j];
-            const float f = kind == FF || kind == TF   ? 1 / settings_.migrUpDown
-                            : kind == FT || kind == TT ? settings_.migrUpDown
-                                                       : 1.0f;
+            if (!other.keep) {
+                weights_[j] = 0;
+                continue;
+            }
+            const auto kind = static_cast<uint32_t>(segment.neighbourKind[j]);
+            const float f = kind <= 4 ? factorOfKind[kind] : 1.0f;
             weights_[j] = f * static_cast<float>(other.state.K + 1) / static_cast<float>(other.state.N + 1);
             total += weights_[j];
         }
         // With every neighbour absent nobody can leave.
         if (total > 0) {
-            for (float& w : weights_) w /= total;
+            for (std::size_t j = 0; j < nbNeighbour; ++j) weights_[j] /= total;
             if (stochasticSplit) {
-                splitStochastic(emigrants);
+                splitStochastic(emigrants, nbNeighbour);
             } else {
-                splitDeterministic(emigrants);
+                splitDeterministic(emigrants, nbNeighbour);
             }
             int32_t sent = 0;
             for (std::size_t j = 0; j < nbNeighbour; ++j) sent += emigrants_[j];
@@ -146,19 +164,19 @@ void DemographicModel::migrateSegment(TSegment& segment, bool stochasticGrowth, 
             }
         }
     }
-    StateDB::recordEmigrants(segment, currentGeneration, emigrants_.data());
+    recordEmigrants(segment, row, nbNeighbour);
 }
 
-void DemographicModel::splitDeterministic(int16_t emigrants) {
-    for (std::size_t j = 0; j < weights_.size(); ++j) {
+void DemographicModel::splitDeterministic(int16_t emigrants, std::size_t nbNeighbour) {
+    for (std::size_t j = 0; j < nbNeighbour; ++j) {
         if (weights_[j] > 0) emigrants_[j] = static_cast<int16_t>(static_cast<float>(emigrants) * weights_[j]);
     }
 }
 
-void DemographicModel::splitStochastic(int16_t emigrants) {
+void DemographicModel::splitStochastic(int16_t emigrants, std::size_t nbNeighbour) {
     float taken = 0;
     int32_t left = emigrants;
-    for (std::size_t j = 0; j < weights_.size(); ++j) {
+    for (std::size_t j = 0; j < nbNeighbour; ++j) {
         if (!(weights_[j] > 0)) continue;
         const float q = weights_[j] / (1 - taken);
         taken += weights_[j];

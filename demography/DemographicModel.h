@@ -34,10 +34,14 @@ private:
         float rate = 0;
     };
     float cachedMigrationRate(const TSegment& segment);
-    void checkRateCache();
+    void clearRateCache();
 
-    void splitDeterministic(int16_t emigrants);
-    void splitStochastic(int16_t emigrants);
+    // The work of migrateSegment, writing the emigrants into the database row of this generation.
+    void migrate(TSegment& segment, bool stochasticGrowth, bool stochasticSplit, int16_t* row);
+    void recordEmigrants(const TSegment& segment, int16_t* row, std::size_t nbNeighbour) const;
+
+    void splitDeterministic(int16_t emigrants, std::size_t nbNeighbour);
+    void splitStochastic(int16_t emigrants, std::size_t nbNeighbour);
 
     const TSettings& settings_;
     // Scratch per neighbour of the segment being processed, kept to avoid allocating every time.
