@@ -30,6 +30,7 @@ namespace vandrel {
 void resetCoalescentState() {
     coalescentState.collection = nullptr;
     coalescentState.migrationEvents = 0;
+    coalescentState.rows = {};
 }
 
 namespace {
@@ -57,9 +58,32 @@ inline int drawIndex(double u, int bound) {
     return bound >= 0 ? static_cast<int>(scaled) : static_cast<int>(std::floor(scaled));
 }
 
-inline int sizeOf(const StatesOfCell& cell, int32_t t) { return cell.sizes().get(t); }
+// Generations up to 0 and beyond the last one read generation 0, as the database's own row() does.
+// The clock moves down one generation at a time, so the row before becomes the row now, and a
+// settled demography shares one row over many generations: most steps need no lookup at all.
+[[gnu::noinline]] const GenerationRows& refreshRows(const StateDB& db) {
+    GenerationRows& rows = coalescentState.rows;
+    const int32_t c = currentGeneration;
+    if (rows.db == &db && rows.clock == c + 1) {
+        rows.now = rows.before;
+        rows.before = (c <= 0 || db.sameAsPrevious(c)) ? rows.now : db.row(c - 1);
+    } else {
+        rows.db = &db;
+        rows.now = db.row(c);
+        rows.before = db.row(c - 1);
+    }
+    rows.clock = c;
+    return rows;
+}
 
-inline bool populatedAt(const TSegment& segment, int32_t t) { return sizeOf(*segment.cellStates, t) != 0; }
+inline const GenerationRows& rowsNow(const StateDB& db) {
+    const GenerationRows& rows = coalescentState.rows;
+    return rows.clock == currentGeneration && rows.db == &db ? rows : refreshRows(db);
+}
+
+// Size of a segment at the clock, and in the generation before it.
+inline int sizeNow(const StatesOfCell& cell) { return rowsNow(*cell.db).now[cell.offset]; }
+inline int sizeBefore(const StatesOfCell& cell) { return rowsNow(*cell.db).before[cell.offset]; }
 
 inline int* scratch(int32_t entries) {
     auto& buffer = coalescentState.neighbourScratch;
@@ -69,29 +93,41 @@ inline int* scratch(int32_t entries) {
 
 inline TDemeCollection& currentCollection() { return *coalescentState.collection; }
 
+// After a replicate every node's record holds one place and time. Emptying a record reallocates
+// it, so a record of exactly one entry in its first storage is overwritten in place instead: the
+// record that results is the same.
+bool holdsOneEntry(const TNode& node) {
+    return node.locations && node.times && node.locations->count() == 1 && node.times->count() == 1 &&
+           node.locations->capacity() == node.locations->initialCapacity() &&
+           node.times->capacity() == node.times->initialCapacity();
+}
+
+void recordOnly(TNode& node, int cellIndex, int32_t generation) {
+    if (holdsOneEntry(node)) {
+        (*node.locations)[0] = cellIndex;
+        (*node.times)[0] = generation;
+        return;
+    }
+    node.clear_LocationVector();
+    node.Store_Node_Migration(cellIndex, generation);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // One deme in one generation.
 
-int TDeme::coalesce_lineages(int K, TTree& tree, int nextNode) {
-    int n = lineageCount;
-    if (n <= 1) return 0;
-    const int32_t clock = currentGeneration;
-    if (size == 0) {
-        logStream() << "\n\tTDeme::coalesce_lineages() : deme size of population " << segment->id << " ("
-                    << segment->lon << "E, " << segment->lat << "N) is zero at time " << clock << std::endl;
-        return 0;
-    }
-    double P;
-    if (n < exactProductLimit) {
-        P = static_cast<double>(inverseSize) * 0.5 * n * (n - 1);
-    } else {
-        P = static_cast<double>(static_cast<long double>(inverseSize) * 0.5L * n * (n - 1));
-    }
-    if (P == 0) return 0;
-    if (uniform() > P) return 0;
+namespace {
 
+[[gnu::noinline, gnu::cold]] void logEmptyDeme(const TDeme& deme) {
+    const TSegment& segment = *deme.segment;
+    logStream() << "\n\tTDeme::coalesce_lineages() : deme size of population " << segment.id << " (" << segment.lon
+                << "E, " << segment.lat << "N) is zero at time " << currentGeneration << std::endl;
+}
+
+// The pair that merges, and the new node in the genealogy: the rare part of a generation.
+[[gnu::noinline]] int joinPair(TDeme& deme, int K, TTree& tree, int nextNode) {
+    int n = deme.lineageCount;
     const int i = static_cast<int>(uniform() * n);
     int j = static_cast<int>(uniform() * n);
     int redraws = 0;
@@ -101,23 +137,46 @@ int TDeme::coalesce_lineages(int K, TTree& tree, int nextNode) {
     }
 
     TNode& parent = tree.node(nextNode);
-    TNode* left = lineages[i];
-    TNode* right = lineages[j];
+    TNode* left = deme.lineages[i];
+    TNode* right = deme.lineages[j];
     parent.left = left;
     parent.right = right;
     parent.ancestor = nullptr;
     parent.time = K;
     left->ancestor = &parent;
     right->ancestor = &parent;
-    parent.Store_Node_Migration(segment->cellIndex, clock < 0 ? 0 : clock);
+    const int32_t clock = currentGeneration;
+    recordOnly(parent, deme.segment->cellIndex, clock < 0 ? 0 : clock);
 
-    lineages[i] = &parent;
+    deme.lineages[i] = &parent;
     --n;
-    lineages[j] = lineages[n];
-    lineages[n] = nullptr;
-    lineageCount = n;
+    deme.lineages[j] = deme.lineages[n];
+    deme.lineages[n] = nullptr;
+    deme.lineageCount = n;
     return 1;
 }
+
+// Most generations end here, after one draw: inlined into the generation loop.
+inline int coalesceIn(TDeme& deme, int K, TTree& tree, int nextNode) {
+    const int n = deme.lineageCount;
+    if (n <= 1) return 0;
+    if (deme.size == 0) {
+        logEmptyDeme(deme);
+        return 0;
+    }
+    // Below the limit every factor and partial product is exact in a double, so one multiply by
+    // the number of pairs gives the same bits as the extended-precision product.
+    const double P = n < exactProductLimit
+                         ? static_cast<double>(deme.inverseSize) * static_cast<double>(n * (n - 1) / 2)
+                         : static_cast<double>(static_cast<long double>(deme.inverseSize) * 0.5L * n * (n - 1));
+    if (P == 0) return 0;
+    if (uniform() > P) return 0;
+    return joinPair(deme, K, tree, nextNode);
+}
+
+}  // namespace
+
+int TDeme::coalesce_lineages(int K, TTree& tree, int nextNode) { return coalesceIn(*this, K, tree, nextNode); }
 
 void TDeme::implementMigration() {
     const int32_t c = currentGeneration;
@@ -127,17 +186,17 @@ void TDeme::implementMigration() {
                     << "migration from empty deme (seg: " << segment->id << " (" << my_string::fromFloat(segment->lon)
                     << "E, " << my_string::fromFloat(segment->lat) << "N)) at generation " << c << std::endl;
     }
+    // The row of the clock holds generation 0 for any clock up to 0, as immigrants(max(c, 0)) wants.
+    const GenerationRows& rows = rowsNow(*cellStates->db);
+    const int16_t* immigrants = rows.now + cellStates->offset + 1;
     const int32_t neighbourCount = segment->nbNeighbour;
-    int* counts = scratch(neighbourCount);
-    const int32_t t = c > 0 ? c : 0;
     int total = 0;
-    for (int32_t k = 0; k < neighbourCount; ++k) {
-        counts[k] = cellStates->immigrants(k).get(t);
-        total += counts[k];
-    }
+    for (int32_t k = 0; k < neighbourCount; ++k) total += immigrants[k];
     if (total == 0 && N != 0) return;
 
-    const int next = c > 0 ? sizeOf(*cellStates, c - 1) : 0;
+    int* counts = scratch(neighbourCount);
+    for (int32_t k = 0; k < neighbourCount; ++k) counts[k] = immigrants[k];
+    const int next = c > 0 ? rows.before[cellStates->offset] : 0;
     int left = N;
     int32_t& migrationEvents = coalescentState.migrationEvents;
     bool warned = false;
@@ -157,7 +216,7 @@ void TDeme::implementMigration() {
         int cumulative = 0;
         for (; k < neighbourCount; ++k) {
             cumulative += counts[k];
-            if (cumulative > r && populatedAt(*segment->neighbours[k], c - 1)) break;
+            if (cumulative > r && sizeBefore(*segment->neighbours[k]->cellStates) != 0) break;
         }
         if (k < neighbourCount) {
             moveLineage(j, segment->neighbours[k]);
@@ -188,7 +247,7 @@ void TDeme::redistributeLineages() {
     int* cumulative = scratch(neighbourCount);
     int populated = 0;
     for (int32_t k = 0; k < neighbourCount; ++k) {
-        if (sizeOf(*segment->neighbours[k]->cellStates, c - 1) > 0) ++populated;
+        if (sizeBefore(*segment->neighbours[k]->cellStates) > 0) ++populated;
         cumulative[k] = populated;
     }
     if (populated == 0) {
@@ -253,7 +312,7 @@ void TDeme::receiveLineage(TNode* node) {
         collection.pendingDemes[static_cast<std::size_t>(collection.pendingCount++)] = this;
     }
     incomingLineages[incomingCount++] = node;
-    if (size == 0 || sizeOf(*cellStates, currentGeneration - 1) == 0) {
+    if (size == 0 || sizeBefore(*cellStates) == 0) {
         logStream() << "\n\tWARNING: deme size is zero!" << std::endl;
     }
 }
@@ -269,19 +328,11 @@ class Progress {
 public:
     Progress(WindowLink& window, int32_t nbGenerations) : window_(window), nbGenerations_(nbGenerations) {}
 
-    void atStep(int32_t K, const CoalescentCounters& counters) {
-        if (K >= nextCheck_) check(K, counters);
-    }
+    bool due(int32_t K) const { return K >= nextCheck_; }
 
     void finish(const CoalescentCounters& counters) {
         window_.setDisplayTime(counters.clock, true);
         window_.showCoalescentCounters(counters);
-    }
-
-private:
-    static int32_t nextMultiple(int32_t K, int32_t every) {
-        const int64_t next = (static_cast<int64_t>(K) / every + 1) * every;
-        return next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
     }
 
     void check(int32_t K, const CoalescentCounters& counters) {
@@ -304,6 +355,12 @@ private:
 
         nextCheck_ = std::min(nextMultiple(K, refresh), nextMultiple(K, heartbeatGenerations));
         if (bitmaps) nextCheck_ = std::min(nextCheck_, nextMultiple(K, bitmapEvery));
+    }
+
+private:
+    static int32_t nextMultiple(int32_t K, int32_t every) {
+        const int64_t next = (static_cast<int64_t>(K) / every + 1) * every;
+        return next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
     }
 
     WindowLink& window_;
@@ -333,7 +390,7 @@ struct Run {
     TDeme& active(int index) const { return *collection.activeDemes[static_cast<std::size_t>(index)]; }
 
     void coalesce(TDeme& deme) {
-        if (!deme.coalesce_lineages(K, tree, nextNode)) return;
+        if (!coalesceIn(deme, K, tree, nextNode)) return;
         --remaining;
         ++nextNode;
         ++coalescenceEvents;
@@ -342,15 +399,30 @@ struct Run {
         ++collection.totalCoalescencesPerSegment[cell];
     }
 
+    // implementMigration returns at once when no migrant arrived in a populated deme; most
+    // generations of most demes are like that, so the call is saved.
+    static bool mayMigrate(const TDeme& deme, const GenerationRows& rows) {
+        if (deme.size == 0) return true;
+        const StatesOfCell& cell = *deme.cellStates;
+        const int16_t* immigrants = rows.now + cell.offset + 1;
+        for (int32_t k = 0; k < cell.nbNeighbour; ++k) {
+            if (immigrants[k] != 0) return true;
+        }
+        return false;
+    }
+
     void normalStep() {
         const int32_t clock = currentGeneration;
         // Lineages moved in this pass wait in their new deme's incoming list or in the pending
         // list, so the active list stays as it is until the pass is over.
         const int count = collection.activeCount;
+        const int32_t movesBefore = coalescentState.migrationEvents;
+        // Every record lives in the World's one database.
+        const GenerationRows& rows = rowsNow(*world.stateDB);
         for (int d = 0; d < count; ++d) {
             TDeme& deme = active(d);
             if (clock > 0) {
-                deme.setSize(sizeOf(*deme.cellStates, clock));
+                deme.setSize(rows.now[deme.cellStates->offset]);
             } else {
                 const PopulationSource* source = deme.segment->sourcePop;
                 const int32_t resize = source != nullptr ? source->resize : 0;
@@ -360,14 +432,17 @@ struct Run {
                         resizeApplied = true;
                     }
                 } else if (!gathered) {
-                    deme.setSize(sizeOf(*deme.cellStates, clock));
+                    deme.setSize(rows.now[deme.cellStates->offset]);
                 }
             }
             coalesce(deme);
-            deme.implementMigration();
+            if (mayMigrate(deme, rows)) deme.implementMigration();
         }
-        collection.compactActiveDemes();
-        collection.activatePendingDemes();
+        // Only a move empties a deme or fills one; a sample of no gene is dropped at the first step.
+        if (coalescentState.migrationEvents != movesBefore || K == 0) {
+            collection.compactActiveDemes();
+            collection.activatePendingDemes();
+        }
     }
 
     void multiOriginStep() {
@@ -379,7 +454,7 @@ struct Run {
             const PopulationSource* source = deme.segment->sourcePop;
             if (clock == 0) {
                 const int32_t resize = source != nullptr ? source->resize : 0;
-                deme.setSize(resize != 0 ? resize : sizeOf(*deme.cellStates, 0));
+                deme.setSize(resize != 0 ? resize : sizeNow(*deme.cellStates));
             }
             coalesce(deme);
             if (clock > -divergence) {
@@ -458,19 +533,24 @@ struct Run {
 };
 
 // Every node starts the replicate unlinked; leaves record where and when they were sampled.
+// Internal nodes are given their record when they are created (see recordOnly); the records of
+// nodes a failed replicate did not reach are emptied then.
 void prepareTree(TTree& tree, int32_t clock) {
     const int n = tree.leafCount;
     for (int k = 0; k < tree.nodeCount(); ++k) {
         TNode& node = tree.node(k);
-        node.clear_LocationVector();
         node.ancestor = nullptr;
         if (k < n) {
-            node.Store_Node_Migration(node.segmentIndex, clock);
+            recordOnly(node, node.segmentIndex, clock);
         } else {
             node.left = node.right = nullptr;
             node.time = 0;
         }
     }
+}
+
+void emptyUnreachedRecords(TTree& tree, int firstUnreached) {
+    for (int k = firstUnreached; k < tree.nodeCount(); ++k) tree.node(k).clear_LocationVector();
 }
 
 }  // namespace
@@ -490,6 +570,7 @@ void buildTree(TDemeCollection& collection, int replicateNumber) {
     currentGeneration = nbGenerations;
     coalescentState.collection = &collection;
     coalescentState.migrationEvents = 0;
+    coalescentState.rows = {};
     prepareTree(collection.tree, currentGeneration);
 
     Run run{collection, settings, world, collection.tree};
@@ -500,27 +581,32 @@ void buildTree(TDemeCollection& collection, int replicateNumber) {
     const bool gatherAtOne = settings.densityOverflow;
 
     Progress progress(window, nbGenerations);
-    while (run.K < maxGenerations && run.remaining > 1) {
-        progress.atStep(run.K, run.counters());
-        const int32_t clock = currentGeneration;
-        if (clock > 0 || !run.multiOrigin) {
-            run.normalStep();
-        } else {
-            run.multiOriginStep();
+    try {
+        while (run.K < maxGenerations && run.remaining > 1) {
+            if (progress.due(run.K)) progress.check(run.K, run.counters());
+            const int32_t clock = currentGeneration;
+            if (clock > 0 || !run.multiOrigin) {
+                run.normalStep();
+            } else {
+                run.multiOriginStep();
+            }
+            run.clearPending();
+            if (clock == 1 && gatherAtOne) run.gather();
+            --currentGeneration;
+            ++run.K;
         }
-        run.clearPending();
-        if (clock == 1 && gatherAtOne) run.gather();
-        --currentGeneration;
-        ++run.K;
-    }
 
-    --run.K;
-    collection.compactActiveDemes();
-    collection.activatePendingDemes();
-    progress.finish(run.counters());
-    if (run.remaining > 1) {
-        throw TException("buildTree():Coalescence process did not converge (still " + std::to_string(run.remaining) +
-                         " lineages remaining!)");
+        --run.K;
+        collection.compactActiveDemes();
+        collection.activatePendingDemes();
+        progress.finish(run.counters());
+        if (run.remaining > 1) {
+            throw TException("buildTree():Coalescence process did not converge (still " +
+                             std::to_string(run.remaining) + " lineages remaining!)");
+        }
+    } catch (...) {
+        emptyUnreachedRecords(collection.tree, run.nextNode);
+        throw;
     }
     if (settings.coalImageOutput) {
         window.drawImage(ReplicateCoalescences,
