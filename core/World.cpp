@@ -8,6 +8,7 @@
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
+#include "network/Transformations.h"
 #include "util/Log.h"
 #include "util/Timer.h"
 #include "core/Clock.h"
@@ -70,6 +71,8 @@ void World::BuildWorld() {
 void World::buildDrainage() {
     logStream() << "\nBuild World ..." << std::endl;
     const myTimer timer;
+    // 0 keeps the drainage as read; a length the cut cannot use is refused before the files are read.
+    if (settings.segmentLength != 0) checkCutLength(settings.segmentLength);
     ClearWorld();
     drainage = std::make_unique<TSegmentVector>(this, true);
     if (drainage->size() == 0) throw TException("The drainage contains no segments!");
@@ -78,7 +81,7 @@ void World::buildDrainage() {
         stateDB.reset();
         destroyPopulations();
         dbFresh = false;
-        throw TException("Cutting the drainage into fixed-length segments is not available yet!");
+        resizeFixedLengthSegs(*this, settings.segmentLength);
     }
     logStream() << "Build world done (Duration: " << durationText(timer.elapsed())
                 << "; Segments: " << drainage->size();
