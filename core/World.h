@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +33,7 @@ public:
     void SetStartingConditions();
     void SimulateDemography();
     void IterateCells();
+    void SimulateGeneticData();
 
     // The populations of the current drainage, read from their files on first request.
     PopulationVector* getSourcePopulations();
@@ -60,7 +60,9 @@ public:
     bool dbFresh = false;
     TDemeCollection demes;
     std::string outputBaseName;
-    std::ofstream outputStream1, outputStream2;
+    // A batch of several demographic simulations numbers each one's outputs: d, and "_d" after the base name.
+    int demographicSimulation = 1;
+    std::string outputSuffix;
 
 private:
     void buildDrainage();

@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
-build/app/vandrel-batch --seed 12345 --until demography "$@" examples/example.txt
+build/app/vandrel-batch --seed 12345 "$@" examples/example.txt

@@ -27,6 +27,9 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
                    "After the demography: every segment's size per generation, as a tab-separated table");
     app.add_option("--export-segments", options.exportSegments,
                    "After the demography: one tab-separated row per segment (K, first arrival, final size...)");
+    app.add_flag("--paup", options.paup, "Also write the NEXUS/PAUP files of every replicate");
+    app.add_flag("--genealogies", options.genealogies, "Also write every genealogy (Tree.tri files)");
+    app.add_flag("--immigrants", options.immigrants, "Also write the immigrant series of the sampled segments");
     app.add_flag("--strict", options.strict, "Stop (exit status 3) when a genetic sample cannot be used");
     app.add_flag("--quiet", options.quiet, "No progress on standard error");
     app.add_flag("--progress", options.progress, "Progress on standard error even when it is not a terminal");

@@ -20,6 +20,9 @@ struct BatchOptions {
     int refresh = 10;                  // generations between progress updates
     std::string exportSizes;
     std::string exportSegments;
+    bool paup = false;         // NEXUS/PAUP files of every replicate
+    bool genealogies = false;  // Tree.tri dumps
+    bool immigrants = false;   // immigrant series of the sampled segments
 };
 
 // Exit statuses of vandrel-batch.

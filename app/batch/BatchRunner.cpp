@@ -19,14 +19,20 @@ int digits(int value) { return static_cast<int>(std::to_string(value).size()); }
 
 // With several demographic simulations every output of simulation d gets "_d" (zero-padded to the
 // digits of their number) before its extension, so that nothing is overwritten.
-std::string numbered(const std::string& name, int d, int count) {
-    if (count <= 1) return name;
+std::string simulationSuffix(int d, int count) {
+    if (count <= 1) return "";
     std::string number = std::to_string(d);
     number.insert(0, std::size_t(std::max(0, digits(count) - digits(d))), '0');
+    return "_" + number;
+}
+
+std::string numbered(const std::string& name, int d, int count) {
+    if (name.empty()) return name;
     const auto slash = name.find_last_of('/');
     const auto point = name.find_last_of('.');
     const bool hasExtension = point != std::string::npos && (slash == std::string::npos || point > slash);
-    return hasExtension ? name.substr(0, point) + "_" + number + name.substr(point) : name + "_" + number;
+    const std::string suffix = simulationSuffix(d, count);
+    return hasExtension ? name.substr(0, point) + suffix + name.substr(point) : name + suffix;
 }
 
 template <class Writer>
@@ -47,6 +53,10 @@ public:
         World world(&window_, options_.seed);
         world.settings.loadSettingsFile(options_.projectFile);
         const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
+        world.settings.nbDemogSims = sims;
+        world.settings.paupOutput = options_.paup;
+        world.settings.genealogiesOutput = options_.genealogies;
+        world.settings.immigrantsOutput = options_.immigrants;
         for (int d = 1; d <= sims; ++d) {
             // Every demographic simulation starts from the network as read, maps included.
             window_.showStatus("Building drainage...");
@@ -63,7 +73,12 @@ public:
             exportTable(numbered(options_.exportSizes, d, sims), world, exportSizes);
             exportTable(numbered(options_.exportSegments, d, sims), world, exportSegments);
             if (options_.until == Step::Demography) continue;
-            throw TException("Simulating the genetics is not available in this version; use --until demography");
+
+            world.demographicSimulation = d;
+            world.outputSuffix = simulationSuffix(d, sims);
+            window_.showStatus("Running coalescence simulation...");
+            world.SimulateGeneticData();
+            window_.finishProgress();
         }
     }
 
