@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -116,6 +117,64 @@ TEST(Batch, SeveralDemographicSimulationsAreNumbered) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("sizes_1.tsv")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("sizes_2.tsv")));
     EXPECT_NE(readFile(dir.file("sizes_1.tsv")), readFile(dir.file("sizes_2.tsv")));
+}
+
+// Every file under a folder, by relative name.
+std::map<std::string, std::string> filesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[std::filesystem::relative(entry.path(), folder).string()] = readFile(entry.path().string());
+        }
+    }
+    return files;
+}
+
+TEST(Batch, SameSeedGivesIdenticalGeneticOutputs) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    std::map<std::string, std::string> first;
+    for (int run = 0; run < 2; ++run) {
+        std::filesystem::remove_all(dir.file("GeneticOutput"));
+        const Result r = runBatch("--seed 11 --paup --genealogies " + project, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("\nGenetic simulation done. (Duration: "), std::string::npos);
+        const auto files = filesUnder(dir.file("GeneticOutput"));
+        if (run == 0) {
+            first = files;
+        } else {
+            EXPECT_EQ(files, first);
+        }
+    }
+    for (const char* name : {"example_GeneSamples_DNA_true.trees", "example_GeneSamples_DNA_mut.trees",
+                             "example_GeneSamples_DNA.paup", "example_GeneSamples_DNA.arb",
+                             "example_GeneSamples_DNA_1-10.arp", "example_GeneSamples_DNA.coal",
+                             "example_GeneSamples_DNA.tmrca", "example_GeneSamples_DNATree_10.tri"}) {
+        EXPECT_EQ(first.count(name), 1u) << name;
+    }
+    EXPECT_EQ(first["example_GeneSamples_DNA.arb"].size(), 10 * std::string("example_GeneSamples_DNA_1-01.arp\n").size());
+}
+
+TEST(Batch, StrictStopsAtAnUnusableSampleOtherwiseItIsSkipped) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    // Two generations are too few for the colonisation to reach every sample.
+    std::string text = readFile(project);
+    text.replace(text.find("300\t// number of generations"), 3, "2");
+    dir.write("example.txt", text);
+
+    const Result strict = runBatch("--seed 5 --strict " + project, dir);
+    EXPECT_EQ(strict.status, 3) << strict.err;
+    EXPECT_NE(strict.err.find("ERROR: ReadGeneticSamples() messed up!"), std::string::npos) << strict.err;
+    EXPECT_NE(strict.out.find("-> Cancel (--strict)"), std::string::npos);
+
+    const Result lenient = runBatch("--seed 5 " + project, dir);
+    EXPECT_EQ(lenient.status, 0) << lenient.err;
+    EXPECT_NE(lenient.out.find("[WARNING: Segment(s) not colonised] One or more samples can not be used, as they are "
+                               "not colonized. Do you want to continue? -> OK"),
+              std::string::npos)
+        << lenient.out;
+    EXPECT_NE(lenient.out.find("has not been colonised!"), std::string::npos);
 }
 
 }  // namespace
