@@ -241,6 +241,53 @@ TEST_F(CoalescentTest, GatherStepSendsSpreadLineagesHome) {
     }
 }
 
+TEST_F(CoalescentTest, ImmigrantsAreParentsDrawnWithoutReplacement) {
+    // Two lineages in segment 2; I of its N individuals came from segment 1 in the last generation.
+    // The first lineage is an immigrant with chance I/N, the second then with (I-1)/(N-1), or again
+    // I/N when the first stayed. While the generation before held fewer individuals than there are
+    // lineages, a lineage must be an immigrant: here the first, after which one lineage is left.
+    struct Case {
+        int size, immigrants, sizeBefore;
+        double none, both;  // chances that no lineage and that both lineages moved
+    };
+    const Case cases[] = {
+        {4, 2, 100, 0.25, 1.0 / 6},
+        {3, 1, 100, 4.0 / 9, 0},
+        {5, 5, 100, 0, 1},
+        {4, 2, 1, 0, 1.0 / 3},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE("N " + std::to_string(tc.size) + ", I " + std::to_string(tc.immigrants));
+        prepare(test::chain(2), 10, {{"Src", 100, 1}}, {{"B", 2, 2}});
+        handcraft();
+        setSizes(1, 100);
+        setSizes(2, tc.size);
+        setSize(2, 9, tc.sizeBefore);
+        setImmigrants(2, 1, 10, tc.immigrants);
+        world.settings.maxCoalGenerations = 1;
+        ASSERT_EQ(readSamples(), 1);
+        int counted = 0, none = 0, both = 0;
+        for (int t = 0; t < 20000; ++t) {
+            runReplicate();
+            // Only generations without a coalescence still hold two lineages to move.
+            if (demes().coalescencesPerSegment[static_cast<std::size_t>(cell(2))] == 0) {
+                ++counted;
+                none += lineagesIn(1) == 0;
+                both += lineagesIn(1) == 2;
+            }
+            demes().resetReplicate();
+        }
+        ASSERT_GT(counted, 10000);
+        for (const auto& [seen, p] : {std::pair{none, tc.none}, std::pair{both, tc.both}}) {
+            if (p == 0 || p == 1) {
+                EXPECT_EQ(seen, p * counted);
+            } else {
+                EXPECT_NEAR(seen, p * counted, 4 * std::sqrt(counted * p * (1 - p)));
+            }
+        }
+    }
+}
+
 TEST_F(CoalescentTest, ImmigrantsFromEmptyNeighboursForceARedistribution) {
     // Segment 2 is empty before the last generation; its immigrants came from the neighbour that
     // was empty too, while the other neighbour was populated.

@@ -1,0 +1,201 @@
+// The coalescent against exact expectations of the discrete process it implements, over many
+// replicates on real demographies: one deme of constant size, and a pair of genes in two segments
+// that exchange migrants. Tolerances are four standard errors taken from the replicate variance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GeneticWorld.h"
+
+namespace vandrel {
+namespace {
+
+using test::SampleLine;
+
+struct Moments {
+    double sum = 0, sumSquares = 0;
+    int count = 0;
+    void add(double x) {
+        sum += x;
+        sumSquares += x * x;
+        ++count;
+    }
+    double mean() const { return sum / count; }
+    double standardError() const {
+        const double variance = (sumSquares - sum * sum / count) / (count - 1);
+        return std::sqrt(variance / count);
+    }
+};
+
+double treeLength(const TTree& tree) {
+    double length = 0;
+    for (int k = 0; k < tree.nodeCount(); ++k) {
+        const TNode& node = tree.node(k);
+        if (node.ancestor) length += node.ancestor->time - node.time;
+    }
+    return length;
+}
+
+// The chance that a uniform draw u of the stream (a multiple of 1e-9 in [0, 1)) is at most P.
+double chanceAtMost(double P) { return std::min(1.0, (std::floor(P * 1e9) + 1) / 1e9); }
+
+class CoalescentVerification : public test::GeneticWorld {};
+
+TEST_F(CoalescentVerification, OneDemeOfConstantSize) {
+    // At most one pair merges per generation, with chance p_k = min(1, k(k-1)/2N) while k lineages
+    // are left, so k lineages last a geometric number of generations of mean 1/p_k. The first
+    // generation has coalescent time 0, so root time + 1 has mean sum 1/p_k, and tree length + n
+    // (each leaf loses the first generation) has mean sum k/p_k.
+    // The random stream itself is not flawless: with N 10 and n 8 its lagged correlations shorten
+    // the mean root time by about 0.03 generations (seen with millions of replicates, and in a bare
+    // loop of the same draws, but not with another generator), half a standard error here.
+    struct Case {
+        int size, genes, replicates;
+    };
+    for (const Case tc : {Case{10, 8, 30000}, Case{10, 2, 100000}, Case{100, 10, 20000}, Case{1000, 20, 4000}}) {
+        SCOPED_TRACE("N " + std::to_string(tc.size) + ", n " + std::to_string(tc.genes));
+        prepare(test::chain(1), 20, {{"Src", tc.size, 1}}, {{"A", tc.genes, 1}});
+        world.settings.carrCap = static_cast<int16_t>(tc.size);
+        build();
+        world.SimulateDemography();
+        for (int t = 0; t <= 20; ++t) ASSERT_EQ(seg(1).sizeAt(t), tc.size) << "generation " << t;
+        ASSERT_EQ(readSamples(), 1);
+
+        // The stream compares u with the float 1/N times the number of pairs.
+        const float inverse = 1.0f / static_cast<float>(tc.size);
+        double expectedRoot = 0, expectedLength = 0;
+        for (int k = tc.genes; k >= 2; --k) {
+            const double p = chanceAtMost(static_cast<double>(inverse) * (k * (k - 1) / 2));
+            expectedRoot += 1 / p;
+            expectedLength += k / p;
+        }
+
+        Moments root, length;
+        for (int r = 0; r < tc.replicates; ++r) {
+            ASSERT_EQ(runReplicate(), "");
+            root.add(tree().root()->time + 1);
+            length.add(treeLength(tree()) + tc.genes);
+            demes().resetReplicate();
+        }
+        EXPECT_NEAR(root.mean(), expectedRoot, 4 * root.standardError());
+        EXPECT_NEAR(length.mean(), expectedLength, 4 * length.standardError());
+    }
+}
+
+// Where the two lineages of a pair are: together in segment 1 or 2, or one in each.
+enum Place { Together1, Together2, Apart };
+
+// The exact distribution of the pair's coalescence time, generation by generation, from the stored
+// sizes and migrants: in each generation a pair that is together may merge, then every lineage may
+// move to the other segment, the parents of a deme being drawn without replacement.
+class PairChain {
+public:
+    PairChain(const TSegment& one, const TSegment& two, int generations, Place start)
+        : segments_{&one, &two}, generations_(generations) {
+        mass_[start] = 1;
+    }
+
+    double meanCoalescenceTime() {
+        double mean = 0;
+        for (int c = generations_; c >= 1; --c) {
+            const int K = generations_ - c;
+            double next[3] = {0, 0, 0};
+            for (int s = 0; s < 2; ++s) {
+                const Place together = s == 0 ? Together1 : Together2;
+                const Place other = s == 0 ? Together2 : Together1;
+                const double m = mass_[together];
+                const int N = size(s, c);
+                const double q = chanceAtMost(static_cast<double>(1.0f / static_cast<float>(N)));
+                mean += m * q * K;
+                // The first lineage is an immigrant with chance I/N; when it went, the second with
+                // (I-1)/(N-1), otherwise again with I/N.
+                const double a = migrants(s, c) / double(N);
+                const double b = N > 1 ? (migrants(s, c) - 1) / double(N - 1) : 0;
+                const double stay = m * (1 - q);
+                next[other] += stay * a * b;
+                next[Apart] += stay * (a * (1 - b) + (1 - a) * a);
+                next[together] += stay * (1 - a) * (1 - a);
+            }
+            // Apart: each lineage moves on its own, to the segment of the other lineage or past it.
+            const double a1 = migrants(0, c) / double(size(0, c));
+            const double a2 = migrants(1, c) / double(size(1, c));
+            const double m = mass_[Apart];
+            next[Together2] += m * a1 * (1 - a2);
+            next[Together1] += m * (1 - a1) * a2;
+            next[Apart] += m * (a1 * a2 + (1 - a1) * (1 - a2));
+            std::copy(next, next + 3, mass_);
+        }
+        // At generation 1 the gather step brings everything home to the source segment, which then
+        // stands for both initial populations; below 0 the pair merges with chance 1/(N1 + N2).
+        const int gathered = segments_[0]->sizeAt(0) + segments_[1]->sizeAt(0);
+        const double p = chanceAtMost(static_cast<double>(1.0f / static_cast<float>(gathered)));
+        const double left = mass_[Together1] + mass_[Together2] + mass_[Apart];
+        mean += left * (generations_ + (1 - p) / p);
+        return mean;
+    }
+
+private:
+    int size(int s, int c) const { return segments_[s]->sizeAt(c); }
+    // Migrants that arrived in segment s from the other one at generation c.
+    int migrants(int s, int c) const { return segments_[s]->immigrantsAt(0, c); }
+
+    const TSegment* segments_[2];
+    int generations_;
+    double mass_[3] = {0, 0, 0};
+};
+
+TEST_F(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
+    // The source on segment 1 fills it and spills the same number into segment 2; model 1 then
+    // keeps both populated while migrants go both ways.
+    const int generations = 60;
+    const int replicates = 100000;
+    struct Case {
+        const char* title;
+        std::vector<SampleLine> samples;
+        Place start;
+    };
+    const std::vector<Case> cases{
+        {"both in segment 1", {{"A", 2, 1}}, Together1},
+        {"both in segment 2", {{"B", 2, 2}}, Together2},
+        {"one in each", {{"A", 1, 1}, {"B", 1, 2}}, Apart},
+    };
+    prepare(test::chain(2), generations, {{"Src", 60, 1}}, cases[0].samples);
+    world.settings.carrCap = 30;
+    world.settings.densityOverflow = true;
+    world.settings.migrOcc = 0.3f;
+    build();
+    world.SimulateDemography();
+    ASSERT_EQ(seg(1).nbNeighbour, 1);
+    ASSERT_EQ(seg(2).nbNeighbour, 1);
+    ASSERT_EQ(seg(2).sourcePop, seg(1).sourcePop);
+    int migrantsSeen = 0;
+    for (int t = 0; t <= generations; ++t) {
+        // The chain assumes every generation populated with room for both lineages.
+        for (int id : {1, 2}) {
+            ASSERT_GE(seg(id).sizeAt(t), 2) << "segment " << id << " at " << t;
+            if (t > 0) ASSERT_LE(seg(id).immigrantsAt(0, t), seg(id).sizeAt(t));
+        }
+        migrantsSeen += seg(1).immigrantsAt(0, t) + seg(2).immigrantsAt(0, t);
+    }
+    ASSERT_GT(migrantsSeen, generations) << "the segments hardly exchange migrants";
+
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.title);
+        useSamples(tc.samples);
+        ASSERT_EQ(readSamples(), 1);
+        Moments time;
+        for (int r = 0; r < replicates; ++r) {
+            ASSERT_EQ(runReplicate(), "");
+            time.add(tree().root()->time);
+            demes().resetReplicate();
+        }
+        const double expected = PairChain(seg(1), seg(2), generations, tc.start).meanCoalescenceTime();
+        EXPECT_NEAR(time.mean(), expected, 4 * time.standardError());
+    }
+}
+
+}  // namespace
+}  // namespace vandrel
