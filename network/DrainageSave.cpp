@@ -65,13 +65,16 @@ public:
         const fs::path target(target_);
         int fd = -1;
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-            const std::string candidate = (target.parent_path() / ("." + target.filename().string() + ".saving-" +
-                                                                    std::to_string(::getpid()) + "-" +
-                                                                    std::to_string(counter++)))
-                                              .string();
+            const std::string candidate =
+                (target.parent_path() / ("." + target.filename().string() + ".saving-" +
+                                         std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                    .string();
             fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) temporary_ = candidate;
-            else if (errno != EEXIST) break;
+            if (fd >= 0) {
+                temporary_ = candidate;
+            } else if (errno != EEXIST) {
+                break;
+            }
         }
         if (fd < 0) cannotWrite(name_);
 
@@ -117,7 +120,8 @@ private:
 
 }  // namespace
 
-void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile, const std::string& segmentFile) {
+void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile,
+                  const std::string& segmentFile) {
     StagedFile segments(segmentFile);
     StagedFile nodes(nodeFile);
     segments.check();

@@ -11,6 +11,7 @@ class TSegmentVector;
 // from. Both are first written in full to temporary files beside their targets and only then renamed
 // over them, so an existing file is either left as it was or replaced whole. A file that cannot be
 // written gives TException "File '<name>' could not be written!", with no temporary file left behind.
-void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile, const std::string& segmentFile);
+void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile,
+                  const std::string& segmentFile);
 
 }  // namespace vandrel

@@ -37,7 +37,8 @@ struct Populations {
 Populations populationsOf(TSegmentVector& drainage) {
     World* world = drainage.world;
     if (!world) return {};
-    if (world->drainage.get() == &drainage) return {world->getSamplePopulations(), world->getSourcePopulations()};
+    if (world->drainage.get() == &drainage)
+        return {world->getSamplePopulations(), world->getSourcePopulations()};
     return {world->samplePopulations.get(), world->sourcePopulations.get()};
 }
 
@@ -288,7 +289,7 @@ private:
         TSegNode* node;   // node of the input drainage
         TSegNode* start;  // new node the pieces from here start at
         float carry;
-        int list;         // 0: fromSegments, 1: toSegments
+        int list;  // 0: fromSegments, 1: toSegments
         std::size_t index;
     };
 
@@ -301,7 +302,8 @@ private:
             Frame& frame = stack.back();
             TSegment* segment = nullptr;
             while (!segment && frame.list < 2) {
-                const std::vector<TSegment*>& list = frame.list == 0 ? frame.node->fromSegments : frame.node->toSegments;
+                const std::vector<TSegment*>& list =
+                    frame.list == 0 ? frame.node->fromSegments : frame.node->toSegments;
                 while (frame.index < list.size()) {
                     TSegment* s = list[frame.index++];
                     if (!s->keep) {
@@ -524,7 +526,8 @@ void resizeByDeletingUpperMostSeg(TSegmentVector& drainage, int32_t rounds) {
         }
         std::sort(touched.begin(), touched.end());
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-        std::sort(doomed.begin(), doomed.end(), [](const TSegment* a, const TSegment* b) { return a->id < b->id; });
+        std::sort(doomed.begin(), doomed.end(),
+                  [](const TSegment* a, const TSegment* b) { return a->id < b->id; });
         for (const TSegment* s : doomed) drainage.segments.erase(s->id);
 
         candidates.clear();

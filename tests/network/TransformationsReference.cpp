@@ -1,5 +1,5 @@
-// The transformations as plain recursion, step by step as the algorithms read, with a full pass over the
-// network wherever the algorithm makes one. Deliberately naive: only for comparison in tests.
+// The transformations as plain recursion, step by step in the order each operation is defined, with a
+// full pass over the network wherever one is called for. Deliberately naive: only for comparison in tests.
 #include "TransformationsReference.h"
 
 #include <memory>
@@ -38,8 +38,8 @@ std::vector<TSegment*> populationSegments(TSegmentVector& d) {
 
 std::vector<TSegment*> neighboursOf(TSegment* s) {
     std::vector<TSegment*> result;
-    for (const auto* list : {&s->fNode->fromSegments, &s->fNode->toSegments, &s->tNode->fromSegments,
-                             &s->tNode->toSegments}) {
+    for (const auto* list :
+         {&s->fNode->fromSegments, &s->fNode->toSegments, &s->tNode->fromSegments, &s->tNode->toSegments}) {
         for (TSegment* p : *list) {
             if (p != s) result.push_back(p);
         }
@@ -244,7 +244,8 @@ void linkToKept(TSegment& s) {
             s.visited = false;
             found = reference::searchKept(s, Side::Lower, TargetTest::Loose);
         }
-        if (!found) logStream() << "\nPopulation of segment " << s.id << " is not connected with the others!\n";
+        if (!found)
+            logStream() << "\nPopulation of segment " << s.id << " is not connected with the others!\n";
     }
     s.sample = true;
 }

@@ -58,12 +58,13 @@ std::string sampleFileText(const Ids& segments) {
 std::string sourceFileText(const Ids& segments) {
     std::ostringstream text;
     text << segments.size() << "\n0\nName Size SegID Resize Migration\n";
-    for (std::size_t i = 0; i < segments.size(); ++i) text << "S" << i + 1 << " 10 " << segments[i] << " 0 0\n";
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        text << "S" << i + 1 << " 10 " << segments[i] << " 0 0\n";
     return text.str();
 }
 
-void writeProject(const TempDir& dir, World& world, const std::vector<SegmentSpec>& segments, const Ids& samples,
-                  const Ids& sources) {
+void writeProject(const TempDir& dir, World& world, const std::vector<SegmentSpec>& segments,
+                  const Ids& samples, const Ids& sources) {
     test::writeDrainage(dir, world, segments);
     dir.write("Samples.txt", sampleFileText(samples));
     dir.write("Sources.txt", sourceFileText(sources));
@@ -152,8 +153,8 @@ std::vector<std::string> picture(const TSegmentVector& d) {
     }
     for (const auto& [id, s] : d.segments) {
         std::string line = "seg " + std::to_string(id) + " " + std::to_string(s->fNode->id) + "->" +
-                           std::to_string(s->tNode->id) + " len=" + hex(s->length) + " at " + hex(s->lon) + " " +
-                           hex(s->lat) + " keep=" + std::to_string(s->keep) +
+                           std::to_string(s->tNode->id) + " len=" + hex(s->length) + " at " + hex(s->lon) +
+                           " " + hex(s->lat) + " keep=" + std::to_string(s->keep) +
                            " visited=" + std::to_string(s->visited) + " sample=" + std::to_string(s->sample) +
                            " origin=" + (s->origin ? std::to_string(s->origin->id) : "-") + " table=";
         for (int32_t i = 0; i < s->nbNeighbour; ++i) {
@@ -863,7 +864,8 @@ TEST(BuildWorldCut, ZeroKeepsTheDrainageAsReadAndANegativeLengthIsRefused) {
 
     for (const float length : {-1000.0f, std::nanf("")}) {
         p.world.settings.segmentLength = length;
-        EXPECT_EQ(message([&] { p.world.BuildWorld(); }), "The segment length must be greater than 0 meters!");
+        EXPECT_EQ(message([&] { p.world.BuildWorld(); }),
+                  "The segment length must be greater than 0 meters!");
         EXPECT_EQ(p.world.drainage, nullptr);
         EXPECT_EQ(p.world.inputDrainage, nullptr);
     }
@@ -1005,7 +1007,8 @@ TEST(SaveDrainage, AFileThatCannotBeWrittenLeavesTheOldFilesWhole) {
         EXPECT_EQ(test::readFile(target.file("Nodes.txt")), "old nodes");
         EXPECT_EQ(test::readFile(target.file("Segments.txt")), "old segments");
         std::size_t entries = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(target.path())) ++entries;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(target.path()))
+            ++entries;
         EXPECT_EQ(entries, 3u);  // no temporary file left
     }
 }
@@ -1115,7 +1118,8 @@ TEST(ReferenceRecursion, SingleWalksFromRandomMarksDoTheSame) {
         TSegment& start = *it->second;
         TSegment& twin = *b.findSegment(start.id);
         const Side side = std::uniform_int_distribution<int>(0, 1)(rng) ? Side::Upper : Side::Lower;
-        const TargetTest test = std::uniform_int_distribution<int>(0, 1)(rng) ? TargetTest::Strict : TargetTest::Loose;
+        const TargetTest test =
+            std::uniform_int_distribution<int>(0, 1)(rng) ? TargetTest::Strict : TargetTest::Loose;
         const int32_t depth = std::uniform_int_distribution<int32_t>(-1, 4)(rng);
         switch (walk) {
             case 0:
@@ -1171,35 +1175,56 @@ TEST(LongDrainages, AChainGoesThroughEveryOperation) {
         std::function<void(const Project&, const std::string& log)> check;
     };
     const std::vector<Case> cases{
-        {"loops", true, {}, {},
+        {"loops",
+         true,
+         {},
+         {},
          [](World& w) { resizeByRemovingLoops(w); },
          [n](const Project& p, const std::string&) {
              EXPECT_EQ(p.world.drainage->size(), n);
              EXPECT_EQ(p.world.drainage->findSegment(n + 1), nullptr);
          }},
-        {"sample parts", true, {middle}, {},
+        {"sample parts",
+         true,
+         {middle},
+         {},
          [](World& w) { resizeToDrainageWithSample(w); },
          [n](const Project& p, const std::string&) { EXPECT_EQ(p.world.drainage->size(), n + 1); }},
-        {"upper most", false, {middle}, {},
+        {"upper most",
+         false,
+         {middle},
+         {},
          [n](World& w) { resizeByDeletingUpperMostSeg(w, n); },
          [middle](const Project& p, const std::string&) { EXPECT_EQ(p.segmentIds(), Ids{middle}); }},
-        {"smallest, depth 0", true, {1, n}, {middle},
+        {"smallest, depth 0",
+         true,
+         {1, n},
+         {middle},
          [](World& w) { resizeSmallestDrainageWithSideSeg(w, 0); },
          [n, middle](const Project& p, const std::string& log) {
              const TSegmentVector& d = *p.world.drainage;
              EXPECT_TRUE(d.findSegment(1) && d.findSegment(n) && d.findSegment(middle));
              EXPECT_EQ(notConnectedLines(log), std::vector<std::string>{});
          }},
-        {"smallest, deep sides", false, {middle + 1}, {middle},
+        {"smallest, deep sides",
+         false,
+         {middle + 1},
+         {middle},
          [n](World& w) { resizeSmallestDrainageWithSideSeg(w, n); },
          [n](const Project& p, const std::string&) { EXPECT_EQ(p.world.drainage->size(), n); }},
-        {"cut", true, {}, {},
+        {"cut",
+         true,
+         {},
+         {},
          [](World& w) { resizeFixedLengthSegs(w, 700); },
          [n](const Project& p, const std::string&) {
              EXPECT_GT(p.world.drainage->size(), n);
              EXPECT_EQ(p.world.inputDrainage->size(), n + 1);
          }},
-        {"delete", false, {}, {},
+        {"delete",
+         false,
+         {},
+         {},
          [middle](World& w) { deleteSegment(w, w.drainage->findSegment(middle)); },
          [n](const Project& p, const std::string&) { EXPECT_EQ(p.world.drainage->size(), n - 1); }},
     };
@@ -1232,13 +1257,14 @@ RandomProject bigDendritic(int n, std::mt19937& rng) {
         const int parent = std::uniform_int_distribution<int>(0, 49)(rng) != 0
                                ? k - 1
                                : std::uniform_int_distribution<int>(1, k - 1)(rng);
-        p.segments.push_back({ids[static_cast<std::size_t>(k - 2)], k, parent, static_cast<float>(length(rng))});
+        p.segments.push_back(
+            {ids[static_cast<std::size_t>(k - 2)], k, parent, static_cast<float>(length(rng))});
     }
     for (int i = 0; i < 5; ++i) {
         std::uniform_int_distribution<int> node(1, n + 1);
         const int a = node(rng);
         const int b = node(rng);
-        p.segments.push_back({ids[static_cast<std::size_t>(n + i)], std::max(a, b), std::min(a, b) , 1500});
+        p.segments.push_back({ids[static_cast<std::size_t>(n + i)], std::max(a, b), std::min(a, b), 1500});
     }
     p.samples = pickDistinct(rng, ids, 20);
     p.sources = pickDistinct(rng, ids, 2);
@@ -1255,7 +1281,8 @@ TEST(LongDrainages, ARandomDendriticDrainageGoesThroughEveryOperation) {
         {"smallest, depth 0", [](World& w) { resizeSmallestDrainageWithSideSeg(w, 0); }},
         {"smallest, depth 20", [](World& w) { resizeSmallestDrainageWithSideSeg(w, 20); }},
         {"cut", [](World& w) { resizeFixedLengthSegs(w, 2000); }},
-        {"cut twice", [](World& w) {
+        {"cut twice",
+         [](World& w) {
              resizeFixedLengthSegs(w, 2000);
              resizeFixedLengthSegs(w, 3000);
          }},
@@ -1270,7 +1297,8 @@ TEST(LongDrainages, ARandomDendriticDrainageGoesThroughEveryOperation) {
         for (const auto& [id, s] : p.drainage().segments) ASSERT_TRUE(s->keep) << id;
         // Every population segment of the source network survives the reshaping ones.
         if (!p.world.inputDrainage) {
-            for (const auto& pop : p.world.getSamplePopulations()->pops) EXPECT_NE(pop->segment, nullptr) << pop->name;
+            for (const auto& pop : p.world.getSamplePopulations()->pops)
+                EXPECT_NE(pop->segment, nullptr) << pop->name;
         }
     }
 }
