@@ -122,6 +122,11 @@ private:
 
 void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile,
                   const std::string& segmentFile) {
+    // An empty drainage would replace both files by an error line that no reader accepts.
+    if (drainage.segments.empty()) {
+        throw TException("The drainage contains no segments; '" + segmentFile + "' and '" + nodeFile +
+                         "' were not replaced!");
+    }
     StagedFile segments(segmentFile);
     StagedFile nodes(nodeFile);
     segments.check();

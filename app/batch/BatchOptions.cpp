@@ -30,6 +30,41 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     app.add_flag("--paup", options.paup, "Also write the NEXUS/PAUP files of every replicate");
     app.add_flag("--genealogies", options.genealogies, "Also write every genealogy (Tree.tri files)");
     app.add_flag("--immigrants", options.immigrants, "Also write the immigrant series of the sampled segments");
+    // Network operations, applied in the order given after the drainage is loaded.
+    struct OperationOption {
+        CLI::Option* option;
+        NetworkOperation operation;
+    };
+    std::vector<OperationOption> operations;
+    const auto flag = [&](const char* name, NetworkOperation operation, const char* help) {
+        operations.push_back(
+            {app.add_flag(name)->description(help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll), operation});
+    };
+    const auto valued = [&](const char* name, NetworkOperation operation, const char* help) {
+        CLI::Option* o = app.add_option(name)->description(help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        o->type_size(1)->expected(1);
+        operations.push_back({o, operation});
+        return o;
+    };
+    flag("--remove-loops", NetworkOperation::RemoveLoops, "Network: remove loops");
+    flag("--keep-sampled", NetworkOperation::KeepSampled, "Network: keep only the parts that hold populations");
+    valued("--trim", NetworkOperation::Trim, "Network: delete the uppermost segments, ROUNDS times")
+        ->check(CLI::Number);
+    valued("--smallest", NetworkOperation::Smallest,
+           "Network: the smallest drainage joining the populations, with side branches of DEPTH segments")
+        ->check(CLI::Number);
+    valued("--delete-segment", NetworkOperation::DeleteSegment, "Network: delete the segment with this SegID")
+        ->check(CLI::Number);
+    valued("--cut", NetworkOperation::Cut, "Network: cut the drainage into segments of LENGTH metres (> 0)")
+        ->check(CLI::Number);
+    flag("--lengths-from-geography", NetworkOperation::LengthsFromGeography,
+         "Network: segment lengths from the positions of nodes and middles");
+    flag("--positions-from-nodes", NetworkOperation::PositionsFromNodes,
+         "Network: segment middles halfway between their nodes");
+    app.add_option("--save-drainage", options.saveDrainage, "Write the drainage to NODES and SEGMENTS files")
+        ->expected(2);
+    app.add_option("--distances", options.distances, "Write the river distances between the genetic samples");
+
     app.add_flag("--strict", options.strict, "Stop (exit status 3) when a genetic sample cannot be used");
     app.add_flag("--quiet", options.quiet, "No progress on standard error");
     app.add_flag("--progress", options.progress, "Progress on standard error even when it is not a terminal");
@@ -43,6 +78,21 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return WrongUsage;
+    }
+    options.untilGiven = app.count("--until") > 0;
+
+    // Each occurrence of an operation, in command-line order, with its own value.
+    std::map<const CLI::Option*, std::size_t> used;
+    for (const CLI::Option* o : app.parse_order()) {
+        for (const OperationOption& candidate : operations) {
+            if (candidate.option != o) continue;
+            NetworkStep step{candidate.operation};
+            const std::size_t occurrence = used[o]++;
+            if (!o->results().empty() && o->get_expected() > 0 && occurrence < o->results().size()) {
+                step.value = std::stod(o->results()[occurrence]);
+            }
+            options.networkSteps.push_back(step);
+        }
     }
     return std::nullopt;
 }

@@ -4,15 +4,34 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vandrel::batch {
 
 enum class Step { Build = 0, Demography = 1, Genetics = 2 };
 
+// The window's network transformations and geography commands, in the order the command line gives them.
+enum class NetworkOperation {
+    RemoveLoops,
+    KeepSampled,
+    Trim,           // value: rounds
+    Smallest,       // value: depth of side branches
+    DeleteSegment,  // value: SegID
+    Cut,            // value: length in metres
+    LengthsFromGeography,
+    PositionsFromNodes,
+};
+
+struct NetworkStep {
+    NetworkOperation operation;
+    double value = 0;
+};
+
 struct BatchOptions {
     std::string projectFile;
     std::optional<int32_t> seed;
     Step until = Step::Genetics;
+    bool untilGiven = false;
     bool quiet = false;
     bool progress = false;
     bool strict = false;
@@ -23,6 +42,12 @@ struct BatchOptions {
     bool paup = false;         // NEXUS/PAUP files of every replicate
     bool genealogies = false;  // Tree.tri dumps
     bool immigrants = false;   // immigrant series of the sampled segments
+    std::vector<NetworkStep> networkSteps;
+    std::vector<std::string> saveDrainage;  // node file, segment file
+    std::string distances;
+
+    // Network operations or saves: the drainage is loaded and reshaped before anything else runs.
+    bool reshapesNetwork() const { return !networkSteps.empty() || !saveDrainage.empty() || !distances.empty(); }
 };
 
 // Exit statuses of vandrel-batch.

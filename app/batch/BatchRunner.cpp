@@ -9,6 +9,10 @@
 #include "app/batch/Exports.h"
 #include "core/TException.h"
 #include "core/World.h"
+#include "network/Drainage.h"
+#include "network/DrainageSave.h"
+#include "network/Geography.h"
+#include "network/Transformations.h"
 #include "util/Log.h"
 
 namespace vandrel::batch {
@@ -45,6 +49,36 @@ void exportTable(const std::string& fileName, const World& world, Writer write) 
     if (!out) throw TException("File '" + fileName + "' could not be written!");
 }
 
+void apply(World& world, const NetworkStep& step) {
+    TSegmentVector* drainage = world.drainage.get();
+    switch (step.operation) {
+        case NetworkOperation::RemoveLoops: return resizeByRemovingLoops(world);
+        case NetworkOperation::KeepSampled: return resizeToDrainageWithSample(world);
+        case NetworkOperation::Trim: return resizeByDeletingUpperMostSeg(world, static_cast<int32_t>(step.value));
+        case NetworkOperation::Smallest:
+            return resizeSmallestDrainageWithSideSeg(world, static_cast<int32_t>(step.value));
+        case NetworkOperation::DeleteSegment: {
+            TSegment* segment = drainage->findSegment(static_cast<int32_t>(step.value));
+            if (!segment) {
+                throw TException("Segment '" + std::to_string(static_cast<long long>(step.value)) +
+                                 "' does not exist in the drainage!");
+            }
+            return deleteSegment(world, segment);
+        }
+        case NetworkOperation::Cut: return resizeFixedLengthSegs(world, static_cast<float>(step.value));
+        case NetworkOperation::LengthsFromGeography: return segmentLengthsFromGeography(*drainage);
+        case NetworkOperation::PositionsFromNodes: return segmentPositionsFromNodes(*drainage);
+    }
+}
+
+void writeDistances(World& world, const std::string& fileName) {
+    std::ofstream out(fileName);
+    if (!out) throw TException("File '" + fileName + "' could not be opened!");
+    writeSampleDistances(out, world);
+    out.flush();
+    if (!out) throw TException("File '" + fileName + "' could not be written!");
+}
+
 class Run {
 public:
     Run(const BatchOptions& options, BatchWindow& window) : options_(options), window_(window) {}
@@ -61,6 +95,11 @@ public:
             // Every demographic simulation starts from the network as read, maps included.
             window_.showStatus("Building drainage...");
             world.BuildWorld();
+            if (options_.reshapesNetwork()) {
+                reshape(world, d == 1);
+                // Without a step to run, the operations and the saves are the whole job.
+                if (!options_.untilGiven) return;
+            }
             world.BuildDB();
             if (options_.until == Step::Build) return;
 
@@ -83,6 +122,20 @@ public:
     }
 
 private:
+    void reshape(World& world, bool save) {
+        for (const NetworkStep& step : options_.networkSteps) {
+            apply(world, step);
+            logStream() << "\nDrainage now has " << world.drainage->size() << " segments." << std::endl;
+        }
+        if (!save) return;
+        if (options_.saveDrainage.size() == 2) {
+            saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1]);
+            logStream() << "\nDrainage saved to '" << options_.saveDrainage[0] << "' and '" << options_.saveDrainage[1]
+                        << "'." << std::endl;
+        }
+        if (!options_.distances.empty()) writeDistances(world, options_.distances);
+    }
+
     const BatchOptions& options_;
     BatchWindow& window_;
 };

@@ -119,6 +119,49 @@ TEST(Batch, SeveralDemographicSimulationsAreNumbered) {
     EXPECT_NE(readFile(dir.file("sizes_1.tsv")), readFile(dir.file("sizes_2.tsv")));
 }
 
+TEST(Batch, NetworkOperationsRunInTheirOrderAndSaveTheDrainage) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    const Result cut = runBatch("--cut 3000 --trim 1 --save-drainage " + dir.file("N.txt") + " " +
+                                    dir.file("S.txt") + " --distances " + dir.file("D.txt") + " " + project,
+                                dir);
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_EQ(cut.out.find("Demography simulation"), std::string::npos) << "no step runs without --until";
+    const std::string cutFirst = readFile(dir.file("S.txt"));
+    EXPECT_NE(readFile(dir.file("D.txt")).find("Distances in meter between sample population\n\n"),
+              std::string::npos);
+
+    // Trimming first, then cutting, gives another network.
+    ASSERT_EQ(runBatch("--trim 1 --cut 3000 --save-drainage " + dir.file("N.txt") + " " + dir.file("S.txt") +
+                           " " + project,
+                       dir)
+                  .status,
+              0);
+    EXPECT_NE(readFile(dir.file("S.txt")).substr(60), cutFirst.substr(60));
+
+    // The saved drainage builds again into the same network.
+    std::string text = readFile(project);
+    text.replace(text.find("Nodes.txt"), 9, "N.txt");
+    text.replace(text.find("Segments.txt"), 12, "S.txt");
+    dir.write("saved.txt", text);
+    const Result again = runBatch("--until build --save-drainage " + dir.file("N2.txt") + " " + dir.file("S2.txt") +
+                                      " " + dir.file("saved.txt"),
+                                  dir);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(readFile(dir.file("S2.txt")).substr(60), readFile(dir.file("S.txt")).substr(60));
+    EXPECT_EQ(readFile(dir.file("N2.txt")).substr(60), readFile(dir.file("N.txt")).substr(60));
+}
+
+TEST(Batch, ACutOfNoLengthIsRefused) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    for (const char* length : {"0", "-500"}) {
+        const Result r = runBatch(std::string("--cut ") + length + " " + project, dir);
+        EXPECT_EQ(r.status, 1) << length;
+        EXPECT_EQ(r.err, "ERROR: The segment length must be greater than 0 meters!\n") << length;
+    }
+}
+
 // Every file under a folder, by relative name.
 std::map<std::string, std::string> filesUnder(const std::string& folder) {
     std::map<std::string, std::string> files;

@@ -1013,6 +1013,19 @@ TEST(SaveDrainage, AFileThatCannotBeWrittenLeavesTheOldFilesWhole) {
     }
 }
 
+TEST(SaveDrainage, AnEmptyDrainageReplacesNothing) {
+    Project p(test::chain(2));
+    p.build();
+    p.drainage().setKeep(false);
+    p.drainage().deleteUnkeptSegments();
+    TempDir target;
+    target.write("Nodes.txt", "old nodes");
+    target.write("Segments.txt", "old segments");
+    EXPECT_THROW(saveDrainage(p.drainage(), target.file("Nodes.txt"), target.file("Segments.txt")), TException);
+    EXPECT_EQ(test::readFile(target.file("Nodes.txt")), "old nodes");
+    EXPECT_EQ(test::readFile(target.file("Segments.txt")), "old segments");
+}
+
 TEST(SaveDrainage, SavingThroughALinkReplacesTheFileItNames) {
     Project p(test::chain(2));
     p.build();
