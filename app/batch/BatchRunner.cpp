@@ -1,6 +1,9 @@
 #include "app/batch/BatchRunner.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include "network/Geography.h"
 #include "network/Transformations.h"
 #include "util/Log.h"
+#include "util/OutputPath.h"
 
 namespace vandrel::batch {
 
@@ -79,11 +83,38 @@ void writeDistances(World& world, const std::string& fileName) {
     if (!out) throw TException("File '" + fileName + "' could not be written!");
 }
 
+// The files under the project's output folders that this run wrote, for the closing summary.
+std::vector<std::string> filesWrittenSince(std::filesystem::file_time_type start) {
+    std::vector<std::string> written;
+    for (const char* folder : {"DemographyOutput", "GeneticOutput"}) {
+        const std::filesystem::path root = std::filesystem::path(projectFolder.empty() ? "." : projectFolder) / folder;
+        std::error_code error;
+        if (!std::filesystem::is_directory(root, error)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+            if (entry.is_regular_file(error) && entry.last_write_time(error) >= start) {
+                written.push_back(entry.path().lexically_normal().string());
+            }
+        }
+    }
+    std::sort(written.begin(), written.end());
+    return written;
+}
+
 class Run {
 public:
     Run(const BatchOptions& options, BatchWindow& window) : options_(options), window_(window) {}
 
     void execute() {
+        const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
+        runSteps();
+        const std::vector<std::string> written = filesWrittenSince(start);
+        if (written.empty()) return;
+        logStream() << "\nOutput files written (" << written.size() << "):" << std::endl;
+        for (const std::string& file : written) logStream() << "  " << file << std::endl;
+    }
+
+private:
+    void runSteps() {
         World world(&window_, options_.seed);
         world.settings.loadSettingsFile(options_.projectFile);
         const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
@@ -121,7 +152,6 @@ public:
         }
     }
 
-private:
     void reshape(World& world, bool save) {
         for (const NetworkStep& step : options_.networkSteps) {
             apply(world, step);
