@@ -178,35 +178,36 @@ inline int coalesceIn(TDeme& deme, int K, TTree& tree, int nextNode) {
 
 int TDeme::coalesce_lineages(int K, TTree& tree, int nextNode) { return coalesceIn(*this, K, tree, nextNode); }
 
-void TDeme::implementMigration() {
-    const int32_t c = currentGeneration;
-    const int N = size;
-    if (N == 0) {
-        logStream() << "\n\t\tWARNING in implementMigration: "
-                    << "migration from empty deme (seg: " << segment->id << " (" << my_string::fromFloat(segment->lon)
-                    << "E, " << my_string::fromFloat(segment->lat) << "N)) at generation " << c << std::endl;
-    }
-    // The row of the clock holds generation 0 for any clock up to 0, as immigrants(max(c, 0)) wants.
-    const GenerationRows& rows = rowsNow(*cellStates->db);
-    const int16_t* immigrants = rows.now + cellStates->offset + 1;
-    const int32_t neighbourCount = segment->nbNeighbour;
-    int total = 0;
-    for (int32_t k = 0; k < neighbourCount; ++k) total += immigrants[k];
-    if (total == 0 && N != 0) return;
+namespace {
 
+[[gnu::noinline, gnu::cold]] void logMigrationFromEmptyDeme(const TDeme& deme) {
+    const TSegment& segment = *deme.segment;
+    logStream() << "\n\t\tWARNING in implementMigration: "
+                << "migration from empty deme (seg: " << segment.id << " (" << my_string::fromFloat(segment.lon) << "E, "
+                << my_string::fromFloat(segment.lat) << "N)) at generation " << currentGeneration << std::endl;
+}
+
+// The rest of a deme's migration once a draw r of slot j has fallen among the immigrants: parents
+// are now used up, so counts are kept per neighbour.
+[[gnu::noinline]] void migrateFrom(TDeme& deme, int j, int r, int total, int next, const GenerationRows& rows) {
+    const TSegment& segment = *deme.segment;
+    const int32_t neighbourCount = segment.nbNeighbour;
+    const int16_t* immigrants = rows.now + deme.cellStates->offset + 1;
     int* counts = scratch(neighbourCount);
     for (int32_t k = 0; k < neighbourCount; ++k) counts[k] = immigrants[k];
-    const int next = c > 0 ? rows.before[cellStates->offset] : 0;
-    int left = N;
+    int left = deme.size;
     int32_t& migrationEvents = coalescentState.migrationEvents;
     bool warned = false;
     int failedDraws = 0;
-    int j = 0;
-    while (j < lineageCount) {
-        // While there are at least as many parents as lineages, parents are sampled without
-        // replacement; otherwise every lineage must come from outside.
-        const int bound = (next != 0 && lineageCount <= next) ? left : total;
-        const int r = drawIndex(uniform(), bound);
+    bool drawn = true;
+    while (j < deme.lineageCount) {
+        if (!drawn) {
+            // While there are at least as many parents as lineages, parents are sampled without
+            // replacement; otherwise every lineage must come from outside.
+            const int bound = (next != 0 && deme.lineageCount <= next) ? left : total;
+            r = drawIndex(uniform(), bound);
+        }
+        drawn = false;
         if (r >= total) {
             ++j;
             failedDraws = 0;
@@ -216,10 +217,10 @@ void TDeme::implementMigration() {
         int cumulative = 0;
         for (; k < neighbourCount; ++k) {
             cumulative += counts[k];
-            if (cumulative > r && sizeBefore(*segment->neighbours[k]->cellStates) != 0) break;
+            if (cumulative > r && rows.before[segment.neighbours[k]->cellStates->offset] != 0) break;
         }
         if (k < neighbourCount) {
-            moveLineage(j, segment->neighbours[k]);
+            deme.moveLineage(j, segment.neighbours[k]);
             --counts[k];
             --left;
             --total;
@@ -228,7 +229,7 @@ void TDeme::implementMigration() {
         } else if (++failedDraws > maxMigrationRedraws) {
             // The database has immigrants only from neighbours that were empty: nowhere to go.
             if (!warned) {
-                logStream() << "\n\tWARNING: Segment " << segment->id << " Gen " << c
+                logStream() << "\n\tWARNING: Segment " << segment.id << " Gen " << currentGeneration
                             << " -> no populated neighbour found for an immigrant lineage; it stays!" << std::endl;
                 warned = true;
             }
@@ -236,7 +237,45 @@ void TDeme::implementMigration() {
             failedDraws = 0;
         }
     }
-    if (next == 0 && lineageCount > 0) redistributeLineages();
+    if (next == 0 && deme.lineageCount > 0) deme.redistributeLineages();
+}
+
+// Until a lineage turns out to be an immigrant nothing changes but the stream, so the common
+// generation is one draw per lineage and a compare, inlined into the generation loop.
+inline void migrate(TDeme& deme, const GenerationRows& rows) {
+    const int N = deme.size;
+    if (N == 0) logMigrationFromEmptyDeme(deme);
+    // The row of the clock holds generation 0 for any clock up to 0, as immigrants(max(c, 0)) wants.
+    const StatesOfCell& cell = *deme.cellStates;
+    int total = deme.migrantTotal;
+    if (deme.migrantRow != rows.now) {
+        const int16_t* immigrants = rows.now + cell.offset + 1;
+        const int32_t neighbourCount = deme.segment->nbNeighbour;
+        total = 0;
+        for (int32_t k = 0; k < neighbourCount; ++k) total += immigrants[k];
+        deme.migrantRow = rows.now;
+        deme.migrantTotal = total;
+    }
+    if (total == 0 && N != 0) return;
+
+    const int next = currentGeneration > 0 ? rows.before[cell.offset] : 0;
+    const int n = deme.lineageCount;
+    const int bound = (next != 0 && n <= next) ? N : total;
+    for (int j = 0; j < n; ++j) {
+        const int r = drawIndex(uniform(), bound);
+        if (r < total) {
+            migrateFrom(deme, j, r, total, next, rows);
+            return;
+        }
+    }
+    if (next == 0 && n > 0) deme.redistributeLineages();
+}
+
+}  // namespace
+
+void TDeme::implementMigration() {
+    migrantRow = nullptr;  // called on its own, the database may have changed since the last call
+    migrate(*this, rowsNow(*cellStates->db));
 }
 
 void TDeme::redistributeLineages() {
@@ -399,18 +438,6 @@ struct Run {
         ++collection.totalCoalescencesPerSegment[cell];
     }
 
-    // implementMigration returns at once when no migrant arrived in a populated deme; most
-    // generations of most demes are like that, so the call is saved.
-    static bool mayMigrate(const TDeme& deme, const GenerationRows& rows) {
-        if (deme.size == 0) return true;
-        const StatesOfCell& cell = *deme.cellStates;
-        const int16_t* immigrants = rows.now + cell.offset + 1;
-        for (int32_t k = 0; k < cell.nbNeighbour; ++k) {
-            if (immigrants[k] != 0) return true;
-        }
-        return false;
-    }
-
     void normalStep() {
         const int32_t clock = currentGeneration;
         // Lineages moved in this pass wait in their new deme's incoming list or in the pending
@@ -436,7 +463,7 @@ struct Run {
                 }
             }
             coalesce(deme);
-            if (mayMigrate(deme, rows)) deme.implementMigration();
+            migrate(deme, rows);
         }
         // Only a move empties a deme or fills one; a sample of no gene is dropped at the first step.
         if (coalescentState.migrationEvents != movesBefore || K == 0) {
@@ -571,6 +598,9 @@ void buildTree(TDemeCollection& collection, int replicateNumber) {
     coalescentState.collection = &collection;
     coalescentState.migrationEvents = 0;
     coalescentState.rows = {};
+    for (const auto& deme : collection.demeTable) {
+        if (deme) deme->migrantRow = nullptr;
+    }
     prepareTree(collection.tree, currentGeneration);
 
     Run run{collection, settings, world, collection.tree};

@@ -53,11 +53,6 @@ void TDeme::reset() {
     sizeIsCurrent = true;
 }
 
-void TDeme::mergeIncoming() {
-    for (int i = 0; i < incomingCount; ++i) lineages[lineageCount++] = incomingLineages[i];
-    incomingCount = 0;
-}
-
 TDemeCollection::~TDemeCollection() = default;
 
 void TDemeCollection::clear() {

@@ -40,7 +40,11 @@ public:
     TDeme& operator=(const TDeme&) = delete;
 
     void reset();          // back to the sampled lineages, between replicates
-    void mergeIncoming();  // incoming lineages join the present ones
+    // Incoming lineages join the present ones.
+    void mergeIncoming() {
+        for (int i = 0; i < incomingCount; ++i) lineages[lineageCount++] = incomingLineages[i];
+        incomingCount = 0;
+    }
     // Skips the division when the size did not change, which is most generations.
     void setSize(int value) {
         if (value == size && sizeIsCurrent) return;
@@ -74,6 +78,11 @@ public:
     int collectionIndex = 0;
     std::string name;
     StatesOfCell* cellStates;  // the segment's record in the database; lives as long as the database
+    // The coalescent's memo of the immigrants summed over the neighbours, for the database row it
+    // was read from (a settled demography reads one row for many generations). Cleared whenever
+    // the database may have changed.
+    const int16_t* migrantRow = nullptr;
+    int migrantTotal = 0;
     TSegment* segment;         // never changes; the segment's deme link points back here
 };
 
