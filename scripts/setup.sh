@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libgdal-dev gdal-bin
   python3-dendropy python3-biopython
 )
 missing=()
