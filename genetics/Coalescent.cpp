@@ -49,7 +49,9 @@ constexpr int maxMultiOriginRedraws = 1000;
 // Even with long refresh intervals the window hears from the coalescent this often.
 constexpr int32_t heartbeatGenerations = 1024;
 
-inline double uniform() { return ran3(ran3Control); }
+inline double uniform() {
+    return ran3(ran3Control);
+}
 
 // floor(u x bound); the bound goes negative only when a deme held fewer parents than the database
 // says left it.
@@ -82,8 +84,12 @@ inline const GenerationRows& rowsNow(const StateDB& db) {
 }
 
 // Size of a segment at the clock, and in the generation before it.
-inline int sizeNow(const StatesOfCell& cell) { return rowsNow(*cell.db).now[cell.offset]; }
-inline int sizeBefore(const StatesOfCell& cell) { return rowsNow(*cell.db).before[cell.offset]; }
+inline int sizeNow(const StatesOfCell& cell) {
+    return rowsNow(*cell.db).now[cell.offset];
+}
+inline int sizeBefore(const StatesOfCell& cell) {
+    return rowsNow(*cell.db).before[cell.offset];
+}
 
 inline int* scratch(int32_t entries) {
     auto& buffer = coalescentState.neighbourScratch;
@@ -91,7 +97,9 @@ inline int* scratch(int32_t entries) {
     return buffer.data();
 }
 
-inline TDemeCollection& currentCollection() { return *coalescentState.collection; }
+inline TDemeCollection& currentCollection() {
+    return *coalescentState.collection;
+}
 
 // After a replicate every node's record holds one place and time. Emptying a record reallocates
 // it, so a record of exactly one entry in its first storage is overwritten in place instead: the
@@ -121,8 +129,9 @@ namespace {
 
 [[gnu::noinline, gnu::cold]] void logEmptyDeme(const TDeme& deme) {
     const TSegment& segment = *deme.segment;
-    logStream() << "\n\tTDeme::coalesce_lineages() : deme size of population " << segment.id << " (" << segment.lon
-                << "E, " << segment.lat << "N) is zero at time " << currentGeneration << std::endl;
+    logStream() << "\n\tTDeme::coalesce_lineages() : deme size of population " << segment.id << " ("
+                << segment.lon << "E, " << segment.lat << "N) is zero at time " << currentGeneration
+                << std::endl;
 }
 
 // The pair that merges, and the new node in the genealogy: the rare part of a generation.
@@ -166,9 +175,10 @@ inline int coalesceIn(TDeme& deme, int K, TTree& tree, int nextNode) {
     }
     // Below the limit every factor and partial product is exact in a double, so one multiply by
     // the number of pairs gives the same bits as the extended-precision product.
-    const double P = n < exactProductLimit
-                         ? static_cast<double>(deme.inverseSize) * static_cast<double>(n * (n - 1) / 2)
-                         : static_cast<double>(static_cast<long double>(deme.inverseSize) * 0.5L * n * (n - 1));
+    const double P =
+        n < exactProductLimit
+            ? static_cast<double>(deme.inverseSize) * static_cast<double>(n * (n - 1) / 2)
+            : static_cast<double>(static_cast<long double>(deme.inverseSize) * 0.5L * n * (n - 1));
     if (P == 0) return 0;
     if (uniform() > P) return 0;
     return joinPair(deme, K, tree, nextNode);
@@ -176,20 +186,24 @@ inline int coalesceIn(TDeme& deme, int K, TTree& tree, int nextNode) {
 
 }  // namespace
 
-int TDeme::coalesce_lineages(int K, TTree& tree, int nextNode) { return coalesceIn(*this, K, tree, nextNode); }
+int TDeme::coalesce_lineages(int K, TTree& tree, int nextNode) {
+    return coalesceIn(*this, K, tree, nextNode);
+}
 
 namespace {
 
 [[gnu::noinline, gnu::cold]] void logMigrationFromEmptyDeme(const TDeme& deme) {
     const TSegment& segment = *deme.segment;
     logStream() << "\n\t\tWARNING in implementMigration: "
-                << "migration from empty deme (seg: " << segment.id << " (" << my_string::fromFloat(segment.lon) << "E, "
-                << my_string::fromFloat(segment.lat) << "N)) at generation " << currentGeneration << std::endl;
+                << "migration from empty deme (seg: " << segment.id << " ("
+                << my_string::fromFloat(segment.lon) << "E, " << my_string::fromFloat(segment.lat)
+                << "N)) at generation " << currentGeneration << std::endl;
 }
 
 // The rest of a deme's migration once a draw r of slot j has fallen among the immigrants: parents
 // are now used up, so counts are kept per neighbour.
-[[gnu::noinline]] void migrateFrom(TDeme& deme, int j, int r, int total, int next, const GenerationRows& rows) {
+[[gnu::noinline]] void migrateFrom(TDeme& deme, int j, int r, int total, int next,
+                                   const GenerationRows& rows) {
     const TSegment& segment = *deme.segment;
     const int32_t neighbourCount = segment.nbNeighbour;
     const int16_t* immigrants = rows.now + deme.cellStates->offset + 1;
@@ -230,7 +244,8 @@ namespace {
             // The database has immigrants only from neighbours that were empty: nowhere to go.
             if (!warned) {
                 logStream() << "\n\tWARNING: Segment " << segment.id << " Gen " << currentGeneration
-                            << " -> no populated neighbour found for an immigrant lineage; it stays!" << std::endl;
+                            << " -> no populated neighbour found for an immigrant lineage; it stays!"
+                            << std::endl;
                 warned = true;
             }
             ++j;
@@ -291,8 +306,8 @@ void TDeme::redistributeLineages() {
     }
     if (populated == 0) {
         // Nowhere to go: the lineages stay where they are.
-        logStream() << "\n\tERROR[TDeme::implementMigration]: Lineages are prisonner in Segment " << segment->id
-                    << " (" << 0 << "), at generation " << c << std::endl;
+        logStream() << "\n\tERROR[TDeme::implementMigration]: Lineages are prisonner in Segment "
+                    << segment->id << " (" << 0 << "), at generation " << c << std::endl;
         return;
     }
     while (lineageCount > 0) {
@@ -316,9 +331,10 @@ void TDeme::implementMultiOriginMigration(float m, int ownIndex) {
         int redraws = 0;
         while (j == ownIndex) {
             if (redraws == maxMultiOriginRedraws) {
-                logStream() << "WARNING:{TDeme::implementMultiOriginMigration}:[Impossible to find 2 different "
-                               "demes!, security number reached]"
-                            << std::endl;
+                logStream()
+                    << "WARNING:{TDeme::implementMultiOriginMigration}:[Impossible to find 2 different "
+                       "demes!, security number reached]"
+                    << std::endl;
                 return;
             }
             j = drawIndex(uniform(), collection.activeCount);
@@ -387,8 +403,9 @@ public:
             window_.showElapsedTime(timer_.elapsed());
         }
         if (bitmaps && K % bitmapEvery == 0) {
-            window_.drawImage(Simulation, makeOutputPath("GeneticOutput/GeneticSimulations/GeneticSimulation.bmp",
-                                                         counters.clock, nbGenerations_));
+            window_.drawImage(Simulation,
+                              makeOutputPath("GeneticOutput/GeneticSimulations/GeneticSimulation.bmp",
+                                             counters.clock, nbGenerations_));
         }
         window_.processMessages();
 
@@ -422,7 +439,11 @@ struct Run {
     bool resizeApplied = false;
 
     CoalescentCounters counters() const {
-        return {K, currentGeneration, remaining, collection.activeCount, coalescenceEvents,
+        return {K,
+                currentGeneration,
+                remaining,
+                collection.activeCount,
+                coalescenceEvents,
                 coalescentState.migrationEvents};
     }
 
@@ -451,6 +472,8 @@ struct Run {
             if (clock > 0) {
                 deme.setSize(rows.now[deme.cellStates->offset]);
             } else {
+                // A deme off every source is no part of a gathered population: it keeps reading
+                // the database.
                 const PopulationSource* source = deme.segment->sourcePop;
                 const int32_t resize = source != nullptr ? source->resize : 0;
                 if (resize != 0) {
@@ -458,7 +481,7 @@ struct Run {
                         deme.setSize(resize);
                         resizeApplied = true;
                     }
-                } else if (!gathered) {
+                } else if (!gathered || source == nullptr) {
                     deme.setSize(rows.now[deme.cellStates->offset]);
                 }
             }
@@ -527,7 +550,8 @@ struct Run {
         for (const auto& [id, segment] : world.drainage->segments) {
             const PopulationSource* source = segment->sourcePop;
             if (source == nullptr || source->segment == nullptr || source->segment == segment.get()) continue;
-            if (TDeme* home = source->segment->deme) home->setSize(source->segment->sizeAt(0) + segment->sizeAt(0));
+            if (TDeme* home = source->segment->deme)
+                home->setSize(source->segment->sizeAt(0) + segment->sizeAt(0));
         }
         for (const auto& source : world.getSourcePopulations()->pops) {
             if (source->segment == nullptr) continue;
@@ -554,7 +578,8 @@ struct Run {
     }
 
     void clearPending() {
-        for (int p = 0; p < collection.pendingCount; ++p) collection.pendingDemes[static_cast<std::size_t>(p)] = nullptr;
+        for (int p = 0; p < collection.pendingCount; ++p)
+            collection.pendingDemes[static_cast<std::size_t>(p)] = nullptr;
         collection.pendingCount = 0;
     }
 };
@@ -597,7 +622,11 @@ void buildTree(TDemeCollection& collection, int replicateNumber) {
     currentGeneration = nbGenerations;
     coalescentState.collection = &collection;
     coalescentState.migrationEvents = 0;
+    // The database may change between runs: no memo of its rows outlives one.
     coalescentState.rows = {};
+    struct ForgetRows {
+        ~ForgetRows() { coalescentState.rows = {}; }
+    } forgetRows;
     for (const auto& deme : collection.demeTable) {
         if (deme) deme->migrantRow = nullptr;
     }
@@ -642,8 +671,8 @@ void buildTree(TDemeCollection& collection, int replicateNumber) {
         window.drawImage(ReplicateCoalescences,
                          makeOutputPath("GeneticOutput/NumCoal/NumCoal.bmp", replicateNumber, nbGenerations));
         if (collection.independentLoci == 1) {
-            window.drawImage(Genealogy,
-                             makeOutputPath("GeneticOutput/CoalTree/CoalTree.bmp", replicateNumber, nbGenerations));
+            window.drawImage(Genealogy, makeOutputPath("GeneticOutput/CoalTree/CoalTree.bmp", replicateNumber,
+                                                       nbGenerations));
         }
     }
     window.syncTimeSlider();

@@ -20,7 +20,8 @@ const char* const notColonisedText =
     "One or more samples can not be used, as they are not colonized. Do you want to continue?";
 const char* const notColonisedCaption = "WARNING: Segment(s) not colonised";
 const std::string notAccessibleText =
-    std::string("One or more samples can not be used, as they are not colonized. .") + " Do you want to continue?";
+    std::string("One or more samples can not be used, as they are not colonized. .") +
+    " Do you want to continue?";
 const char* const notAccessibleCaption = "WARNING: Segtment(s) not colonised";
 
 // A segment without a database record has no stored generation, so nothing lives on it.
@@ -46,7 +47,8 @@ int TDemeCollection::ReadGeneticSamples(World& owner) {
                     asked = true;
                     if (!owner.window->askOkCancel(notColonisedText, notColonisedCaption)) return 0;
                 }
-                logStream() << "\n\t\tWARNING: population '" << population->name << "' has not been colonised!";
+                logStream() << "\n\t\tWARNING: population '" << population->name
+                            << "' has not been colonised!";
             }
         } else {
             if (!asked) {

@@ -28,7 +28,10 @@ int TListNode::allocate_list(int count) {
 }
 
 TDeme::TDeme(TSegment* deme_segment, const std::string& sampleName, int genes)
-    : sampleSize(genes), lineageCount(genes), name(sampleName), cellStates(deme_segment->cellStates),
+    : sampleSize(genes),
+      lineageCount(genes),
+      name(sampleName),
+      cellStates(deme_segment->cellStates),
       segment(deme_segment) {
     segment->deme = this;
 }
@@ -133,7 +136,11 @@ void TDemeCollection::Finish() {
     sampledDemeCount = activeCount;
     sampledDemes.assign(static_cast<std::size_t>(sampledDemeCount), nullptr);
     createlineages();
-    if (independentLoci > 1) createHaplotypeMatrix();
+    if (independentLoci > 1) {
+        createHaplotypeMatrix();
+    } else {
+        haplotypeMatrix.clear();  // one left by an earlier run with several loci
+    }
     std::copy(activeDemes.begin(), activeDemes.begin() + activeCount, sampledDemes.begin());
 }
 
@@ -141,7 +148,8 @@ int TDemeCollection::createlineages() {
     int n = 0;
     for (int d = 0; d < activeCount; ++d) n += activeDemes[static_cast<std::size_t>(d)]->lineageCount;
     if (n == 0) {
-        logStream() << "TDemeCollection::createlineages() : Tree is empty " << "\n";
+        logStream() << "TDemeCollection::createlineages() : Tree is empty "
+                    << "\n";
         return 0;
     }
     totalSampleSize = n;

@@ -39,7 +39,7 @@ public:
     TDeme(const TDeme&) = delete;
     TDeme& operator=(const TDeme&) = delete;
 
-    void reset();          // back to the sampled lineages, between replicates
+    void reset();  // back to the sampled lineages, between replicates
     // Incoming lineages join the present ones.
     void mergeIncoming() {
         for (int i = 0; i < incomingCount; ++i) lineages[lineageCount++] = incomingLineages[i];
@@ -83,7 +83,7 @@ public:
     // the database may have changed.
     const int16_t* migrantRow = nullptr;
     int migrantTotal = 0;
-    TSegment* segment;         // never changes; the segment's deme link points back here
+    TSegment* segment;  // never changes; the segment's deme link points back here
 };
 
 class TDemeCollection {

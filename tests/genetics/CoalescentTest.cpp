@@ -67,8 +67,9 @@ TEST_F(CoalescentTest, LineagesThatMeetCoalesceFromTheNextStepOn) {
     // lineage of segment 2 joins segment 1 in the first step, where two lineages coalesce for sure.
     for (const bool arrivingFirst : {false, true}) {
         SCOPED_TRACE(arrivingFirst ? "arriving deme processed first" : "arriving deme processed last");
-        const std::vector<SampleLine> samples = arrivingFirst ? std::vector<SampleLine>{{"B", 1, 2}, {"A", 1, 1}}
-                                                              : std::vector<SampleLine>{{"A", 1, 1}, {"B", 1, 2}};
+        const std::vector<SampleLine> samples = arrivingFirst
+                                                    ? std::vector<SampleLine>{{"B", 1, 2}, {"A", 1, 1}}
+                                                    : std::vector<SampleLine>{{"A", 1, 1}, {"B", 1, 2}};
         prepare(test::chain(2), 10, {{"Src", 100, 1}}, samples);
         handcraft();
         setSizes(1, 1);
@@ -118,7 +119,8 @@ TEST_F(CoalescentTest, BelowGenerationZeroTheSourceSizesHold) {
         int generationZeroSize;
         int resize;
     };
-    for (const Case tc : {Case{"stored size of generation 0", 1, 0}, Case{"resize of the source", 30000, 1}}) {
+    for (const Case tc :
+         {Case{"stored size of generation 0", 1, 0}, Case{"resize of the source", 30000, 1}}) {
         SCOPED_TRACE(tc.title);
         oneSegment(3, 30000, {{"A", 3, 1}}, tc.resize);
         setSize(1, 0, tc.generationZeroSize);
@@ -152,7 +154,8 @@ TEST_F(CoalescentTest, GenerationLimitKeepsTheCoalescencesFound) {
     oneSegment(10, 1, {{"A", 3, 1}});
     world.settings.maxCoalGenerations = 1;
     ASSERT_EQ(readSamples(), 1);
-    EXPECT_EQ(runReplicate(), "buildTree():Coalescence process did not converge (still 2 lineages remaining!)");
+    EXPECT_EQ(runReplicate(),
+              "buildTree():Coalescence process did not converge (still 2 lineages remaining!)");
     const TNode& node = tree().node(3);
     ASSERT_NE(node.left, nullptr);
     ASSERT_NE(node.right, nullptr);
@@ -226,6 +229,14 @@ TEST_F(CoalescentTest, GatherStepSendsSpreadLineagesHome) {
     EXPECT_FALSE(isActive(3));
     EXPECT_EQ(lineagesIn(4), 1);
     EXPECT_EQ(demeOf(4)->size, 30000);
+    demes().resetReplicate();
+
+    // Below generation 0 the deme that has no source keeps reading the database.
+    world.settings.maxCoalGenerations = 7;
+    EXPECT_NE(runReplicate(), "");
+    EXPECT_EQ(lineagesIn(4), 1);
+    EXPECT_EQ(demeOf(4)->size, 40);
+    EXPECT_EQ(demeOf(2)->size, 50);
     demes().resetReplicate();
 
     // Without the deme that cannot go home, the gathered deme keeps its size below generation 0.
@@ -302,10 +313,13 @@ TEST_F(CoalescentTest, ImmigrantsFromEmptyNeighboursForceARedistribution) {
     world.settings.maxCoalGenerations = 1;
     ASSERT_EQ(readSamples(), 1);
     EXPECT_NE(runReplicate(), "");
-    EXPECT_EQ(countInLog("\n\tWARNING: Segment 2 Gen 10 -> no populated neighbour found for an immigrant lineage; "
-                         "it stays!\n"),
-              1);
-    EXPECT_EQ(countInLog("\n\tWARNING: Segment 2 Gen 10 -> Redistribution of 2 lineages in neighbouring cells!\n"), 1);
+    EXPECT_EQ(
+        countInLog("\n\tWARNING: Segment 2 Gen 10 -> no populated neighbour found for an immigrant lineage; "
+                   "it stays!\n"),
+        1);
+    EXPECT_EQ(
+        countInLog("\n\tWARNING: Segment 2 Gen 10 -> Redistribution of 2 lineages in neighbouring cells!\n"),
+        1);
     EXPECT_EQ(lineagesIn(first), 2);
     EXPECT_EQ(lineagesIn(2), 0);
     EXPECT_EQ(window.lastCounters.migrationEvents, 2);
@@ -319,7 +333,8 @@ TEST_F(CoalescentTest, PrisonersStayWhereTheyAre) {
     setImmigrants(2, 1, 10, 2);
     world.settings.maxCoalGenerations = 1;
     ASSERT_EQ(readSamples(), 1);
-    EXPECT_EQ(runReplicate(), "buildTree():Coalescence process did not converge (still 3 lineages remaining!)");
+    EXPECT_EQ(runReplicate(),
+              "buildTree():Coalescence process did not converge (still 3 lineages remaining!)");
     EXPECT_EQ(countInLog("\n\tERROR[TDeme::implementMigration]: Lineages are prisonner in Segment 2 (0), at "
                          "generation 10\n"),
               1);
@@ -391,9 +406,13 @@ TEST_F(CoalescentTest, WindowHearsOfTheRunAtItsIntervals) {
         std::vector<std::string> images;
     };
     const std::vector<Case> cases{
-        {"bitmap every 2 steps", 10, 2,
+        {"bitmap every 2 steps",
+         10,
+         2,
          {"GeneticSimulation_20.bmp", "GeneticSimulation_18.bmp", "GeneticSimulation_16.bmp"}},
-        {"intervals below 1 count as 1", 0, -3,
+        {"intervals below 1 count as 1",
+         0,
+         -3,
          {"GeneticSimulation_20.bmp", "GeneticSimulation_19.bmp", "GeneticSimulation_18.bmp",
           "GeneticSimulation_17.bmp", "GeneticSimulation_16.bmp"}},
     };
@@ -443,7 +462,8 @@ TEST_F(CoalescentTest, ReplicateImagesAtTheEnd) {
         buildTree(demes(), 3);
         std::vector<std::pair<DisplayMode, std::string>> expected{
             {ReplicateCoalescences, makeOutputPath("GeneticOutput/NumCoal/NumCoal.bmp", 3, 10)}};
-        if (loci == 1) expected.emplace_back(Genealogy, makeOutputPath("GeneticOutput/CoalTree/CoalTree.bmp", 3, 10));
+        if (loci == 1)
+            expected.emplace_back(Genealogy, makeOutputPath("GeneticOutput/CoalTree/CoalTree.bmp", 3, 10));
         EXPECT_EQ(window.images, expected);
         EXPECT_EQ(expected[0].second, projectFolder + "GeneticOutput/NumCoal/NumCoal_03.bmp");
         EXPECT_EQ(currentGeneration, 10);

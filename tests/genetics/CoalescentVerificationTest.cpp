@@ -40,7 +40,9 @@ double treeLength(const TTree& tree) {
 }
 
 // The chance that a uniform draw u of the stream (a multiple of 1e-9 in [0, 1)) is at most P.
-double chanceAtMost(double P) { return std::min(1.0, (std::floor(P * 1e9) + 1) / 1e9); }
+double chanceAtMost(double P) {
+    return std::min(1.0, (std::floor(P * 1e9) + 1) / 1e9);
+}
 
 class CoalescentVerification : public test::GeneticWorld {};
 
@@ -55,7 +57,8 @@ TEST_F(CoalescentVerification, OneDemeOfConstantSize) {
     struct Case {
         int size, genes, replicates;
     };
-    for (const Case tc : {Case{10, 8, 30000}, Case{10, 2, 100000}, Case{100, 10, 20000}, Case{1000, 20, 4000}}) {
+    for (const Case tc :
+         {Case{10, 8, 30000}, Case{10, 2, 100000}, Case{100, 10, 20000}, Case{1000, 20, 4000}}) {
         SCOPED_TRACE("N " + std::to_string(tc.size) + ", n " + std::to_string(tc.genes));
         prepare(test::chain(1), 20, {{"Src", tc.size, 1}}, {{"A", tc.genes, 1}});
         world.settings.carrCap = static_cast<int16_t>(tc.size);

@@ -47,9 +47,7 @@ TEST_F(DemesTest, LeavesFollowTheSampleOrder) {
     EXPECT_EQ(c.sampledDemes[0]->name, "A");
     EXPECT_EQ(c.sampledDemes[1]->name, "B");
     EXPECT_EQ(c.activeCount, 2);
-    const struct {
-        int deme, segment, firstLeaf, genes;
-    } expected[] = {{0, 2, 0, 3}, {1, 1, 3, 2}};
+    const struct { int deme, segment, firstLeaf, genes; } expected[] = {{0, 2, 0, 3}, {1, 1, 3, 2}};
     for (const auto& e : expected) {
         const TDeme& deme = *c.sampledDemes[static_cast<std::size_t>(e.deme)];
         EXPECT_EQ(deme.collectionIndex, e.deme);
@@ -82,21 +80,42 @@ TEST_F(DemesTest, UnusableSamplesAreSkippedAfterOneQuestion) {
         int expectedResult;
         const char* caption;
         const char* text;
-        std::vector<std::string> logged;     // in this order
-        std::vector<std::string> sampled;    // names of the demes made
+        std::vector<std::string> logged;   // in this order
+        std::vector<std::string> sampled;  // names of the demes made
     };
     const std::vector<Case> cases{
-        {"two uncolonised, OK", true, false, false, 1, notColonisedCaption, notColonisedText,
+        {"two uncolonised, OK",
+         true,
+         false,
+         false,
+         1,
+         notColonisedCaption,
+         notColonisedText,
          {"\n\t\tWARNING: population 'C' has not been colonised!",
           "\n\t\tWARNING: population 'D' has not been colonised!"},
          {"A", "B"}},
         {"uncolonised, Cancel", false, false, false, 0, notColonisedCaption, notColonisedText, {}, {}},
-        {"no segment first, then uncolonised", true, true, false, 1, notAccessibleCaption, notAccessibleText,
-         {std::string("\n\t\t") + notAccessibleText + "\n", "\n\t\tWARNING: {the population 'B' is not accesible!\n",
+        {"no segment first, then uncolonised",
+         true,
+         true,
+         false,
+         1,
+         notAccessibleCaption,
+         notAccessibleText,
+         {std::string("\n\t\t") + notAccessibleText + "\n",
+          "\n\t\tWARNING: {the population 'B' is not accesible!\n",
           "\n\t\tWARNING: population 'C' has not been colonised!",
           "\n\t\tWARNING: population 'D' has not been colonised!"},
          {"A"}},
-        {"segment outside the network, Cancel", false, false, true, 0, notAccessibleCaption, notAccessibleText, {}, {}},
+        {"segment outside the network, Cancel",
+         false,
+         false,
+         true,
+         0,
+         notAccessibleCaption,
+         notAccessibleText,
+         {},
+         {}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.title);
@@ -225,7 +244,7 @@ TEST_F(DemesTest, ReplicateResetReturnsToTheSample) {
 }
 
 TEST_F(DemesTest, HaplotypeMatrixOnlyWithSeveralIndependentLoci) {
-    for (int loci : {1, 2, 3}) {
+    for (int loci : {2, 1, 3}) {
         SCOPED_TRACE(loci);
         colonisedUpTo2({{"A", 3, 1}, {"B", 2, 2}});
         world.settings.nbIndepLoci = loci;
@@ -237,7 +256,8 @@ TEST_F(DemesTest, HaplotypeMatrixOnlyWithSeveralIndependentLoci) {
             continue;
         }
         ASSERT_EQ(matrix.size(), 6u);
-        for (const auto& row : matrix) EXPECT_EQ(row, std::vector<int>(static_cast<std::size_t>(loci * 4), 0));
+        for (const auto& row : matrix)
+            EXPECT_EQ(row, std::vector<int>(static_cast<std::size_t>(loci * 4), 0));
         demes().haplotypeMatrix[2][3] = 7;
         demes().clearHaplotypeMatrix();
         EXPECT_EQ(matrix[2][3], 0);

@@ -64,8 +64,8 @@ protected:
     void TearDown() override { resetCoalescentState(); }
 
     // Drainage, settings and population files; nothing is built yet.
-    void prepare(const std::vector<SegmentSpec>& segments, int generations, const std::vector<SourceLine>& sources,
-                 const std::vector<SampleLine>& samples) {
+    void prepare(const std::vector<SegmentSpec>& segments, int generations,
+                 const std::vector<SourceLine>& sources, const std::vector<SampleLine>& samples) {
         writeDrainage(dir, world, segments);
         useSmallSettings(world, generations);
         world.settings.maxCoalGenerations = 1000000;
@@ -100,7 +100,9 @@ protected:
     TSegment& seg(int id) const { return *world.drainage->findSegment(id); }
     int cell(int id) const { return seg(id).cellIndex; }
 
-    void setSize(int id, int t, int value) { seg(id).cellStates->sizes().set(t, static_cast<int16_t>(value)); }
+    void setSize(int id, int t, int value) {
+        seg(id).cellStates->sizes().set(t, static_cast<int16_t>(value));
+    }
     void setSizes(int id, int value, int from = 0) {
         for (int t = from; t <= world.settings.nbGenerations; ++t) setSize(id, t, value);
     }
