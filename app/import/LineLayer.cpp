@@ -2,6 +2,7 @@
 #include "app/import/LineLayer.h"
 
 #include <cpl_error.h>
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 namespace vandrel::gis {
@@ -190,9 +190,11 @@ int elevationFieldOf(OGRLayer& layer, std::ostream& log) {
 std::vector<SourceLine> readLineLayer(const std::string& fileName,
                                       const std::optional<std::string>& layerName, std::ostream& log) {
     const QuietGdal quiet;
-    std::error_code error;
-    if (!std::filesystem::exists(fileName, error))
+    // GDAL's own test, so that its virtual paths (/vsigzip/, /vsizip/, ...) count as files too.
+    VSIStatBufL status;
+    if (VSIStatExL(fileName.c_str(), &status, VSI_STAT_EXISTS_FLAG) != 0) {
         throw ImportError("File '" + fileName + "' could not be opened!");
+    }
     const GDALDatasetUniquePtr source(
         GDALDataset::Open(fileName.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!source) {
