@@ -529,6 +529,36 @@ TEST(ImportOutlet, LonLatTexts) {
     }
 }
 
+// The outlet and tolerance of the bundled example, as its extraction script gives them to the importer.
+std::string scriptValue(const std::string& name) {
+    std::istringstream script(readFile(std::string(VANDREL_SOURCE) + "/tools/extract-example.sh"));
+    for (std::string line; std::getline(script, line);)
+        if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+    return "";
+}
+
+TEST_F(Import, BundledElbeIsWhatTheImporterMakes) {
+    const std::string river = std::string(VANDREL_SOURCE) + "/examples/river/";
+    ImportOptions options;
+    options.layerFile = "/vsigzip/" + river + "elbe-rivers.geojson.gz";
+    options.nodeFile = nodes();
+    options.segmentFile = segments();
+    options.outlet = vandrel::gis::parseLonLat(scriptValue("outlet"));
+    ASSERT_TRUE(options.outlet);
+    options.snapMetres = std::stod(scriptValue("snap"));
+    const Imported r = runWith(options);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    expectDrainsToNodeOne(r);
+    double metres = 0;
+    for (const auto& [id, s] : r.segments) metres += s.length;
+    EXPECT_GT(metres, 2000e3);  // the Elbe alone is over 1000 km, with the Vltava and the Saale far more
+    // The stored files are this import's, apart from the date lines.
+    for (const auto& [made, stored] :
+         {std::pair{nodes(), river + "Nodes.txt"}, {segments(), river + "Segments.txt"}}) {
+        EXPECT_EQ(records(made, made == nodes() ? 3 : 6), records(stored, made == nodes() ? 3 : 6)) << stored;
+    }
+}
+
 struct Result {
     int status;
     std::string out, err;
