@@ -146,6 +146,39 @@ float lnGammaOfCount(float x) {
 
 }  // namespace
 
+namespace {
+
+struct PoissonConstants {
+    float sq = 0, alxm = 0, g = 0;
+    bool known = false;
+};
+
+PoissonConstants computePoissonConstants(float xm) {
+    PoissonConstants k;
+    k.sq = static_cast<float>(c_sqrt(2.0 * xm));
+    k.alxm = static_cast<float>(c_log(xm));
+    k.g = xm * k.alxm - lnGammaOfCount(static_cast<float>(xm + 1.0));
+    k.known = true;
+    return k;
+}
+
+// The demographic models alternate between two means (growth, then emigrants), which defeats a
+// single-entry cache; whole-number means up to the largest count keep their constants in a table.
+const PoissonConstants& poissonConstants(float xm) {
+    static std::vector<PoissonConstants> table(32768);
+    static PoissonConstants other;
+    const auto whole = static_cast<int32_t>(xm);
+    if (xm < 32768.0f && static_cast<float>(whole) == xm) {
+        PoissonConstants& k = table[static_cast<std::size_t>(whole)];
+        if (!k.known) k = computePoissonConstants(xm);
+        return k;
+    }
+    other = computePoissonConstants(xm);
+    return other;
+}
+
+}  // namespace
+
 float poisson_dev(float xm, int32_t& idum) {
     PoissonCache& c = deviateCaches.poisson;
     float em;
@@ -165,9 +198,10 @@ float poisson_dev(float xm, int32_t& idum) {
         // Rejection from a Lorentzian comparison function.
         if (xm != c.oldMean) {
             c.oldMean = xm;
-            c.sq = static_cast<float>(c_sqrt(2.0 * xm));
-            c.alxm = static_cast<float>(c_log(xm));
-            c.g = xm * c.alxm - lnGammaOfCount(static_cast<float>(xm + 1.0));
+            const PoissonConstants& k = poissonConstants(xm);
+            c.sq = k.sq;
+            c.alxm = k.alxm;
+            c.g = k.g;
         }
         float t;
         do {
