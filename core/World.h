@@ -63,6 +63,8 @@ public:
     // A batch of several demographic simulations numbers each one's outputs: d, and "_d" after the base name.
     int demographicSimulation = 1;
     std::string outputSuffix;
+    // The error that ended the last genetic run's replicates early (shown, not thrown); empty when all ran.
+    std::string geneticRunError;
 
 private:
     void buildDrainage();

@@ -88,6 +88,7 @@ void GeneticRun::run() {
         demes_.resetReplicate();
         if (multiLocus_) demes_.clearHaplotypeMatrix();
         reportFailure(error);
+        world_.geneticRunError = error.message();
         completed = false;
     } catch (...) {
         demes_.resetReplicate();
@@ -119,6 +120,11 @@ void GeneticRun::start() {
     independent_ = s_.nbIndepLoci;
     dataType_ = s_.dataType;
     if (independent_ < 1) throw TException("SimulateGeneticData():Not enough lineages to perform coalescence!");
+    // Outside 0-4 the type is named DNA but no writer knows it: refuse it before any file is made.
+    if (dataType_ > SNP) {
+        throw TException("SimulateGeneticData(): unknown data type " + std::to_string(dataType_) +
+                         " (0: MICROSAT, 1: RFLP, 2: DNA, 3: STANDARD, 4: SNP)!");
+    }
     multiLocus_ = independent_ > 1;
 
     world_.outputBaseName = "GeneticOutput/" + world_.geneticOutputName() + world_.outputSuffix;
@@ -252,6 +258,7 @@ void GeneticRun::closeTreeBlocks() {
 void World::SimulateGeneticData() {
     guarded("Simulate Genetic Data did not work!", [&] {
         if (!drainage || !stateDB) throw TException("SimulateGeneticData(): the demography has not been simulated!");
+        geneticRunError.clear();
         GeneticRun(*this).run();
     });
 }

@@ -149,6 +149,8 @@ private:
             window_.showStatus("Running coalescence simulation...");
             world.SimulateGeneticData();
             window_.finishProgress();
+            // The window only shows this in a box; for a script it is a failed command.
+            if (!world.geneticRunError.empty()) throw TException(world.geneticRunError);
         }
     }
 

@@ -162,6 +162,27 @@ TEST(Batch, ACutOfNoLengthIsRefused) {
     }
 }
 
+TEST(Batch, GeneticRunsThatCannotRunAreFailures) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    dir.write("GeneSamples.sam", "2\n0\nName Genes SegID\nA 0 1\nB 0 3\n");
+    const Result noGenes = runBatch("--seed 3 " + project, dir);
+    EXPECT_EQ(noGenes.status, 1);
+    EXPECT_EQ(noGenes.err, "ERROR: buildTree():Not enough lineages to perform coalescence!\n");
+    EXPECT_NE(noGenes.out.find("TDemeCollection::createlineages() : Tree is empty "), std::string::npos);
+
+    dir.write("GeneSamples.sam", "1\n0\nName Genes SegID\nA 4 1\n");
+    std::string text = readFile(project);
+    text.replace(text.find("2\t// data type"), 1, "7");
+    dir.write("example.txt", text);
+    std::filesystem::remove_all(dir.file("GeneticOutput"));
+    const Result badType = runBatch("--seed 3 " + project, dir);
+    EXPECT_EQ(badType.status, 1);
+    EXPECT_EQ(badType.err,
+              "ERROR: SimulateGeneticData(): unknown data type 7 (0: MICROSAT, 1: RFLP, 2: DNA, 3: STANDARD, 4: SNP)!\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("GeneticOutput"))) << "no file made for a refused run";
+}
+
 // Every file under a folder, by relative name.
 std::map<std::string, std::string> filesUnder(const std::string& folder) {
     std::map<std::string, std::string> files;
