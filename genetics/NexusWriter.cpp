@@ -34,20 +34,6 @@ void writeSimulationConditions(std::ostream& out, const GeneticOutputParameters&
     out << ")\n]\n\n";
 }
 
-void writeMatrixAllele(std::ostream& out, int dataType, int allele) {
-    switch (dataType) {
-        case DNA:
-            out << dnaLetter(allele);
-            break;
-        case MICROSAT:
-            out << allele + microsatAlleleOffset << ' ';
-            break;
-        default:
-            out << allele;
-            break;
-    }
-}
-
 void writeMatrix(std::ostream& out, const GeneticOutputParameters& params, const TDemeCollection& demes) {
     for (int i = 0; i < demes.sampledDemeCount; ++i) {
         const TDeme& deme = *demes.sampledDemes[static_cast<std::size_t>(i)];
@@ -59,7 +45,7 @@ void writeMatrix(std::ostream& out, const GeneticOutputParameters& params, const
             if (leaf == nullptr || !leaf->alleles) continue;
             out << leaf->id << "." << leaf->demeIndex + 1 << "\n";
             const int written = std::min(sites, leaf->alleles->count());
-            for (int s = 0; s < written; ++s) writeMatrixAllele(out, params.dataType, (*leaf->alleles)[s]);
+            for (int s = 0; s < written; ++s) writeAllele(out, params.dataType, (*leaf->alleles)[s], false);
             out << "\n";
         }
     }

@@ -111,21 +111,6 @@ void writeProfile(std::ostream& out, const GeneticOutputParameters& params, cons
         << "\t[[Samples]]\n\n";
 }
 
-// One allele as the profile announces it: DNA letters run together, every other type is followed by
-// a blank because the profile declares whitespace between loci.
-void writeAllele(std::ostream& out, int dataType, int allele) {
-    switch (dataType) {
-        case DNA:
-            out << dnaLetter(allele);
-            break;
-        case MICROSAT:
-            out << allele + microsatAlleleOffset << ' ';
-            break;
-        default:
-            out << allele << ' ';
-            break;
-    }
-}
 
 // Where the alleles and hit counts of the replicate are: the leaves and the last pass for one locus,
 // the haplotype matrix for several.
@@ -157,7 +142,7 @@ void writeGeneAlleles(std::ostream& out, const GeneSource& source, const TDeme& 
         const int r = source.params.linkedLoci;
         const int sites = std::min(source.siteTotal(), static_cast<int>(row.size()));
         for (int s = 0; s < sites; ++s) {
-            writeAllele(out, dataType, row[static_cast<std::size_t>(s)]);
+            writeAllele(out, dataType, row[static_cast<std::size_t>(s)], true);
             if (r > 0 && (s + 1) % r == 0) out << ' ';
         }
         return;
@@ -166,7 +151,7 @@ void writeGeneAlleles(std::ostream& out, const GeneSource& source, const TDeme& 
     const TNode* leaf = deme.sampledLineages[gene];
     if (leaf == nullptr || !leaf->alleles) return;
     const int sites = std::min({source.siteTotal(), leaf->siteCount, leaf->alleles->count()});
-    for (int s = 0; s < sites; ++s) writeAllele(out, dataType, (*leaf->alleles)[s]);
+    for (int s = 0; s < sites; ++s) writeAllele(out, dataType, (*leaf->alleles)[s], true);
 }
 
 // Writes the sample of one deme; `matrixRow` is the next unread row of the haplotype matrix and moves

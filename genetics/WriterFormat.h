@@ -40,6 +40,24 @@ inline char dnaLetter(int base) {
 // shift them so that every written allele is a positive repeat number.
 constexpr int microsatAlleleOffset = 50000;
 
+// One allele: DNA letters run together, microsatellites (shifted) are each followed by a blank, and the
+// other types are followed by one only where the format separates loci by white space (Tolvane), not
+// in a NEXUS matrix.
+inline void writeAllele(std::ostream& out, int dataType, int allele, bool blankAfterEveryLocus) {
+    switch (dataType) {
+        case DNA:
+            out << dnaLetter(allele);
+            break;
+        case MICROSAT:
+            out << allele + microsatAlleleOffset << ' ';
+            break;
+        default:
+            out << allele;
+            if (blankAfterEveryLocus) out << ' ';
+            break;
+    }
+}
+
 // Every file is written in the C locale, whatever the program's global locale is.
 inline void useClassicLocale(std::ios_base& stream) {
     stream.imbue(std::locale::classic());
