@@ -27,6 +27,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
                    "After the demography: every segment's size per generation, as a tab-separated table");
     app.add_option("--export-segments", options.exportSegments,
                    "After the demography: one tab-separated row per segment (K, first arrival, final size...)");
+    app.add_option("--export-geojson", options.exportGeoJson,
+                   "The drainage as GeoJSON lines with K, first arrival and final size, the populations as points");
     app.add_flag("--paup", options.paup, "Also write the NEXUS/PAUP files of every replicate");
     app.add_flag("--genealogies", options.genealogies, "Also write every genealogy (Tree.tri files)");
     app.add_flag("--immigrants", options.immigrants, "Also write the immigrant series of the sampled segments");

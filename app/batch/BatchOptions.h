@@ -39,6 +39,7 @@ struct BatchOptions {
     int refresh = 10;                  // generations between progress updates
     std::string exportSizes;
     std::string exportSegments;
+    std::string exportGeoJson;
     bool paup = false;         // NEXUS/PAUP files of every replicate
     bool genealogies = false;  // Tree.tri dumps
     bool immigrants = false;   // immigrant series of the sampled segments

@@ -10,6 +10,7 @@
 
 #include "app/batch/BatchWindow.h"
 #include "app/batch/Exports.h"
+#include "app/batch/GeoJsonExport.h"
 #include "core/TException.h"
 #include "core/World.h"
 #include "network/Drainage.h"
@@ -44,7 +45,7 @@ std::string numbered(const std::string& name, int d, int count) {
 }
 
 template <class Writer>
-void exportTable(const std::string& fileName, const World& world, Writer write) {
+void exportTable(const std::string& fileName, World& world, Writer write) {
     if (fileName.empty()) return;
     std::ofstream out(fileName);
     if (!out) throw TException("File '" + fileName + "' could not be opened!");
@@ -132,7 +133,10 @@ private:
                 if (!options_.untilGiven) return;
             }
             world.BuildDB();
-            if (options_.until == Step::Build) return;
+            if (options_.until == Step::Build) {
+                exportTable(options_.exportGeoJson, world, exportGeoJson);
+                return;
+            }
 
             window_.showStatus("Running demography simulation " + std::to_string(d) + " of " +
                                std::to_string(sims) + "...");
@@ -142,6 +146,7 @@ private:
             window_.finishProgress();
             exportTable(numbered(options_.exportSizes, d, sims), world, exportSizes);
             exportTable(numbered(options_.exportSegments, d, sims), world, exportSegments);
+            exportTable(numbered(options_.exportGeoJson, d, sims), world, exportGeoJson);
             if (options_.until == Step::Demography) continue;
 
             world.demographicSimulation = d;
@@ -166,6 +171,7 @@ private:
                         << "'." << std::endl;
         }
         if (!options_.distances.empty()) writeDistances(world, options_.distances);
+        if (!options_.untilGiven) exportTable(options_.exportGeoJson, world, exportGeoJson);
     }
 
     const BatchOptions& options_;

@@ -183,6 +183,33 @@ TEST(Batch, GeneticRunsThatCannotRunAreFailures) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("GeneticOutput"))) << "no file made for a refused run";
 }
 
+// Standard output of a shell command.
+std::string outputOf(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (const size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    ::pclose(pipe);
+    return out;
+}
+
+TEST(Batch, GeoJsonExportOpensInGdal) {
+    TempDir dir;
+    const std::string geojson = dir.file("drainage.geojson");
+    const Result r = runBatch("--seed 2 --until demography --export-geojson " + geojson + " " + copyExample(dir), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // GDAL's own reader: 11 segments, the source and the five samples, with their properties.
+    const std::string info = outputOf("ogrinfo -ro -al " + geojson + " 2>&1");
+    EXPECT_NE(info.find("Feature Count: 17"), std::string::npos) << info.substr(0, 2000);
+    for (const char* field : {"SegID: Integer", "Length: Real", "K: Integer", "FirstArrival: Integer",
+                              "FinalSize: Integer", "Keep: Integer", "name: String"}) {
+        EXPECT_NE(info.find(field), std::string::npos) << field;
+    }
+    EXPECT_NE(info.find("LINESTRING (7.5 47.45,7.55 47.5,7.6 47.55)"), std::string::npos);
+    EXPECT_NE(info.find("POINT (7.55 47.5)"), std::string::npos);
+    EXPECT_NE(info.find("name (String) = Refugium"), std::string::npos);
+}
+
 // Every file under a folder, by relative name.
 std::map<std::string, std::string> filesUnder(const std::string& folder) {
     std::map<std::string, std::string> files;
