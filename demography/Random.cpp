@@ -15,15 +15,8 @@ namespace {
 
 constexpr int32_t MBIG = 1000000000;
 constexpr int32_t MSEED = 161803398;
-constexpr double FAC = 1e-9;
 
-struct Ran3State {
-    int32_t ma[56] = {};
-    int32_t inext = 0;
-    int32_t inextp = 0;
-    bool initialised = false;
-};
-Ran3State ran3State;
+
 
 struct WichmannHill {
     int32_t x = 11, y = 23, z = 137;
@@ -45,39 +38,32 @@ int32_t replacementSeed() {
 
 }  // namespace
 
-double ran3(int32_t& idum) {
+double ran3Seed(int32_t& idum) {
     Ran3State& s = ran3State;
-    if (idum < 0 || !s.initialised) {
-        s.initialised = true;
-        int32_t mj = std::abs(MSEED - std::abs(idum)) % MBIG;
-        s.ma[55] = mj;
-        int32_t mk = 1;
-        for (int i = 1; i <= 54; ++i) {
-            const int ii = (21 * i) % 55;
-            s.ma[ii] = mk;
-            mk = mj - mk;
-            if (mk < 0) mk += MBIG;
-            mj = s.ma[ii];
-        }
-        for (int k = 1; k <= 4; ++k) {
-            for (int i = 1; i <= 55; ++i) {
-                s.ma[i] -= s.ma[1 + (i + 30) % 55];
-                if (s.ma[i] < 0) s.ma[i] += MBIG;
-            }
-        }
-        s.inext = 0;
-        s.inextp = 31;
-        idum = 1;
+    s.initialised = true;
+    int32_t mj = std::abs(MSEED - std::abs(idum)) % MBIG;
+    s.ma[55] = mj;
+    int32_t mk = 1;
+    for (int i = 1; i <= 54; ++i) {
+        const int ii = (21 * i) % 55;
+        s.ma[ii] = mk;
+        mk = mj - mk;
+        if (mk < 0) mk += MBIG;
+        mj = s.ma[ii];
     }
-    if (++s.inext == 56) s.inext = 1;
-    if (++s.inextp == 56) s.inextp = 1;
-    int32_t mj = s.ma[s.inext] - s.ma[s.inextp];
-    if (mj < 0) mj += MBIG;
-    s.ma[s.inext] = mj;
-    const double result = mj * FAC;
-    if (result >= 1) logStream() << " ** strange ran3:" << result << std::endl;
-    return result;
+    for (int k = 1; k <= 4; ++k) {
+        for (int i = 1; i <= 55; ++i) {
+            s.ma[i] -= s.ma[1 + (i + 30) % 55];
+            if (s.ma[i] < 0) s.ma[i] += MBIG;
+        }
+    }
+    s.inext = 0;
+    s.inextp = 31;
+    idum = 1;
+    return ran3(idum);
 }
+
+void ran3Strange(double value) { logStream() << " ** strange ran3:" << value << std::endl; }
 
 void initialize_ran3(int32_t seed) {
     if (seed < 0 && seed >= -MSEED) {
