@@ -119,7 +119,6 @@ void StateDB::linkOutgoing() {
 }
 
 void StateDB::startRows(int32_t generations) {
-    chunks_.clear();
     freeRows_.clear();
     users_.clear();
     allocatedRows_ = 0;
@@ -129,7 +128,10 @@ void StateDB::startRows(int32_t generations) {
     const std::size_t fitting = std::clamp<std::size_t>((1u << 20) / rowBytes, 1, rows);
     // As many chunks as rows of that size need, shared out evenly, so the last one is not mostly empty.
     const std::size_t chunkCount = (rows + fitting - 1) / fitting;
-    rowsPerChunk_ = static_cast<int32_t>((rows + chunkCount - 1) / chunkCount);
+    const auto perChunk = static_cast<int32_t>((rows + chunkCount - 1) / chunkCount);
+    // A reset keeps the chunks it has: the next simulation fills them again without new pages.
+    if (perChunk != rowsPerChunk_) chunks_.clear();
+    rowsPerChunk_ = perChunk;
     rowOf_.assign(std::size_t(generations) + 1, 0);
     const int32_t zeros = newRow();
     users_[std::size_t(zeros)] = generations + 1;
@@ -141,7 +143,8 @@ int32_t StateDB::newRow() {
         physical = freeRows_.back();
         freeRows_.pop_back();
     } else {
-        if (allocatedRows_ % rowsPerChunk_ == 0) {
+        const auto chunk = std::size_t(allocatedRows_ / rowsPerChunk_);
+        if (allocatedRows_ % rowsPerChunk_ == 0 && chunk >= chunks_.size()) {
             const double bytes = double(allocatedRows_ + rowsPerChunk_) * double(rowLength_) * sizeof(int16_t);
             try {
                 if (bytes > memoryBudget_) throw std::bad_alloc();
@@ -152,8 +155,8 @@ int32_t StateDB::newRow() {
                                  " different generations, more than this computer's memory allows; use fewer "
                                  "generations or a coarser drainage!");
             }
-            users_.resize(std::size_t(allocatedRows_ + rowsPerChunk_), 0);
         }
+        if (users_.size() < std::size_t(allocatedRows_) + 1) users_.resize(std::size_t(allocatedRows_ + rowsPerChunk_), 0);
         physical = allocatedRows_++;
     }
     std::fill_n(rowAt(physical), rowLength_, int16_t{0});
