@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "GeneticWorld.h"
+#include "core/Settings.h"
+#include "genetics/Mutation.h"
 
 namespace vandrel {
 namespace {
@@ -86,6 +88,54 @@ TEST_F(CoalescentVerification, OneDemeOfConstantSize) {
         EXPECT_NEAR(root.mean(), expectedRoot, 4 * root.standardError());
         EXPECT_NEAR(length.mean(), expectedLength, 4 * length.standardError());
     }
+}
+
+TEST_F(CoalescentVerification, MutationsAndPairwiseDifferencesFollowTheTreeLength) {
+    // On genealogies of one deme of constant size N: the number of mutations has mean mu times the
+    // expected tree length (Poisson on every branch), and two genes differ at mu times twice their
+    // coalescence time (DNA on so many sites that a site is practically never hit twice).
+    const int N = 200, n = 6, replicates = 6000, sites = 50000;
+    const float mu = 0.002f;
+    prepare(test::chain(1), 20, {{"Src", N, 1}}, {{"A", n, 1}});
+    world.settings.carrCap = static_cast<int16_t>(N);
+    build();
+    world.SimulateDemography();
+    ASSERT_EQ(readSamples(), 1);
+
+    const float inverse = 1.0f / static_cast<float>(N);
+    double expectedLength = -n, expectedPairTime = 0;
+    for (int k = n; k >= 2; --k) {
+        const double p = chanceAtMost(static_cast<double>(inverse) * (k * (k - 1) / 2));
+        expectedLength += k / p;
+    }
+    // A given pair is the one that merges with chance 1/(k(k-1)/2) at each event while both are
+    // lineages; its coalescent time is the time of that event, so average over the other pairs'
+    // order by simulating their ranks exactly: E[T_pair] = sum over events of P(pair still apart
+    // before it) * E[duration of the k-lineage period].
+    {
+        double apart = 1;  // chance the pair has not merged yet
+        for (int k = n; k >= 2; --k) {
+            const double p = chanceAtMost(static_cast<double>(inverse) * (k * (k - 1) / 2));
+            expectedPairTime += apart * (1 / p);
+            apart *= 1 - 2.0 / (k * (k - 1));
+        }
+        expectedPairTime -= 1;  // the first generation has coalescent time 0
+    }
+
+    Moments mutations, differences;
+    const std::vector<int> sampleSizes{n};
+    for (int r = 0; r < replicates; ++r) {
+        ASSERT_EQ(runReplicate(), "");
+        mutations.add(sprinkle_mutations(tree(), sampleSizes, mu, 0, sites, DNA, 0, 0.5f, 0, 0, 0, r + 1));
+        const IntList& a = *tree().node(0).alleles;
+        const IntList& b = *tree().node(1).alleles;
+        int differing = 0;
+        for (int site = 0; site < sites; ++site) differing += a[site] != b[site] ? 1 : 0;
+        differences.add(differing);
+        demes().resetReplicate();
+    }
+    EXPECT_NEAR(mutations.mean(), static_cast<double>(mu) * expectedLength, 4 * mutations.standardError());
+    EXPECT_NEAR(differences.mean(), static_cast<double>(mu) * 2 * expectedPairTime, 4 * differences.standardError());
 }
 
 // Where the two lineages of a pair are: together in segment 1 or 2, or one in each.
