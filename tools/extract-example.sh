@@ -13,18 +13,7 @@ outlet=9.8228,53.5325
 snap=500
 out=examples/river
 
-packages=(gmt gmt-gshhg-full)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+scripts/install-packages.sh gmt gmt-gshhg-full
 
 importer="${1:-build/app/vandrel-import}"
 if [ ! -x "$importer" ]; then

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/Command.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -16,21 +17,10 @@ namespace {
 using vandrel::test::readFile;
 using vandrel::test::TempDir;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = vandrel::test::CommandResult;
 
 Result runBatch(const std::string& arguments, const TempDir& dir) {
-    const std::string errFile = dir.file("stderr.txt");
-    const std::string command = std::string(VANDREL_BATCH) + " " + arguments + " 2>" + errFile;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (const size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WEXITSTATUS(status), out, readFile(errFile)};
+    return vandrel::test::runCommand(std::string(VANDREL_BATCH) + " " + arguments, dir);
 }
 
 // The bundled example copied into a scratch folder, so that outputs land there.

@@ -20,6 +20,7 @@
 #include "app/import/Importer.h"
 #include "core/World.h"
 #include "network/Drainage.h"
+#include "support/Command.h"
 #include "support/TestFiles.h"
 #include "util/OutputPath.h"
 
@@ -559,20 +560,10 @@ TEST_F(Import, BundledElbeIsWhatTheImporterMakes) {
     }
 }
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = vandrel::test::CommandResult;
 
 Result runProgram(const std::string& arguments, const TempDir& dir) {
-    const std::string errFile = dir.file("stderr.txt");
-    const std::string command = std::string(VANDREL_IMPORT) + " " + arguments + " 2>" + errFile;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (const size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WEXITSTATUS(status), out, readFile(errFile)};
+    return vandrel::test::runCommand(std::string(VANDREL_IMPORT) + " " + arguments, dir);
 }
 
 TEST(ImportProgram, ExitStatuses) {
