@@ -141,9 +141,10 @@ private:
             window_.showStatus("Running demography simulation " + std::to_string(d) + " of " +
                                std::to_string(sims) + "...");
             logStream() << "Building and simulating a world with settings ..." << std::endl;
+            window_.beginDemography(world.settings.nbGenerations);
             world.SimulateDemography();
+            window_.endDemography();
             logStream() << "Demographic simulation done." << std::endl;
-            window_.finishProgress();
             exportTable(numbered(options_.exportSizes, d, sims), world, exportSizes);
             exportTable(numbered(options_.exportSegments, d, sims), world, exportSegments);
             exportTable(numbered(options_.exportGeoJson, d, sims), world, exportGeoJson);

@@ -7,11 +7,11 @@
 
 namespace vandrel::batch {
 
-void BatchWindow::setDisplayTime(int32_t generation, bool) {
-    if (!progress_) return;
-    std::cerr << "\r  generation " << generation;
-    if (generations_ > 0) std::cerr << " of " << generations_;
-    std::cerr << "  (" << durationText(elapsed_) << ")   " << std::flush;
+void BatchWindow::showElapsedTime(double seconds) {
+    if (!progress_ || !demography_) return;
+    std::cerr << "\r  generation " << generation_;
+    if (generations_ > 0) std::cerr << " of " << generations_ << " (" << 100LL * generation_ / generations_ << " %)";
+    std::cerr << ", " << durationText(seconds) << "   " << std::flush;
     progressLineOpen_ = true;
 }
 

@@ -13,9 +13,9 @@ public:
     BatchWindow(bool strict, bool progress, int refresh) : strict_(strict), progress_(progress), refresh_(refresh) {}
 
     void startTimeSlider(int32_t, int32_t, int32_t sliderGenerations) override { generations_ = sliderGenerations; }
-    void setDisplayTime(int32_t generation, bool limited) override;
+    void setDisplayTime(int32_t generation, bool) override { generation_ = generation; }
     void syncTimeSlider() override {}
-    void showElapsedTime(double seconds) override { elapsed_ = seconds; }
+    void showElapsedTime(double seconds) override;
     void showStatus(const std::string& text) override;
     void showCoalescentCounters(const CoalescentCounters&) override {}
     void processMessages() override {}
@@ -33,13 +33,23 @@ public:
 
     bool stoppedByStrict() const { return stoppedByStrict_; }
     void finishProgress();
+    // Generation progress lines are shown during a demographic simulation of this many generations.
+    void beginDemography(int32_t generations) {
+        generations_ = generations;
+        demography_ = true;
+    }
+    void endDemography() {
+        finishProgress();
+        demography_ = false;
+    }
 
 private:
     bool strict_;
     bool progress_;
     int refresh_;
     int32_t generations_ = 0;
-    double elapsed_ = 0;
+    int32_t generation_ = 0;
+    bool demography_ = false;
     bool progressLineOpen_ = false;
     bool stoppedByStrict_ = false;
 };
