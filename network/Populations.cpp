@@ -187,6 +187,10 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
         if (collection.byPosition) {
             pop.lon = values.next<float>("longitude");
             pop.lat = values.next<float>("latitude");
+            // Swapped or projected coordinates would otherwise be placed, silently, on whatever lies nearest.
+            if (!(pop.lon >= -180 && pop.lon <= 360 && pop.lat >= -90 && pop.lat <= 90)) {
+                values.fail(cText("position ", pop.lon, " ", pop.lat, " is not a longitude and latitude in degrees"));
+            }
             TSegment* nearest = nearestSegment(drainage, {pop.lon, pop.lat});
             if (!nearest) values.fail(cText("no segment of the drainage lies near ", pop.lon, " ", pop.lat));
             placeAt(pop, *nearest);
