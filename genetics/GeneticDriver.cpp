@@ -120,6 +120,19 @@ void GeneticRun::start() {
     independent_ = s_.nbIndepLoci;
     dataType_ = s_.dataType;
     if (independent_ < 1) throw TException("SimulateGeneticData():Not enough lineages to perform coalescence!");
+    // Values no marker model can work with are refused before any file is made.
+    if (linked_ < 0) {
+        throw TException("SimulateGeneticData(): the number of linked loci must not be negative (" +
+                         std::to_string(linked_) + ")!");
+    }
+    if (!(mu_ >= 0)) {
+        throw TException("SimulateGeneticData(): the mutation rate must not be negative (" + std::to_string(mu_) +
+                         ")!");
+    }
+    if (dataType_ == MICROSAT && microsatRange_ < 0) {
+        throw TException("SimulateGeneticData(): the microsatellite range must not be negative (" +
+                         std::to_string(microsatRange_) + ")!");
+    }
     // Outside 0-4 the type is named DNA but no writer knows it: refuse it before any file is made.
     if (dataType_ > SNP) {
         throw TException("SimulateGeneticData(): unknown data type " + std::to_string(dataType_) +

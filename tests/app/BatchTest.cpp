@@ -171,6 +171,28 @@ TEST(Batch, GeneticRunsThatCannotRunAreFailures) {
     EXPECT_EQ(badType.err,
               "ERROR: SimulateGeneticData(): unknown data type 7 (0: MICROSAT, 1: RFLP, 2: DNA, 3: STANDARD, 4: SNP)!\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("GeneticOutput"))) << "no file made for a refused run";
+
+    struct Case {
+        const char* line;
+        const char* value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"200\t// number of linked loci", "-5",
+         "ERROR: SimulateGeneticData(): the number of linked loci must not be negative (-5)!\n"},
+        {"0.0005\t// mutation rate", "-1",
+         "ERROR: SimulateGeneticData(): the mutation rate must not be negative (-1.000000)!\n"},
+    };
+    for (const Case& c : cases) {
+        std::string changed = readFile(dir.file("example.txt"));
+        changed.replace(changed.find("7\t// data type"), 1, "2");
+        const std::string line = c.line;
+        changed.replace(changed.find(line), line.find('\t'), c.value);
+        dir.write("changed.txt", changed);
+        const Result r = runBatch("--seed 3 " + dir.file("changed.txt"), dir);
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.err, c.error);
+    }
 }
 
 // Standard output of a shell command.
