@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <map>
 
+#include "app/CommandLine.h"
+
 namespace vandrel::batch {
 
 std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions& options) {
@@ -71,16 +73,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     app.add_flag("--quiet", options.quiet, "No progress on standard error");
     app.add_flag("--progress", options.progress, "Progress on standard error even when it is not a terminal");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return WrongUsage;
-    }
+    if (const auto status = parseCommandLine(app, argc, argv, WrongUsage)) return status;
     options.untilGiven = app.count("--until") > 0;
 
     // Each occurrence of an operation, in command-line order, with its own value.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/CommandLine.h"
+
 namespace vandrel::gis {
 
 namespace {
@@ -62,16 +64,7 @@ std::optional<int> parseImportOptions(int argc, const char* const* argv, ImportO
         ->check(CLI::NonNegativeNumber);
     app.add_option("--layer", options.layerName,
                    "Layer to read from a multi-layer source (default: the first with lines)");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return kImportWrongUsage;
-    }
+    if (const auto status = parseCommandLine(app, argc, argv, kImportWrongUsage)) return status;
     if (!outlet.empty()) options.outlet = parseLonLat(outlet);
     return std::nullopt;
 }
