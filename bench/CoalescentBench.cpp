@@ -56,10 +56,8 @@ public:
         sources.close();
         samples.close();
 
-        projectFolder = folder_.folder();
         TSettings& st = world_.settings;
-        st.nodeFile = "Nodes.txt";
-        st.segmentFile = "Segments.txt";
+        useDrainageIn(world_, folder_);
         st.initialPopFile = "Sources.pop";
         st.sampleFile = "Samples.sam";
         st.nbGenerations = w.storedGenerations;

@@ -25,13 +25,11 @@ void BM_Demography(benchmark::State& state) {
     ScratchFolder folder("vandrel-bench-demography");
     writeBinaryDrainage(folder.path(), kSegments);
     std::ofstream(folder.path() / "Sources.pop") << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
-    projectFolder = folder.folder();
 
     NullWindow window;
     World world(&window, 1);
     TSettings& s = world.settings;
-    s.nodeFile = "Nodes.txt";
-    s.segmentFile = "Segments.txt";
+    useDrainageIn(world, folder);
     s.initialPopFile = "Sources.pop";
     s.nbGenerations = kGenerations;
     s.demogModel = static_cast<int32_t>(state.range(0));

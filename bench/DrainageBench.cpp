@@ -21,9 +21,7 @@ constexpr int kGenerations = 1000;
 struct Fixture {
     Fixture() : folder("vandrel-bench-drainage"), world(&window, 1) {
         writeBinaryDrainage(folder.path(), kSegments);
-        projectFolder = folder.folder();
-        world.settings.nodeFile = "Nodes.txt";
-        world.settings.segmentFile = "Segments.txt";
+        useDrainageIn(world, folder);
         world.settings.nbGenerations = kGenerations;
     }
     ScratchFolder folder;

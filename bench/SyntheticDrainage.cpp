@@ -4,6 +4,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "core/World.h"
+#include "util/OutputPath.h"
+
 namespace vandrel::bench {
 
 void writeBinaryDrainage(const std::filesystem::path& folder, int n) {
@@ -33,6 +36,12 @@ ScratchFolder::ScratchFolder(const std::string& name)
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+void useDrainageIn(World& world, const ScratchFolder& folder) {
+    projectFolder = folder.folder();
+    world.settings.nodeFile = "Nodes.txt";
+    world.settings.segmentFile = "Segments.txt";
 }
 
 }  // namespace vandrel::bench

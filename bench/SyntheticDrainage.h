@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+namespace vandrel {
+class World;
+}
+
 namespace vandrel::bench {
 
 // A dendritic drainage of n segments: node k drains into node k/2, segment s runs from node s + 1
@@ -23,5 +27,8 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Points the World at the Nodes.txt and Segments.txt of `folder` (the project folder becomes that folder).
+void useDrainageIn(World& world, const ScratchFolder& folder);
 
 }  // namespace vandrel::bench

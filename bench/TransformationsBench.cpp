@@ -36,9 +36,7 @@ struct Fixture {
         std::ofstream sources(folder.path() / "Sources.txt");
         sources << "1\n0\nName Size SegID Resize Migration\nS 10 " << *it << " 0 0\n";
 
-        projectFolder = folder.folder();
-        world.settings.nodeFile = "Nodes.txt";
-        world.settings.segmentFile = "Segments.txt";
+        useDrainageIn(world, folder);
         world.settings.sampleFile = "Samples.txt";
         world.settings.initialPopFile = "Sources.txt";
     }
