@@ -2,6 +2,7 @@
 // Poisson and binomial work in 32-bit floats, like the demographic counts they feed.
 #include "demography/Deviates.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/TException.h"
+#include "demography/FloatMath.h"
 #include "util/Log.h"
 
 namespace vandrel {
@@ -26,12 +28,6 @@ double c_log(double v) {
 }
 double c_sqrt(double v) {
     return std::sqrt(v);
-}
-double c_tan(double v) {
-    return std::tan(v);
-}
-double c_floor(double v) {
-    return std::floor(v);
 }
 
 // Pi as the Poisson and binomial rejection methods have always used it; a closer value would move
@@ -112,8 +108,24 @@ int clampToInt(double v) {
 // lnGamma at the whole numbers the Poisson and binomial rejections evaluate it at (counts + 1), taken
 // from a table of the very same function, so that results stay bit for bit those of ln_gamma.
 constexpr int kLnGammaTableSize = 65537;
+std::atomic<const float*> lnGammaTable{nullptr};
 
 float lnGammaOfCount(float x);
+
+// lnGamma(k + 1) for a whole k >= 0, as ln_gamma((float)(k + 1.0)) gives it. Inline: the rejection
+// methods call it once or twice per trial.
+inline float lnGammaOfWhole(float k) {
+    const float* table = lnGammaTable.load(std::memory_order_acquire);
+    if (table != nullptr && k < static_cast<float>(kLnGammaTableSize - 1)) [[likely]] {
+        return table[static_cast<std::size_t>(k) + 1];
+    }
+    return lnGammaOfCount(static_cast<float>(k + 1.0));
+}
+
+// floor() of a count that is not negative: a truncation, since floats from 2^23 on are whole.
+inline float floorCount(float v) {
+    return v < 8388608.0f ? static_cast<float>(static_cast<int32_t>(v)) : v;
+}
 
 }  // namespace
 
@@ -132,11 +144,13 @@ float ln_gamma(float xx) {
 namespace {
 
 float lnGammaOfCount(float x) {
-    static const std::vector<float> table = [] {
-        std::vector<float> values(kLnGammaTableSize);
-        for (int i = 1; i < kLnGammaTableSize; ++i) values[i] = ln_gamma(static_cast<float>(i));
-        return values;
+    static const std::vector<float> values = [] {
+        std::vector<float> v(kLnGammaTableSize);
+        for (int i = 1; i < kLnGammaTableSize; ++i) v[i] = ln_gamma(static_cast<float>(i));
+        return v;
     }();
+    const float* table = values.data();
+    lnGammaTable.store(table, std::memory_order_release);
     if (x >= 1.0f && x < static_cast<float>(kLnGammaTableSize)) {
         const auto i = static_cast<int>(x);
         if (static_cast<float>(i) == x) return table[static_cast<std::size_t>(i)];
@@ -203,17 +217,17 @@ float poisson_dev(float xm, int32_t& idum) {
             c.alxm = k.alxm;
             c.g = k.g;
         }
-        float t;
+        bool accepted;
         do {
             float y;
             do {
-                y = static_cast<float>(c_tan(PI * ran3(idum)));
+                y = tanToFloat(PI * ran3(idum));
                 em = c.sq * y + xm;
             } while (em < 0.0);
-            em = static_cast<float>(c_floor(em));
-            t = static_cast<float>(0.9 * (1.0 + y * y) *
-                                   c_exp(em * c.alxm - lnGammaOfCount(static_cast<float>(em + 1.0)) - c.g));
-        } while (ran3(idum) > t);
+            em = floorCount(em);
+            const float exponent = em * c.alxm - lnGammaOfWhole(em) - c.g;
+            accepted = atMostRoundedExp(ran3(idum), 0.9 * (1.0 + y * y), exponent);
+        } while (!accepted);
     }
     return em;
 }
@@ -253,19 +267,18 @@ float binomial_dev(float pp, int n) {
         }
         const float sq = static_cast<float>(c_sqrt(2.0 * am * c.pc));
         float em;
-        float t;
+        bool accepted;
         do {
             float y;
             do {
-                y = static_cast<float>(c_tan(PI * uniform()));
+                y = tanToFloat(PI * uniform());
                 em = sq * y + am;
             } while (em < 0.0 || em >= (c.en + 1.0));
-            em = static_cast<float>(c_floor(em));
-            t = static_cast<float>(1.2 * sq * (1.0 + y * y) *
-                                   c_exp(c.oldg - lnGammaOfCount(static_cast<float>(em + 1.0)) -
-                                         lnGammaOfCount(static_cast<float>(c.en - em + 1.0)) + em * c.plog +
-                                         (c.en - em) * c.pclog));
-        } while (uniform() > t);
+            em = floorCount(em);
+            const float exponent = c.oldg - lnGammaOfWhole(em) - lnGammaOfWhole(c.en - em) + em * c.plog +
+                                   (c.en - em) * c.pclog;
+            accepted = atMostRoundedExp(uniform(), 1.2 * sq * (1.0 + y * y), exponent);
+        } while (!accepted);
         bnl = em;
     }
     // Probabilities above one half were drawn as failures.
