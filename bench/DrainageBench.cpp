@@ -46,15 +46,17 @@ void BM_ReadDrainageFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDrainageFiles)->Unit(benchmark::kMillisecond);
 
+void writeBothFiles(const Fixture& f, const char* segmentsName, const char* nodesName) {
+    std::ofstream segments(f.folder.path() / segmentsName);
+    writeSegments(segments, *f.world.drainage);
+    std::ofstream nodes(f.folder.path() / nodesName);
+    writeNodes(nodes, *f.world.drainage->nodes);
+}
+
 void BM_WriteDrainageFiles(benchmark::State& state) {
     Fixture& f = fixture();
     f.world.BuildWorld();
-    for (auto _ : state) {
-        std::ofstream segments(f.folder.path() / "out-segments.txt");
-        writeSegments(segments, *f.world.drainage);
-        std::ofstream nodes(f.folder.path() / "out-nodes.txt");
-        writeNodes(nodes, *f.world.drainage->nodes);
-    }
+    for (auto _ : state) writeBothFiles(f, "out-segments.txt", "out-nodes.txt");
 }
 BENCHMARK(BM_WriteDrainageFiles)->Unit(benchmark::kMillisecond);
 
@@ -81,12 +83,7 @@ void BM_WriteReadAndBuildAll(benchmark::State& state) {
     Fixture& f = fixture();
     f.world.BuildWorld();
     for (auto _ : state) {
-        {
-            std::ofstream segments(f.folder.path() / "Segments.txt");
-            writeSegments(segments, *f.world.drainage);
-            std::ofstream nodes(f.folder.path() / "Nodes.txt");
-            writeNodes(nodes, *f.world.drainage->nodes);
-        }
+        writeBothFiles(f, "Segments.txt", "Nodes.txt");
         f.world.BuildWorld();
         f.world.BuildDB();
     }
