@@ -44,25 +44,21 @@ TEST(Timer, ElapsedTimeNeverGoesBackwards) {
     EXPECT_GE(processSeconds(), before);
 }
 
-TEST(DateText, AsctimeLayoutWithZeroPaddedDay) {
+std::tm calendarTime(int year, int month, int day, int weekday, int hour, int minute, int second) {
     std::tm time{};
-    time.tm_year = 2004 - 1900;
-    time.tm_mon = 0;
-    time.tm_mday = 5;
-    time.tm_wday = 1;
-    time.tm_hour = 4;
-    time.tm_min = 3;
-    time.tm_sec = 7;
-    EXPECT_EQ(dateText(time), "Mon Jan 05 04:03:07 2004\n");
+    time.tm_year = year - 1900;
+    time.tm_mon = month - 1;
+    time.tm_mday = day;
+    time.tm_wday = weekday;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_sec = second;
+    return time;
+}
 
-    time.tm_year = 2025 - 1900;
-    time.tm_mon = 11;
-    time.tm_mday = 31;
-    time.tm_wday = 3;
-    time.tm_hour = 23;
-    time.tm_min = 59;
-    time.tm_sec = 59;
-    EXPECT_EQ(dateText(time), "Wed Dec 31 23:59:59 2025\n");
+TEST(DateText, AsctimeLayoutWithZeroPaddedDay) {
+    EXPECT_EQ(dateText(calendarTime(2004, 1, 5, 1, 4, 3, 7)), "Mon Jan 05 04:03:07 2004\n");
+    EXPECT_EQ(dateText(calendarTime(2025, 12, 31, 3, 23, 59, 59)), "Wed Dec 31 23:59:59 2025\n");
 }
 
 TEST(DateText, NowHasTheSameLayout) {
