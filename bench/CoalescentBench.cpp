@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/SyntheticDrainage.h"
+#include "core/GeneticRun.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "genetics/Coalescent.h"
@@ -72,13 +73,13 @@ public:
         world_.BuildWorld();
         world_.BuildDB();
         world_.SimulateDemography();
-        if (!world_.demes.ReadGeneticSamples(world_)) throw std::runtime_error("no samples");
+        if (!readGeneticSamples(world_)) throw std::runtime_error("no samples");
         for (int i = 0; i < world_.demes.sampledDemeCount; ++i) sampleSizes_.push_back(world_.demes.sampledDemes[i]->sampleSize);
     }
 
     // One replicate: genealogy, optionally DNA mutations on 1000 sites, reset.
     void replicate(int k, float mu) {
-        buildTree(world_.demes, k);
+        buildTree(world_, k);
         if (mu > 0) sprinkle_mutations(world_.demes.tree, sampleSizes_, mu, 0, 1000, DNA, 0, 0.33f, 0, 0, 0, k);
         world_.demes.resetReplicate();
     }

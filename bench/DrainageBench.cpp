@@ -74,7 +74,7 @@ void BM_BuildDatabase(benchmark::State& state) {
         f.world.stateDB.reset();
         f.world.BuildDB();
     }
-    state.counters["MB"] = StateDB::bytesNeeded(f.world, kGenerations) / 1e6;
+    state.counters["MB"] = StateDB::bytesNeeded(*f.world.drainage, kGenerations) / 1e6;
 }
 BENCHMARK(BM_BuildDatabase)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "bench/SyntheticDrainage.h"
 #include "core/World.h"
 #include "network/Drainage.h"
+#include "core/WorldOperations.h"
 #include "network/Transformations.h"
 #include "support/NullWindow.h"
 #include "util/Log.h"

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "core/TException.h"
+#include "util/TException.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
 #include "util/my_string.h"

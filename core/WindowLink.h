@@ -5,17 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace vandrel {
+#include "genetics/Coalescent.h"  // CoalescentCounters
 
-// Counters the coalescent shows while it runs.
-struct CoalescentCounters {
-    int32_t coalescentTime = 0;
-    int32_t clock = 0;
-    int32_t remainingLineages = 0;
-    int32_t activeDemes = 0;
-    int32_t coalescenceEvents = 0;
-    int32_t migrationEvents = 0;
-};
+namespace vandrel {
 
 // Display modes of the drainage image.
 enum DisplayMode : int {

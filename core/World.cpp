@@ -2,16 +2,20 @@
 
 #include <ostream>
 
-#include "core/TException.h"
+#include "core/WindowLink.h"
 #include "demography/DemographicModel.h"
+#include "demography/Dynamic.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
+#include "network/DynamicMaps.h"
 #include "network/Population.h"
 #include "network/Transformations.h"
+#include "util/Clock.h"
 #include "util/Log.h"
+#include "util/OutputPath.h"
+#include "util/TException.h"
 #include "util/Timer.h"
-#include "core/Clock.h"
 
 namespace vandrel {
 
@@ -26,43 +30,78 @@ std::string baseName(const std::string& name) {
     return base;
 }
 
+// Segments keep a link to the source population placed on them (and on the neighbours it spilled
+// into); it must not outlive the collection.
+void forgetSources(TSegmentVector* drainage) {
+    if (!drainage) return;
+    for (auto& [id, segment] : drainage->segments) segment->sourcePop = nullptr;
+}
+
 }  // namespace
 
-World::World(WindowLink* owner, std::optional<int32_t> seed) : window(owner) {
-    initialize_ran3(seed ? -*seed : clockSeed());
+World::Command::Command(World& world) : world_(world) {
+    if (world_.running_) throw TException("Another command is still running!");
+    world_.running_ = true;
 }
+
+World::Command::~Command() { world_.running_ = false; }
+
+World::World(WindowLink* owner, std::optional<int32_t> seed)
+    : window(owner), seed_(seed ? -*seed : clockSeed()) {}
 
 World::~World() {
     // Demes, database and populations hold links into the segments: they go first.
     demes.clear();
     stateDB.reset();
-    drainage.reset();
-    inputDrainage.reset();
     sourcePopulations.reset();
     samplePopulations.reset();
+    drainage.reset();
+    inputDrainage.reset();
+}
+
+void World::seedRandomStream() {
+    if (seeded_) return;
+    initialize_ran3(seed_);
+    seeded_ = true;
+}
+
+void World::LoadSettings(const std::string& projectFile) {
+    const Command command(*this);
+    settings.loadSettingsFile(projectFile);
+}
+
+void World::releaseSegmentLinks() {
+    demes.clear();
+    stateDB.reset();
+    dbFresh = false;
 }
 
 void World::destroyPopulations() {
+    forgetSources(drainage.get());
+    forgetSources(inputDrainage.get());
     sourcePopulations.reset();
     samplePopulations.reset();
 }
 
 void World::ClearWorld() {
-    // Demes and the database hold links into the segments: they go first.
-    demes.clear();
-    stateDB.reset();
+    const Command command(*this);
+    clearWorld();
+}
+
+void World::clearWorld() {
+    releaseSegmentLinks();
+    destroyPopulations();
     drainage.reset();
     inputDrainage.reset();
-    dbFresh = false;
-    destroyPopulations();
 }
 
 void World::BuildWorld() {
+    const Command command(*this);
     guarded("BuildWorld() did not work!", [&] {
         try {
             buildDrainage();
         } catch (...) {
-            ClearWorld();  // never keep a half-built drainage
+            clearWorld();  // never keep a half-built drainage
             throw;
         }
     });
@@ -73,15 +112,14 @@ void World::buildDrainage() {
     const myTimer timer;
     // 0 keeps the drainage as read; a length the cut cannot use is refused before the files are read.
     if (settings.segmentLength != 0) checkCutLength(settings.segmentLength);
-    ClearWorld();
-    drainage = std::make_unique<TSegmentVector>(this, true);
+    clearWorld();
+    drainage = readDrainage(projectFolder + settings.nodeFile, projectFolder + settings.segmentFile);
+    if (settings.dynamicEnvironment) {
+        drainage->dynamic = readDynamicEnvironment(*drainage, projectFolder + settings.dynamicEnvFile, projectFolder);
+    }
     if (drainage->size() == 0) throw TException("The drainage contains no segments!");
     if (settings.segmentLength != 0) {
-        demes.clear();
-        stateDB.reset();
-        destroyPopulations();
-        dbFresh = false;
-        resizeFixedLengthSegs(*this, settings.segmentLength);
+        guarded("resizeFixedLengthSegs() did not work!", [&] { cutDrainage(settings.segmentLength); });
     }
     logStream() << "Build world done (Duration: " << durationText(timer.elapsed())
                 << "; Segments: " << drainage->size();
@@ -89,7 +127,20 @@ void World::buildDrainage() {
     logStream() << ")" << std::endl;
 }
 
+void World::cutDrainage(float length) {
+    TSegmentVector* input = inputDrainage ? inputDrainage.get() : drainage.get();
+    if (!input) throw TException("There is no drainage to cut into segments!");
+    // Built aside and put in place whole, so that a refused or failed cut leaves the drainages as they were.
+    std::unique_ptr<TSegmentVector> cut = cutIntoFixedLengthSegments(*input, length);
+    releaseSegmentLinks();
+    destroyPopulations();
+    if (!inputDrainage) inputDrainage = std::move(drainage);
+    drainage = std::move(cut);
+    if (inputDrainage->dynamic) inputDrainage->dynamic->cut = drainage.get();
+}
+
 void World::BuildDB() {
+    const Command command(*this);
     guarded("BuildDB() did not work!", [&] {
         if (!drainage) throw TException("BuildDB(): no drainage has been built!");
         logStream() << "\nCreate DB for " << drainage->size() << " segments and " << settings.nbGenerations
@@ -98,11 +149,21 @@ void World::BuildDB() {
         if (stateDB) {
             stateDB->reset();
         } else {
-            stateDB = std::make_unique<StateDB>(this);
+            const bool everyGenerationDiffers = settings.demogModel != 1 || settings.dynamicEnvironment;
+            stateDB = std::make_unique<StateDB>(*drainage, settings.nbGenerations, everyGenerationDiffers);
         }
         dbFresh = true;
         logStream() << "done. (Duration: " << durationText(timer.elapsed()) << ")" << std::endl;
     });
+}
+
+void World::requestStop() {
+    if (simulating_) stopRequested_ = true;
+}
+
+void World::markStopped(const std::string& where) {
+    stopped_ = true;
+    logStream() << "\nStopped on request " << where << "." << std::endl;
 }
 
 int32_t World::getTime(const TSegmentVector* d) const {

@@ -1,5 +1,6 @@
 // The one object that holds a whole simulation: settings, drainage, generation database,
-// populations and genetic demes, and the operations that build and run it.
+// populations and genetic demes, and the operations that build and run it. It is where the layers
+// below are put together; the window and vandrel-batch call nothing else.
 #pragma once
 
 #include <cstdint>
@@ -9,24 +10,28 @@
 
 #include "core/Settings.h"
 #include "genetics/TDemeCollection.h"
+#include "network/Population.h"
 
 namespace vandrel {
 
 class WindowLink;
 class TSegmentVector;
 class StateDB;
-class PopulationVector;
 struct TSegment;
 class DemographicModel;
 
 class World {
 public:
-    // Seeds the random stream from the computer's clock, or from `seed` (1 ... 161803398) when given.
+    // The random stream is seeded by the first simulation that draws from it: from `seed`
+    // (1 ... 161803398) when given, otherwise from the computer's clock as it stood at construction.
     explicit World(WindowLink* window, std::optional<int32_t> seed = std::nullopt);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
     ~World();
 
+    // Commands. Each refuses to start while another one runs (the window pumps its messages during a
+    // run, so a click may land here): TException "Another command is still running!".
+    void LoadSettings(const std::string& projectFile);
     void ClearWorld();
     void BuildWorld();
     void BuildDB();
@@ -35,9 +40,24 @@ public:
     void IterateCells();
     void SimulateGeneticData();
 
+    // Ends the running demographic or genetic simulation at the next generation or replicate
+    // boundary; nothing happens when no simulation runs. The database keeps the generations
+    // simulated, the genetic files the complete replicates.
+    void requestStop();
+    bool isRunning() const { return running_; }
+    // Seeds the random stream now (and logs the seed) unless it was seeded already; the simulations
+    // call it before their first draw.
+    void seedRandomStream();
+    // Whether the last simulation ended on a stop.
+    bool wasStopped() const { return stopped_; }
+    // The last generation the database holds from the last demographic simulation (-1 before one).
+    int32_t lastStoredGeneration() const { return lastStoredGeneration_; }
+
     // The populations of the current drainage, read from their files on first request.
     PopulationVector* getSourcePopulations();
     PopulationVector* getSamplePopulations();
+    // Both collections of the current drainage, read if they were not yet.
+    Populations populations();
     void writeImmigrants(const TSegment& segment) const;
 
     int32_t getTime(const TSegmentVector* drainage) const;
@@ -49,6 +69,23 @@ public:
 
     // Destroys the populations placed on the current drainage; they are read again on demand.
     void destroyPopulations();
+    // The fixed-length cut of the drainage as read, without the command check (BuildWorld cuts as part of
+    // its own command; resizeFixedLengthSegs is the command).
+    void cutDrainage(float length);
+    // The database and the demes link into the segments: they go before any segment does.
+    void releaseSegmentLinks();
+
+    // Holds `running` for the length of one command; refuses to start while another one runs.
+    class Command {
+    public:
+        explicit Command(World& world);
+        ~Command();
+        Command(const Command&) = delete;
+        Command& operator=(const Command&) = delete;
+
+    private:
+        World& world_;
+    };
 
     std::unique_ptr<TSegmentVector> drainage;
     std::unique_ptr<TSegmentVector> inputDrainage;
@@ -67,9 +104,24 @@ public:
     std::string geneticRunError;
 
 private:
+    friend class GeneticRun;
+
+    void clearWorld();
     void buildDrainage();
+    void setStartingConditions();
+    void iterateCells();
+    void simulateDemography();
+    bool stopDue() const { return stopRequested_; }
+    void markStopped(const std::string& where);
 
     std::unique_ptr<DemographicModel> model_;  // the model of the running demographic simulation
+    int32_t seed_;                             // the control value ran3 is seeded with, once
+    bool seeded_ = false;
+    bool running_ = false;
+    bool simulating_ = false;                  // a stop request is only taken while a simulation runs
+    bool stopRequested_ = false;
+    bool stopped_ = false;
+    int32_t lastStoredGeneration_ = -1;
 };
 
 }  // namespace vandrel

@@ -4,9 +4,10 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "core/Clock.h"
-#include "core/TException.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 #include "core/WindowLink.h"
+#include "core/SettingsCheck.h"
 #include "core/World.h"
 #include "demography/DemographicModel.h"
 #include "demography/Dynamic.h"
@@ -77,30 +78,48 @@ constexpr BitmapSeries bitmapSeries[] = {
     {Occupation, "DemographyOutput/Occupation/Occupation.bmp"},
 };
 
+// A population file read for `drainage`; a population that names no segment of it is shown to the user.
+std::unique_ptr<PopulationVector> readPopulations(TSegmentVector* drainage, const std::string& fileName,
+                                                  PopulationKind kind, WindowLink* window) {
+    auto collection = std::make_unique<PopulationVector>(drainage);
+    std::string placementError;
+    ReadPopulations(*collection, fileName, kind, &placementError);
+    if (!placementError.empty() && window) window->showMessage(placementError, "ERROR in ReadPopulations()");
+    return collection;
+}
+
 }  // namespace
 
 PopulationVector* World::getSourcePopulations() {
     if (!sourcePopulations) {
-        sourcePopulations = std::make_unique<PopulationVector>(drainage.get());
-        ReadPopulations(*sourcePopulations, projectFolder + settings.initialPopFile, PopulationKind::Source);
+        sourcePopulations =
+            readPopulations(drainage.get(), projectFolder + settings.initialPopFile, PopulationKind::Source, window);
     }
     return sourcePopulations.get();
 }
 
 PopulationVector* World::getSamplePopulations() {
     if (!samplePopulations) {
-        samplePopulations = std::make_unique<PopulationVector>(drainage.get());
-        ReadPopulations(*samplePopulations, projectFolder + settings.sampleFile, PopulationKind::GeneticSample);
+        samplePopulations = readPopulations(drainage.get(), projectFolder + settings.sampleFile,
+                                            PopulationKind::GeneticSample, window);
     }
     return samplePopulations.get();
 }
 
+Populations World::populations() { return {getSamplePopulations(), getSourcePopulations()}; }
+
 void World::SetStartingConditions() {
+    const Command command(*this);
+    setStartingConditions();
+}
+
+void World::setStartingConditions() {
     guarded("Starting conditions couldn't be set!", [&] {
         if (!stateDB || !drainage) throw std::logic_error("no database");
         logStream() << "\nSet starting conditions ... ";
         const myTimer timer;
         if (stateDB->nbGenerations < settings.nbGenerations) {
+            stateDB->everyGenerationDiffers = settings.demogModel != 1 || settings.dynamicEnvironment;
             stateDB->grow(settings.nbGenerations);
             window->startTimeSlider(settings.realTimeBP,
                                     settings.realTimeBP - settings.nbGenerations * settings.generationTime,
@@ -117,7 +136,7 @@ void World::SetStartingConditions() {
             for (TSegment* s : stateDB->segments) s->state.reset();
         }
         ChangeGlobalK(stateDB->segments, settings.carrCap);
-        SetInitialDensities(*this);
+        SetInitialDensities(*getSourcePopulations(), settings.densityOverflow, settings.overflowRate);
         AddInitialDensitiesToDB(stateDB->segments);
         logStream() << "\nSet starting conditions ... done (Duration: " << durationText(timer.elapsed()) << ")"
                     << std::endl;
@@ -125,6 +144,11 @@ void World::SetStartingConditions() {
 }
 
 void World::IterateCells() {
+    const Command command(*this);
+    iterateCells();
+}
+
+void World::iterateCells() {
     guarded("IterateCells() did not work!", [&] {
         if (!stateDB) throw std::logic_error("no database");
         if (!model_) model_ = std::make_unique<DemographicModel>(settings);
@@ -137,7 +161,22 @@ void World::IterateCells() {
 }
 
 void World::SimulateDemography() {
-    SetStartingConditions();
+    const Command command(*this);
+    checkDemographicSettings(settings);
+    stopped_ = false;
+    stopRequested_ = false;
+    simulating_ = true;
+    struct EndOfRun {
+        World& world;
+        ~EndOfRun() { world.simulating_ = world.stopRequested_ = false; }
+    } endOfRun{*this};
+    setStartingConditions();
+    seedRandomStream();
+    lastStoredGeneration_ = 0;
+    simulateDemography();
+}
+
+void World::simulateDemography() {
     guarded("SimulateDemography() did not work!", [&] {
         logStream() << "\n\nDemography simulation over " << settings.nbGenerations << " generations ..."
                     << std::flush;
@@ -161,9 +200,10 @@ void World::SimulateDemography() {
             if (detector.settled()) {
                 stateDB->repeatPrevious(currentGeneration);
             } else {
-                IterateCells();
+                iterateCells();
                 detector.afterGeneration(*stateDB, currentGeneration, nextMap < mapCount);
             }
+            lastStoredGeneration_ = currentGeneration;
             window->processMessages();
             if (currentGeneration % positiveInterval(window->refreshInterval()) == 0) {
                 window->setDisplayTime(currentGeneration, true);
@@ -175,6 +215,12 @@ void World::SimulateDemography() {
                     window->drawImage(series.mode,
                                       makeOutputPath(series.name, currentGeneration, settings.nbGenerations));
                 }
+            }
+            // A stop asked for while the messages ran ends the run here, with this generation complete.
+            if (stopDue()) {
+                markStopped("after generation " + std::to_string(currentGeneration) + " of " +
+                            std::to_string(settings.nbGenerations));
+                break;
             }
         }
         logStream() << "\nDemography simulation done (Duration: " << durationText(timer.elapsed()) << ")"

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
-#include "core/Clock.h"
-#include "core/Settings.h"
-#include "core/TException.h"
+#include "util/Clock.h"
+#include "demography/DemographicParameters.h"
+#include "util/Counts.h"
+#include "util/TException.h"
 #include "demography/Deviates.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
@@ -24,9 +26,13 @@ namespace {
 }
 
 // A count drawn or computed in a wider type must fit the 16-bit counts of the database.
-int16_t toCount(float value, const TSegment& segment, const char* what) {
-    if (!(value < 32768.0f)) beyondCounts(segment, what);
-    return static_cast<int16_t>(value);
+int16_t countOf(float value, const TSegment& segment, const char* what) {
+    return toCount(value, [&] { beyondCounts(segment, what); });
+}
+
+// A neighbour's share of a segment's emigrants, which never exceeds them.
+int16_t shareOf(float value) {
+    return toCount(value, [] { throw std::logic_error("a share of emigrants beyond the 16-bit counts"); });
 }
 
 void addMigrants(TSegment& segment, int32_t migrants) {
@@ -68,9 +74,9 @@ int16_t DemographicModel::growth(TSegment& segment) const {
     const float r = settings_.growthRate;
     const float x = static_cast<float>(st.N) + st.growthRest;
     const float y = (r + 1) * x / ((r / static_cast<float>(st.K)) * x + 1);
-    const auto whole = static_cast<int32_t>(y);
+    const int16_t whole = countOf(y, segment, "population");
     st.growthRest = y - static_cast<float>(whole);
-    return static_cast<int16_t>(whole);
+    return whole;
 }
 
 float DemographicModel::migrationRate(const TSegment& segment) const {
@@ -122,13 +128,13 @@ void DemographicModel::migrate(TSegment& segment, bool stochasticGrowth, bool st
     }
 
     int16_t n = growth(segment);
-    if (stochasticGrowth) n = toCount(poisson_dev(static_cast<float>(n), ran3Control), segment, "population");
+    if (stochasticGrowth) n = countOf(poisson_dev(static_cast<float>(n), ran3Control), segment, "population");
     st.N = n;
 
     const float m = cachedMigrationRate(segment);
-    auto emigrants = static_cast<int16_t>(static_cast<float>(n) * m);
+    int16_t emigrants = countOf(static_cast<float>(n) * m, segment, "emigrants");
     if (stochasticGrowth) {
-        emigrants = toCount(poisson_dev(static_cast<float>(emigrants), ran3Control), segment, "emigrants");
+        emigrants = countOf(poisson_dev(static_cast<float>(emigrants), ran3Control), segment, "emigrants");
     }
 
     if (emigrants >= 1) {
@@ -169,7 +175,7 @@ void DemographicModel::migrate(TSegment& segment, bool stochasticGrowth, bool st
 
 void DemographicModel::splitDeterministic(int16_t emigrants, std::size_t nbNeighbour) {
     for (std::size_t j = 0; j < nbNeighbour; ++j) {
-        if (weights_[j] > 0) emigrants_[j] = static_cast<int16_t>(static_cast<float>(emigrants) * weights_[j]);
+        if (weights_[j] > 0) emigrants_[j] = shareOf(static_cast<float>(emigrants) * weights_[j]);
     }
 }
 
@@ -180,7 +186,7 @@ void DemographicModel::splitStochastic(int16_t emigrants, std::size_t nbNeighbou
         if (!(weights_[j] > 0)) continue;
         const float q = weights_[j] / (1 - taken);
         taken += weights_[j];
-        emigrants_[j] = static_cast<int16_t>(binomial_dev(q, left));
+        emigrants_[j] = shareOf(binomial_dev(q, left));
         left -= emigrants_[j];
     }
 }

@@ -9,12 +9,12 @@
 namespace vandrel {
 
 struct TSegment;
-struct TSettings;
+struct DemographicParameters;
 
 class DemographicModel {
 public:
     // `segments` in ascending id: the order in which they are processed.
-    explicit DemographicModel(const TSettings& settings) : settings_(settings) {}
+    explicit DemographicModel(const DemographicParameters& settings) : settings_(settings) {}
 
     static void clearBalances(const std::vector<TSegment*>& segments);
     // Throws "runMigrationModel(): unknown demographic model!" before touching anything for a model outside 1-4.
@@ -43,7 +43,7 @@ private:
     void splitDeterministic(int16_t emigrants, std::size_t nbNeighbour);
     void splitStochastic(int16_t emigrants, std::size_t nbNeighbour);
 
-    const TSettings& settings_;
+    const DemographicParameters& settings_;
     // Scratch per neighbour of the segment being processed, kept to avoid allocating every time.
     std::vector<float> weights_;
     std::vector<int16_t> emigrants_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TException.h"
+#include "util/TException.h"
 #include "demography/FloatMath.h"
 #include "util/Log.h"
 

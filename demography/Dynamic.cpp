@@ -1,5 +1,4 @@
-// The dynamic environment: reading the environment file and its maps, applying a map to the keep
-// marks and answering whether a segment is present at a generation.
+// The dynamic environment: reading the environment file and its maps.
 #include "demography/Dynamic.h"
 
 #include <algorithm>
@@ -14,8 +13,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/TException.h"
-#include "core/World.h"
+#include "util/TException.h"
 #include "network/Drainage.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
@@ -96,20 +94,14 @@ TDynamic readMap(const TSegmentVector& drainage, const std::string& path, int32_
     return map;
 }
 
-// The drainage whose keep marks a map sets: the one read from the files, which after a fixed-length cut
-// is the World's input drainage.
-TSegmentVector* mapTarget(World* world, TSegmentVector* own) {
-    if (!world) return own;
-    if (world->inputDrainage) return world->inputDrainage.get();
-    return world->drainage ? world->drainage.get() : own;
-}
-
 }  // namespace
 
-TDynamicVector::TDynamicVector(TSegmentVector* owner, World* ownerWorld, const std::string& fileName)
-    : drainage(owner), world(ownerWorld) {
+std::unique_ptr<TDynamicVector> readDynamicEnvironment(TSegmentVector& drainage, const std::string& fileName,
+                                                       const std::string& folder) {
     logStream() << "\n\t\tRead dynamic envionment '" << fileName << "' ... ";
     const myTimer timer;
+    auto dynamic = std::make_unique<TDynamicVector>(&drainage);
+    auto& maps = dynamic->maps;
     std::string mapName;  // as written in the environment file, for the failure message
     try {
         std::istringstream in(loadFile(fileName));
@@ -122,40 +114,16 @@ TDynamicVector::TDynamicVector(TSegmentVector* owner, World* ownerWorld, const s
             const my_string word = readWord(fields);
             if (word.empty()) continue;
             mapName = word.str();
-            maps.push_back(readMap(*drainage, projectFolder + mapName, generation));
+            maps.push_back(readMap(drainage, folder + mapName, generation));
         }
-        count = static_cast<int32_t>(maps.size());
+        dynamic->count = static_cast<int32_t>(maps.size());
         std::stable_sort(maps.begin(), maps.end(),
                          [](const TDynamic& a, const TDynamic& b) { return a.generation < b.generation; });
     } catch (...) {
         throw TException("Reading dynamic maps'" + mapName + "'!");
     }
     logStream() << "done. (Duration: " << durationText(timer.elapsed()) << ")" << std::endl;
-}
-
-void TDynamicVector::applyMap(const TDynamic& map) const {
-    TSegmentVector* target = mapTarget(world, drainage);
-    for (const int32_t id : map.segmentIds) {
-        if (TSegment* segment = target->findSegment(id)) segment->keep = map.present;
-    }
-    // Cut segments take the mark of the input segment they came from.
-    if (world && world->inputDrainage && world->drainage) {
-        for (const auto& [id, segment] : world->drainage->segments) {
-            if (segment->origin) segment->keep = segment->origin->keep;
-        }
-    }
-}
-
-bool TDynamicVector::presentAt(const TSegment& segment, int32_t generation) const {
-    const TSegment* source = &segment;
-    if (world && world->inputDrainage && segment.origin) source = segment.origin;
-    bool present = true;
-    for (const TDynamic& map : maps) {
-        if (map.generation > generation) break;  // maps are in ascending generation
-        if (std::binary_search(map.segmentIds.begin(), map.segmentIds.end(), source->id))
-            present = map.present;
-    }
-    return present;
+    return dynamic;
 }
 
 }  // namespace vandrel

@@ -1,35 +1,19 @@
-// The dynamic environment: maps that switch groups of segments off and on from given generations.
+// Reading the dynamic environment: the environment file names the maps and their generations,
+// each map file the segments it switches off or on.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "network/DynamicMaps.h"
 
 namespace vandrel {
 
-class World;
 class TSegmentVector;
-struct TSegment;
 
-struct TDynamic {
-    std::string name;
-    std::string path;
-    int32_t generation = 0;
-    bool present = false;
-    std::vector<int32_t> segmentIds;  // ascending, only ids of segments of the drainage
-};
-
-class TDynamicVector {
-public:
-    TDynamicVector(TSegmentVector* drainage, World* world, const std::string& fileName);
-
-    void applyMap(const TDynamic& map) const;
-    bool presentAt(const TSegment& segment, int32_t generation) const;
-
-    std::vector<TDynamic> maps;  // ascending generation, file order among equals
-    int32_t count = 0;
-    TSegmentVector* drainage;    // owner
-    World* world;
-};
+// The maps of the environment file `fileName` for `drainage`, in ascending generation; a map file
+// is looked up under `folder`. Throws TException naming the map when one cannot be read.
+std::unique_ptr<TDynamicVector> readDynamicEnvironment(TSegmentVector& drainage, const std::string& fileName,
+                                                       const std::string& folder);
 
 }  // namespace vandrel

@@ -7,7 +7,7 @@
 #include <new>
 #include <ostream>
 
-#include "core/TException.h"
+#include "util/TException.h"
 #include "demography/Deviates.h"
 #include "demography/Random.h"
 #include "util/Log.h"

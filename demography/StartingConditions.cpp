@@ -3,9 +3,8 @@
 #include <ostream>
 #include <unordered_set>
 
-#include "core/Clock.h"
-#include "core/TException.h"
-#include "core/World.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
@@ -17,13 +16,11 @@ void ChangeGlobalK(const std::vector<TSegment*>& segments, int16_t k) {
     for (TSegment* s : segments) s->state.K = k;
 }
 
-void SetInitialDensities(World& world) {
-    const float rate = world.settings.overflowRate;
+void SetInitialDensities(PopulationVector& sources, bool densityOverflow, float rate) {
     overflowFactor = (rate >= 0 && rate <= 1) ? rate : 1.0f;
-    PopulationVector* sources = world.getSourcePopulations();
-    for (const auto& p : sources->pops) {
+    for (const auto& p : sources.pops) {
         if (!p->segment) continue;
-        if (world.settings.densityOverflow) {
+        if (densityOverflow) {
             ArrangeInitialDensity(*p->segment, p->size, p.get());
         } else {
             p->segment->state.N = p->size;

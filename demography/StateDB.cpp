@@ -7,8 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/TException.h"
-#include "core/World.h"
+#include "util/TException.h"
 #include "network/Drainage.h"
 #include "util/Log.h"
 
@@ -49,21 +48,19 @@ double physicalMemoryBytes() {
 
 std::string megabytes(double bytes) { return std::to_string(static_cast<long long>(bytes / 1e6 + 0.5)) + " MB"; }
 
-// A stochastic or changing demography stores every generation in a row of its own; one that settles
-// shares rows. Only the first kind can be refused before it runs.
-bool everyGenerationDiffers(const TSettings& settings) { return settings.demogModel != 1 || settings.dynamicEnvironment; }
-
 // Refuses a database that cannot fit in memory before anything is allocated: on Linux a huge
 // allocation may seem to succeed and the process is only killed when the pages are touched.
-void checkFits(const World& world, int32_t nbGenerations, double budget) {
+// A stochastic or changing demography stores every generation in a row of its own; one that settles
+// shares rows. Only the first kind can be refused before it runs.
+void checkFits(const TSegmentVector& drainage, bool everyGenerationDiffers, int32_t nbGenerations, double budget) {
     if (nbGenerations < 0) {
         throw TException("The generation database cannot hold a negative number of generations (" +
                          std::to_string(nbGenerations) + ")!");
     }
     const double index = (double(nbGenerations) + 1) * 2 * sizeof(int32_t);
-    const double needed = everyGenerationDiffers(world.settings) ? StateDB::bytesNeeded(world, nbGenerations) : 0;
+    const double needed = everyGenerationDiffers ? StateDB::bytesNeeded(drainage, nbGenerations) : 0;
     if (index + needed > budget) {
-        throw TException("The generation database for " + std::to_string(world.drainage->size()) +
+        throw TException("The generation database for " + std::to_string(drainage.size()) +
                          " segments and " + std::to_string(nbGenerations) + " generations needs " +
                          megabytes(index + needed) + ", more than this computer's memory allows (" +
                          megabytes(budget) + "); use fewer generations or a coarser drainage!");
@@ -72,22 +69,22 @@ void checkFits(const World& world, int32_t nbGenerations, double budget) {
 
 }  // namespace
 
-double StateDB::bytesNeeded(const World& world, int32_t generations) {
+double StateDB::bytesNeeded(const TSegmentVector& drainage, int32_t generations) {
     double series = 0;
-    for (const auto& [id, segment] : world.drainage->segments) series += 1.0 + segment->nbNeighbour;
+    for (const auto& [id, segment] : drainage.segments) series += 1.0 + segment->nbNeighbour;
     return series * (double(generations) + 1.0) * sizeof(int16_t);
 }
 
-StateDB::StateDB(World* owner) : world(owner), memoryBudget_(0.8 * physicalMemoryBytes()) {
-    TSegmentVector& drainage = *world->drainage;
-    nbCells = drainage.size();
-    nbGenerations = world->settings.nbGenerations;
-    checkFits(*world, nbGenerations, memoryBudget_);
+StateDB::StateDB(TSegmentVector& network, int32_t generations, bool changing)
+    : drainage(&network), everyGenerationDiffers(changing), memoryBudget_(0.8 * physicalMemoryBytes()) {
+    nbCells = drainage->size();
+    nbGenerations = generations;
+    checkFits(*drainage, everyGenerationDiffers, nbGenerations, memoryBudget_);
 
     cells.reserve(std::size_t(nbCells));
     segments.reserve(std::size_t(nbCells));
     int32_t i = 0;
-    for (auto& [id, segment] : drainage.segments) {
+    for (auto& [id, segment] : drainage->segments) {
         segment->stateDB = this;
         segment->cellIndex = i++;
         cells.push_back(std::make_unique<StatesOfCell>(segment.get(), this, rowLength_));
@@ -201,7 +198,7 @@ void StateDB::reset() { startRows(nbGenerations); }
 
 void StateDB::grow(int32_t generations) {
     if (nbGenerations >= generations) return;
-    checkFits(*world, generations, memoryBudget_);
+    checkFits(*drainage, everyGenerationDiffers, generations, memoryBudget_);
     const std::vector<int16_t> first(row(0), row(0) + rowLength_);
     startRows(generations);
     std::copy(first.begin(), first.end(), writableRow(0));
@@ -236,7 +233,8 @@ int16_t TSegment::keptImmigrantsAt(int32_t generation) const {
 
 int32_t TSegment::firstArrival(int16_t threshold) const {
     if (threshold < 1) return -1;
-    for (int32_t t = 0; t <= settings->nbGenerations; ++t) {
+    // Generations past the last one simulated hold no one, so the whole database can be searched.
+    for (int32_t t = 0; t <= stateDB->nbGenerations; ++t) {
         if (sizeAt(t) >= threshold) return t;
     }
     return -1;

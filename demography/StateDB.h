@@ -8,7 +8,7 @@
 
 namespace vandrel {
 
-class World;
+class TSegmentVector;
 struct TSegment;
 class StateDB;
 
@@ -55,7 +55,10 @@ public:
 // (a row is copied before a write changes it), so a long settled history costs little memory.
 class StateDB {
 public:
-    explicit StateDB(World* world);  // one record per segment of the World's drainage
+    // One record per segment of `drainage`, which must outlive the database. `everyGenerationDiffers`
+    // (a stochastic model or a changing environment) lets a database too large for memory be refused
+    // before anything is allocated.
+    StateDB(TSegmentVector& drainage, int32_t nbGenerations, bool everyGenerationDiffers);
     StateDB(const StateDB&) = delete;
     StateDB& operator=(const StateDB&) = delete;
     ~StateDB();
@@ -83,13 +86,14 @@ public:
     std::size_t rowLength() const { return rowLength_; }
 
     // Bytes the series of a database for this drainage and number of generations take at most.
-    static double bytesNeeded(const World& world, int32_t nbGenerations);
+    static double bytesNeeded(const TSegmentVector& drainage, int32_t nbGenerations);
     // Bytes the rows now stored take.
     double bytesStored() const { return double(allocatedRows_) * double(rowLength_) * sizeof(int16_t); }
 
     std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
     std::vector<TSegment*> segments;                   // the segments of the cells, same order
-    World* world;
+    TSegmentVector* drainage;
+    bool everyGenerationDiffers;  // as for the constructor; the next grow is checked with it
     int32_t nbCells = 0;
     int32_t nbGenerations = 0;
 

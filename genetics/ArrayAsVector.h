@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/TException.h"
+#include "util/TException.h"
 
 namespace vandrel {
 

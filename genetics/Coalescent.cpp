@@ -11,18 +11,14 @@
 #include <ostream>
 #include <string>
 
-#include "core/Clock.h"
-#include "core/TException.h"
-#include "core/WindowLink.h"
-#include "core/World.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "genetics/TDemeCollection.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
 #include "util/Log.h"
-#include "util/OutputPath.h"
-#include "util/Timer.h"
 #include "util/my_string.h"
 
 namespace vandrel {
@@ -45,9 +41,6 @@ constexpr int maxMigrationRedraws = 1000;
 constexpr int maxPairRedraws = 101;
 // The exchange between sources gives up on a lineage after this many draws of its own deme.
 constexpr int maxMultiOriginRedraws = 1000;
-
-// Even with long refresh intervals the window hears from the coalescent this often.
-constexpr int32_t heartbeatGenerations = 1024;
 
 inline double uniform() {
     return ran3(ran3Control);
@@ -377,58 +370,9 @@ void TDeme::receiveLineage(TNode* node) {
 
 namespace {
 
-// Tells the window how the coalescent goes. The checks the window asks for (refresh, bitmap
-// series, message pump) come due at known steps, so a generation between them costs one compare.
-class Progress {
-public:
-    Progress(WindowLink& window, int32_t nbGenerations) : window_(window), nbGenerations_(nbGenerations) {}
-
-    bool due(int32_t K) const { return K >= nextCheck_; }
-
-    void finish(const CoalescentCounters& counters) {
-        window_.setDisplayTime(counters.clock, true);
-        window_.showCoalescentCounters(counters);
-    }
-
-    void check(int32_t K, const CoalescentCounters& counters) {
-        // Intervals below 1 would never fire (or divide by zero): they count as every generation.
-        const int32_t refresh = std::max(window_.refreshInterval(), 1);
-        const bool bitmaps = window_.geneticBitmapSwitch();
-        const int32_t bitmapEvery = bitmaps ? std::max(window_.geneticBitmapInterval(), 1) : INT32_MAX;
-
-        window_.setDisplayTime(counters.clock, false);
-        window_.showCoalescentCounters(counters);
-        if (K % refresh == 0) {
-            window_.syncTimeSlider();
-            window_.showElapsedTime(timer_.elapsed());
-        }
-        if (bitmaps && K % bitmapEvery == 0) {
-            window_.drawImage(Simulation,
-                              makeOutputPath("GeneticOutput/GeneticSimulations/GeneticSimulation.bmp",
-                                             counters.clock, nbGenerations_));
-        }
-        window_.processMessages();
-
-        nextCheck_ = std::min(nextMultiple(K, refresh), nextMultiple(K, heartbeatGenerations));
-        if (bitmaps) nextCheck_ = std::min(nextCheck_, nextMultiple(K, bitmapEvery));
-    }
-
-private:
-    static int32_t nextMultiple(int32_t K, int32_t every) {
-        const int64_t next = (static_cast<int64_t>(K) / every + 1) * every;
-        return next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
-    }
-
-    WindowLink& window_;
-    int32_t nbGenerations_;
-    const myTimer timer_;
-    int32_t nextCheck_ = 0;
-};
-
 struct Run {
     TDemeCollection& collection;
-    const TSettings& settings;
-    World& world;
+    const CoalescentInputs& inputs;
     TTree& tree;
     int remaining = 0;
     int nextNode = 0;
@@ -465,8 +409,8 @@ struct Run {
         // list, so the active list stays as it is until the pass is over.
         const int count = collection.activeCount;
         const int32_t movesBefore = coalescentState.migrationEvents;
-        // Every record lives in the World's one database.
-        const GenerationRows& rows = rowsNow(*world.stateDB);
+        // Every record lives in the one database of the demography.
+        const GenerationRows& rows = rowsNow(*inputs.stateDB);
         for (int d = 0; d < count; ++d) {
             TDeme& deme = active(d);
             if (clock > 0) {
@@ -497,7 +441,7 @@ struct Run {
 
     void multiOriginStep() {
         const int32_t clock = currentGeneration;
-        const int32_t divergence = settings.divergenceTime;
+        const int32_t divergence = inputs.divergenceTime;
         for (int l = 0; l < collection.activeCount; ++l) {
             TDeme& deme = active(l);
             // A deme off every source keeps its lineages and its stored size.
@@ -547,13 +491,13 @@ struct Run {
             if (source == nullptr || source->segment == nullptr || source->segment == deme.segment) continue;
             while (deme.lineageCount > 0) deme.moveLineage(0, source->segment);
         }
-        for (const auto& [id, segment] : world.drainage->segments) {
+        for (const auto& [id, segment] : inputs.drainage->segments) {
             const PopulationSource* source = segment->sourcePop;
             if (source == nullptr || source->segment == nullptr || source->segment == segment.get()) continue;
             if (TDeme* home = source->segment->deme)
                 home->setSize(source->segment->sizeAt(0) + segment->sizeAt(0));
         }
-        for (const auto& source : world.getSourcePopulations()->pops) {
+        for (const auto& source : inputs.sources->pops) {
             if (source->segment == nullptr) continue;
             TDeme* home = source->segment->deme;
             if (home != nullptr && home->lineageCount + home->incomingCount > 0 && !isActive(home)) {
@@ -607,18 +551,14 @@ void emptyUnreachedRecords(TTree& tree, int firstUnreached) {
 
 }  // namespace
 
-void buildTree(TDemeCollection& collection, int replicateNumber) {
+void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, CoalescentMonitor* monitor) {
     int remaining = 0;
     for (int d = 0; d < collection.activeCount; ++d) {
         remaining += collection.activeDemes[static_cast<std::size_t>(d)]->lineageCount;
     }
     if (remaining == 0) throw TException("buildTree():Not enough lineages to perform coalescence!");
 
-    World& world = *collection.world;
-    const TSettings& settings = world.settings;
-    WindowLink& window = *world.window;
-    const int32_t nbGenerations = settings.nbGenerations;
-
+    const int32_t nbGenerations = inputs.nbGenerations;
     currentGeneration = nbGenerations;
     coalescentState.collection = &collection;
     coalescentState.migrationEvents = 0;
@@ -632,17 +572,16 @@ void buildTree(TDemeCollection& collection, int replicateNumber) {
     }
     prepareTree(collection.tree, currentGeneration);
 
-    Run run{collection, settings, world, collection.tree};
+    Run run{collection, inputs, collection.tree};
     run.remaining = remaining;
     run.nextNode = 2 * collection.totalSampleSize - remaining;
-    run.multiOrigin = world.getSourcePopulations()->nbPops() > 1;
-    const int32_t maxGenerations = settings.maxCoalGenerations;
-    const bool gatherAtOne = settings.densityOverflow;
+    run.multiOrigin = inputs.sources->nbPops() > 1;
+    const int32_t maxGenerations = inputs.maxCoalGenerations;
+    const bool gatherAtOne = inputs.densityOverflow;
 
-    Progress progress(window, nbGenerations);
     try {
         while (run.K < maxGenerations && run.remaining > 1) {
-            if (progress.due(run.K)) progress.check(run.K, run.counters());
+            if (monitor && monitor->due(run.K)) monitor->progress(run.K, run.counters());
             const int32_t clock = currentGeneration;
             if (clock > 0 || !run.multiOrigin) {
                 run.normalStep();
@@ -658,7 +597,7 @@ void buildTree(TDemeCollection& collection, int replicateNumber) {
         --run.K;
         collection.compactActiveDemes();
         collection.activatePendingDemes();
-        progress.finish(run.counters());
+        if (monitor) monitor->finished(run.counters());
         if (run.remaining > 1) {
             throw TException("buildTree():Coalescence process did not converge (still " +
                              std::to_string(run.remaining) + " lineages remaining!)");
@@ -667,15 +606,7 @@ void buildTree(TDemeCollection& collection, int replicateNumber) {
         emptyUnreachedRecords(collection.tree, run.nextNode);
         throw;
     }
-    if (settings.coalImageOutput) {
-        window.drawImage(ReplicateCoalescences,
-                         makeOutputPath("GeneticOutput/NumCoal/NumCoal.bmp", replicateNumber, nbGenerations));
-        if (collection.independentLoci == 1) {
-            window.drawImage(Genealogy, makeOutputPath("GeneticOutput/CoalTree/CoalTree.bmp", replicateNumber,
-                                                       nbGenerations));
-        }
-    }
-    window.syncTimeSlider();
+    if (monitor) monitor->completed();
     currentGeneration = nbGenerations;
 }
 

@@ -10,6 +10,42 @@ namespace vandrel {
 
 class TDemeCollection;
 class StateDB;
+class TSegmentVector;
+class PopulationVector;
+
+// Counters the coalescent reports while it runs.
+struct CoalescentCounters {
+    int32_t coalescentTime = 0;
+    int32_t clock = 0;
+    int32_t remainingLineages = 0;
+    int32_t activeDemes = 0;
+    int32_t coalescenceEvents = 0;
+    int32_t migrationEvents = 0;
+};
+
+// What one genealogy is traced through: the stored demography and the run's settings.
+struct CoalescentInputs {
+    const StateDB* stateDB = nullptr;
+    const TSegmentVector* drainage = nullptr;    // the drainage the database was made for
+    const PopulationVector* sources = nullptr;   // the source populations of the demography
+    int32_t nbGenerations = 0;                   // the last stored generation, where tracing starts
+    int32_t maxCoalGenerations = 0;
+    int32_t divergenceTime = 0;
+    bool densityOverflow = false;                // the initial populations were spread over neighbours
+};
+
+// Whoever watches a coalescent (the window, a batch runner); tests may pass none.
+class CoalescentMonitor {
+public:
+    virtual ~CoalescentMonitor() = default;
+    // Asked every generation, so it must be cheap: whether `progress` is due at coalescent time K.
+    virtual bool due(int32_t K) const = 0;
+    virtual void progress(int32_t K, const CoalescentCounters& counters) = 0;
+    // The tracing has ended, successfully or not, with these counters.
+    virtual void finished(const CoalescentCounters& counters) = 0;
+    // The genealogy is complete.
+    virtual void completed() = 0;
+};
 
 // The database rows of the generation being processed (its sizes and migrants) and of the one
 // before (where lineages may go): looked up once per generation instead of once per read.
@@ -37,8 +73,7 @@ inline CoalescentState coalescentState;
 void resetCoalescentState();
 
 // Runs one coalescent over the collection's active demes and leaves the genealogy in its tree.
-// Throws TException when there is no lineage or the generation limit is reached first; the
-// replicate number only numbers the image files.
-void buildTree(TDemeCollection& collection, int replicateNumber);
+// Throws TException when there is no lineage or the generation limit is reached first.
+void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, CoalescentMonitor* monitor);
 
 }  // namespace vandrel

@@ -2,10 +2,9 @@
 // (and per replicate for the replicate number), so that the writers read no settings of their own.
 #pragma once
 
-#include <cmath>
 #include <string>
 
-#include "core/Settings.h"
+#include "genetics/GeneticParameters.h"
 
 namespace vandrel {
 
@@ -29,29 +28,5 @@ struct GeneticOutputParameters {
     float siteRate = 0;              // rho = mu / r (0 when r = 0)
     bool gammaFlag = true;           // no rate heterogeneity: |alpha| <= 1e-7
 };
-
-// The run's parameters as the settings hold them at the start of a run, with the derived site rate
-// and rate-heterogeneity flag; the replicate and the demographic simulation start at 1.
-inline GeneticOutputParameters outputParametersFrom(const TSettings& settings, const std::string& baseName,
-                                                    int sampledGenes) {
-    GeneticOutputParameters p;
-    p.dataType = settings.dataType;
-    p.mutationRate = settings.mutationRate;
-    p.linkedLoci = settings.nbLinkedLoci;
-    p.independentLoci = settings.nbIndepLoci;
-    p.gammaA = settings.gammaA;
-    p.transitionFraction = settings.transitionFraction;
-    p.microsatRange = settings.microsatRange;
-    p.snpMinFreq = settings.snpMinFreq;
-    p.snpMinFreqInSample = settings.snpMinFreqInSample;
-    p.replicates = settings.nbGeneticSims;
-    p.demographicSimulations = settings.nbDemogSims;
-    p.genotypic = settings.genotypicData;
-    p.sampledGenes = sampledGenes;
-    p.baseName = baseName;
-    p.siteRate = p.linkedLoci != 0 ? p.mutationRate / static_cast<float>(p.linkedLoci) : 0.0f;
-    p.gammaFlag = std::fabs(p.gammaA) <= 1e-7f;
-    return p;
-}
 
 }  // namespace vandrel

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "core/Settings.h"
+#include "genetics/GeneticParameters.h"
 #include "demography/Deviates.h"
 #include "demography/GammaFunctions.h"
 #include "demography/Random.h"

@@ -4,8 +4,6 @@
 #include <ostream>
 #include <string>
 
-#include "core/WindowLink.h"
-#include "core/World.h"
 #include "demography/StateDB.h"
 #include "genetics/TDemeCollection.h"
 #include "network/Drainage.h"
@@ -31,21 +29,24 @@ bool colonisedAtEnd(const TSegment& segment, int32_t lastGeneration) {
 
 }  // namespace
 
-int TDemeCollection::ReadGeneticSamples(World& owner) {
-    if (!createDemesFromWorld(owner)) return 0;
-    const TSettings& settings = owner.settings;
+int TDemeCollection::ReadGeneticSamples(const TSegmentVector& drainage, const PopulationVector& samples,
+                                        const SampleReading& reading) {
+    if (!createDemes(drainage, reading.linkedLoci, reading.independentLoci)) return 0;
+    const auto ask = [&reading](const std::string& text, const std::string& caption) {
+        return !reading.askOkCancel || reading.askOkCancel(text, caption);
+    };
     // Either box is shown once per run; agreeing to one covers every later skipped sample.
     bool asked = false;
-    for (const auto& population : owner.getSamplePopulations()->pops) {
+    for (const auto& population : samples.pops) {
         TSegment* segment = population->segment;
         if (segment != nullptr && segment->keep) {
-            if (colonisedAtEnd(*segment, settings.nbGenerations)) {
-                if (settings.immigrantsOutput) owner.writeImmigrants(*segment);
+            if (colonisedAtEnd(*segment, reading.lastGeneration)) {
+                if (reading.onUsedSample) reading.onUsedSample(*segment);
                 addDeme(segment, population->name, population->size);
             } else {
                 if (!asked) {
                     asked = true;
-                    if (!owner.window->askOkCancel(notColonisedText, notColonisedCaption)) return 0;
+                    if (!ask(notColonisedText, notColonisedCaption)) return 0;
                 }
                 logStream() << "\n\t\tWARNING: population '" << population->name
                             << "' has not been colonised!";
@@ -53,7 +54,7 @@ int TDemeCollection::ReadGeneticSamples(World& owner) {
         } else {
             if (!asked) {
                 asked = true;
-                if (!owner.window->askOkCancel(notAccessibleText, notAccessibleCaption)) return 0;
+                if (!ask(notAccessibleText, notAccessibleCaption)) return 0;
                 logStream() << "\n\t\t" << notAccessibleText << std::endl;
             }
             logStream() << "\n\t\tWARNING: {the population '" << population->name << "' is not accesible!"

@@ -6,8 +6,7 @@
 #include <new>
 #include <ostream>
 
-#include "core/Clock.h"
-#include "core/World.h"
+#include "util/Clock.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "util/Log.h"
@@ -67,7 +66,6 @@ void TDemeCollection::clear() {
     sampledDemes.clear();
     haplotypeMatrix.clear();
     segmentCount = 0;
-    world = nullptr;
     totalSampleSize = 0;
     independentLoci = 1;
     linkedLoci = 0;
@@ -75,12 +73,11 @@ void TDemeCollection::clear() {
     mutationCount = 0;
 }
 
-int TDemeCollection::createDemesFromWorld(World& owner) {
-    if (!owner.drainage || owner.drainage->size() == 0) return 1;
-    world = &owner;
-    linkedLoci = owner.settings.nbLinkedLoci;
-    independentLoci = owner.settings.nbIndepLoci;
-    const int segments = owner.drainage->size();
+int TDemeCollection::createDemes(const TSegmentVector& drainage, int linkedLociCount, int independentLociCount) {
+    if (drainage.size() == 0) return 1;
+    linkedLoci = linkedLociCount;
+    independentLoci = independentLociCount;
+    const int segments = drainage.size();
     if (segments != segmentCount) {
         const auto slots = static_cast<std::size_t>(segments);
         demeTable.clear();  // the demes go before the table that owns them
@@ -97,7 +94,7 @@ int TDemeCollection::createDemesFromWorld(World& owner) {
             std::vector<int>().swap(coalescencesPerSegment);
             std::vector<int>().swap(totalCoalescencesPerSegment);
             segmentCount = 0;
-            logStream() << "\nERROR: TDemeCollection::createDemesFromWorld(): not enough memory" << std::endl;
+            logStream() << "\nERROR: TDemeCollection::createDemes(): not enough memory" << std::endl;
             return 0;
         }
         segmentCount = segments;

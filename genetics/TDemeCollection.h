@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 
 namespace vandrel {
 
-class World;
+class TSegmentVector;
+class PopulationVector;
 struct TSegment;
 class StatesOfCell;
 class TDemeCollection;
@@ -86,6 +88,17 @@ public:
     TSegment* segment;  // never changes; the segment's deme link points back here
 };
 
+// How the samples of a run are read: the loci of the run, the last stored generation (a sample must be
+// populated there), the question to ask before going on without unusable samples (answered OK when
+// there is none), and what to do for each sample that becomes a deme.
+struct SampleReading {
+    int linkedLoci = 0;
+    int independentLoci = 1;
+    int32_t lastGeneration = 0;
+    std::function<bool(const std::string& text, const std::string& caption)> askOkCancel;
+    std::function<void(const TSegment& segment)> onUsedSample;
+};
+
 class TDemeCollection {
 public:
     TDemeCollection() = default;
@@ -96,12 +109,14 @@ public:
     // Back to the initial, empty state; the World does this whenever the drainage changes.
     void clear();
 
-    // Prepares the segment table for a run; 1, or 0 (logged, tables freed) when memory runs out.
-    int createDemesFromWorld(World& owner);
+    // Prepares the segment table of a run over `drainage`; 1, or 0 (logged, tables freed) when memory
+    // runs out.
+    int createDemes(const TSegmentVector& drainage, int linkedLociCount, int independentLociCount);
     // A deme for a sample, appended to the active list; an older deme of the segment is replaced.
     void addDeme(TSegment* segment, const std::string& name, int sampleSize);
     // The demes of a run, one per usable sample; 0 when the user cancels or the table cannot be made.
-    int ReadGeneticSamples(World& owner);
+    int ReadGeneticSamples(const TSegmentVector& drainage, const PopulationVector& samples,
+                           const SampleReading& reading);
     // After the samples: the sampled list, the genealogy's nodes and leaves, the haplotype matrix.
     void Finish();
     // 2n-1 nodes, leaves handed to the demes in sample order; 0 when no gene was sampled.
@@ -116,7 +131,6 @@ public:
     void activatePendingDemes();
 
     int segmentCount = 0;
-    World* world = nullptr;
     int totalSampleSize = 0;
     int independentLoci = 1;
     int linkedLoci = 0;

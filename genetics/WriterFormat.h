@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/Settings.h"
+#include "genetics/GeneticParameters.h"
 
 namespace vandrel::writer_format {
 

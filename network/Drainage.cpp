@@ -8,9 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/World.h"
-#include "demography/Dynamic.h"
-#include "demography/StateDB.h"
+#include "network/DynamicMaps.h"
 #include "network/Population.h"
 
 namespace vandrel {
@@ -22,58 +20,12 @@ void removeFirst(std::vector<TSegment*>& list, const TSegment* segment) {
     if (it != list.end()) list.erase(it);
 }
 
-void detachFrom(PopulationVector* populations, const TSegment* segment) {
-    if (!populations) return;
-    for (const auto& pop : populations->pops) {
-        if (pop->segment == segment) pop->segment = nullptr;
-    }
-}
-
-// Clears, in one pass, every link into the segments of `drainage`, so that tearing down a large
-// drainage does not search the collections once per segment.
-void detachAll(PopulationVector* populations, const TSegmentVector* drainage) {
-    if (!populations) return;
-    for (const auto& pop : populations->pops) {
-        if (pop->segment && pop->segment->owner == drainage) pop->segment = nullptr;
-    }
-}
-
-bool placedOn(const PopulationVector* populations, const TSegmentVector* drainage) {
-    return populations && populations->drainage == drainage;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TSegment
 
-TSegment::TSegment(TSegmentVector* drainage, int32_t segId)
-    : id(segId), owner(drainage), settings(drainage ? drainage->settings : nullptr) {}
-
-TSegment::~TSegment() {
-    neighbours = {};
-    neighbourKind = {};
-    backIndex = {};
-    nbNeighbour = 0;
-
-    // Populations stay in their collections, only without a segment; the state goes with us.
-    if (sourcePop && sourcePop->segment == this) sourcePop->segment = nullptr;
-    sourcePop = nullptr;
-
-    // When the whole drainage goes, its nodes go too and the World's populations were detached
-    // from all its segments in one sweep.
-    if (owner && owner->tearingDown_) return;
-
-    for (TSegNode* node : {fNode, tNode}) {
-        if (!node) continue;
-        removeFirst(node->fromSegments, this);
-        removeFirst(node->toSegments, this);
-    }
-    if (owner && owner->world) {
-        detachFrom(owner->world->sourcePopulations.get(), this);
-        detachFrom(owner->world->samplePopulations.get(), this);
-    }
-}
+TSegment::TSegment(TSegmentVector* drainage, int32_t segId) : id(segId), owner(drainage) {}
 
 // ---------------------------------------------------------------------------------------------
 // TSegNodeVector
@@ -129,27 +81,14 @@ float TSegNodeVector::minLat() const {
 // ---------------------------------------------------------------------------------------------
 // TSegmentVector
 
-TSegmentVector::~TSegmentVector() {
-    destroyContents();
-    // The population collections hold links into the segments and are read again on demand. While
-    // the World is replacing or releasing its drainage its pointer may already be empty, so a
-    // collection placed on this drainage is enough to know that it must go.
-    if (world && (world->drainage.get() == this || placedOn(world->sourcePopulations.get(), this) ||
-                  placedOn(world->samplePopulations.get(), this))) {
-        world->destroyPopulations();
-    }
-}
+TSegmentVector::TSegmentVector() : nodes(std::make_unique<TSegNodeVector>(this)) {}
 
-void TSegmentVector::destroyContents() {
-    if (world) {
-        detachAll(world->sourcePopulations.get(), this);
-        detachAll(world->samplePopulations.get(), this);
-    }
-    tearingDown_ = true;
+// Segments go before the nodes their lists point into; nothing outside the drainage is touched; whoever
+// placed populations on it drops them with it.
+TSegmentVector::~TSegmentVector() {
     segments.clear();
     dynamic.reset();
     nodes.reset();
-    tearingDown_ = false;
 }
 
 TSegment* TSegmentVector::findSegment(int32_t segId) const {
@@ -238,21 +177,31 @@ void TSegmentVector::setSample(bool value) {
     for (auto& [id, seg] : segments) seg->sample = value;
 }
 
-void TSegmentVector::deleteUnkeptSegments() {
+void TSegmentVector::eraseSegment(TSegment* segment) {
+    for (TSegNode* node : {segment->fNode, segment->tNode}) {
+        if (!node) continue;
+        removeFirst(node->fromSegments, segment);
+        removeFirst(node->toSegments, segment);
+    }
+    segments.erase(segment->id);
+}
+
+void TSegmentVector::deleteUnkeptSegments(const Populations* placed) {
+    if (placed) {
+        detachPopulations(*placed, [this](const TSegment& s) { return s.owner == this && !s.keep; });
+    }
     for (auto it = segments.begin(); it != segments.end();) {
-        if (!it->second->keep) {
-            it = segments.erase(it);
-        } else {
-            ++it;
-        }
+        TSegment* segment = (it++)->second.get();
+        if (!segment->keep) eraseSegment(segment);
     }
 }
 
-void TSegmentVector::deleteSegment(TSegment* segment) {
+void TSegmentVector::deleteSegment(TSegment* segment, const Populations* placed) {
     if (!segment) return;
     const auto it = segments.find(segment->id);
     if (it == segments.end() || it->second.get() != segment) return;  // not one of ours
-    segments.erase(it);
+    if (placed) detachPopulations(*placed, [segment](const TSegment& s) { return &s == segment; });
+    eraseSegment(segment);
     nodes->removeEmptyNodes();
     buildNeighbourTables();
 }

@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "demography/State.h"
+#include "network/State.h"
 
 namespace vandrel {
 
-class World;
-struct TSettings;
 struct TSegment;
 class TSegmentVector;
 class StatesOfCell;
 class StateDB;
 struct PopulationSource;
+struct Populations;
 class TDeme;
 class TDynamicVector;
 
@@ -42,7 +41,6 @@ struct TSegment {
     TSegment(TSegmentVector* owner, int32_t segId);
     TSegment(const TSegment&) = delete;
     TSegment& operator=(const TSegment&) = delete;
-    ~TSegment();  // leaves its nodes' lists and the populations placed on it
 
     int32_t id;
     TSegNode* fNode = nullptr;  // upper node
@@ -61,7 +59,6 @@ struct TSegment {
     bool sample = false;
 
     TSegmentVector* owner;  // the drainage that owns this segment
-    TSettings* settings;    // the settings of that drainage's World
 
     // Attachments of the demography and the genetics; cleared or rebuilt by their owners.
     State state;
@@ -104,8 +101,7 @@ public:
 
 class TSegmentVector {
 public:
-    // With `load` set, reads the node file and then the segment file named in the World's settings.
-    TSegmentVector(World* world, bool load);
+    TSegmentVector();
     TSegmentVector(const TSegmentVector&) = delete;
     TSegmentVector& operator=(const TSegmentVector&) = delete;
     ~TSegmentVector();
@@ -115,8 +111,12 @@ public:
     void setVisited(bool value);
     void setKeep(bool value);
     void setSample(bool value);
-    void deleteUnkeptSegments();
-    void deleteSegment(TSegment* segment);
+    // Both take the segments out of their nodes' lists first and drop the segment link of every
+    // population in `placed` that stood on one of them.
+    void deleteUnkeptSegments(const Populations* placed = nullptr);
+    void deleteSegment(TSegment* segment, const Populations* placed = nullptr);
+    // Takes one segment out of its nodes' lists and destroys it; neighbour tables are left as they are.
+    void eraseSegment(TSegment* segment);
     int16_t maxPopulationSize(int32_t generation) const;
     int16_t maxImmigrants(int32_t generation) const;
     int32_t size() const { return static_cast<int32_t>(segments.size()); }
@@ -129,21 +129,17 @@ public:
 
     std::unique_ptr<TSegNodeVector> nodes;
     std::map<int32_t, std::unique_ptr<TSegment>> segments;
-    TSettings* settings;
-    World* world;
+    // The environmental maps read for this drainage; none unless the dynamic environment is on.
     std::unique_ptr<TDynamicVector> dynamic;
 
-private:
-    friend struct TSegment;
-
+    // Read the node file, then the segment file, into this (empty) drainage; throw TException.
     void readNodeFile(const std::string& fileName);
     void readSegmentFile(const std::string& fileName);
-    void destroyContents();
-
-    // Set while the whole drainage goes: node lists and population links are dropped in one sweep
-    // instead of segment by segment.
-    bool tearingDown_ = false;
 };
+
+// A drainage read from its node file and segment file, its neighbour tables built. Throws TException
+// when a file cannot be read; nothing half-built is left behind.
+std::unique_ptr<TSegmentVector> readDrainage(const std::string& nodeFile, const std::string& segmentFile);
 
 std::ostream& writeSegments(std::ostream& out, const TSegmentVector& drainage);
 std::ostream& writeNodes(std::ostream& out, const TSegNodeVector& nodes);

@@ -14,9 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/TException.h"
-#include "core/World.h"
-#include "demography/Dynamic.h"
+#include "util/TException.h"
 #include "network/Drainage.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
@@ -212,17 +210,11 @@ private:
 
 }  // namespace
 
-TSegmentVector::TSegmentVector(World* owner, bool load)
-    : nodes(std::make_unique<TSegNodeVector>(this)), settings(&owner->settings), world(owner) {
-    if (!load) return;
-    try {
-        readNodeFile(projectFolder + settings->nodeFile);
-        readSegmentFile(projectFolder + settings->segmentFile);
-    } catch (...) {
-        // No destructor runs for a constructor that fails; leave nothing half-linked behind.
-        destroyContents();
-        throw;
-    }
+std::unique_ptr<TSegmentVector> readDrainage(const std::string& nodeFile, const std::string& segmentFile) {
+    auto drainage = std::make_unique<TSegmentVector>();
+    drainage->readNodeFile(nodeFile);
+    drainage->readSegmentFile(segmentFile);
+    return drainage;
 }
 
 void TSegmentVector::readNodeFile(const std::string& fileName) {
@@ -288,9 +280,12 @@ void TSegmentVector::readSegmentFile(const std::string& fileName) {
                 segment->lat = lat;
                 upper->fromSegments.push_back(segment.get());
                 lower->toSegments.push_back(segment.get());
-                // A repeated id replaces the earlier record, which must not stay in its nodes' lists;
-                // destroying it takes it out of them.
-                if (storeReplacing(segments, segId, std::move(segment))) {
+                // A repeated id replaces the earlier record, which must not stay in its nodes' lists.
+                const auto earlier = segments.find(segId);
+                const bool repeated = earlier != segments.end();
+                if (repeated) eraseSegment(earlier->second.get());
+                storeReplacing(segments, segId, std::move(segment));
+                if (repeated) {
                     logStream() << "\n-> WARNING: Segment '" << segId
                                 << "' is given twice; the earlier record is dropped!" << std::endl;
                 }
@@ -299,9 +294,6 @@ void TSegmentVector::readSegmentFile(const std::string& fileName) {
             }
         }
         buildNeighbourTables();
-        if (settings->dynamicEnvironment) {
-            dynamic = std::make_unique<TDynamicVector>(this, world, projectFolder + settings->dynamicEnvFile);
-        }
     } catch (const TException&) {
         throw;
     } catch (...) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/TException.h"
+#include "util/TException.h"
 #include "network/Drainage.h"
 
 namespace vandrel {

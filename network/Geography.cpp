@@ -8,7 +8,6 @@
 #include <locale>
 #include <sstream>
 
-#include "core/World.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
 #include "util/Log.h"
@@ -184,8 +183,7 @@ int64_t riverDistance(TSegment* a, TSegment* b) {
     return metres;
 }
 
-void writeSampleDistances(std::ostream& out, World& world) {
-    const PopulationVector* samples = world.getSamplePopulations();
+void writeSampleDistances(std::ostream& out, const PopulationVector* samples) {
     const std::vector<std::unique_ptr<PopulationSource>> none;
     const auto& pops = samples ? samples->pops : none;
 

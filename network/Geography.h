@@ -11,7 +11,7 @@ namespace vandrel {
 struct TSegment;
 struct TSegNode;
 class TSegmentVector;
-class World;
+class PopulationVector;
 
 // Degrees WGS84, east and north positive.
 struct GeoPosition {
@@ -54,6 +54,6 @@ int64_t riverDistance(TSegment* a, TSegment* b);
 // The sample distance file: the lower triangle of river distances between the World's genetic
 // samples, then each sample's segment, its middle and the precision of its placement. A sample
 // without a segment gets -1 for every distance and for its segment's position.
-void writeSampleDistances(std::ostream& out, World& world);
+void writeSampleDistances(std::ostream& out, const PopulationVector* samples);
 
 }  // namespace vandrel

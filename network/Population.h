@@ -24,7 +24,6 @@ struct PopulationSource {
     PopulationSource() = default;
     PopulationSource(const PopulationSource&) = delete;
     PopulationSource& operator=(const PopulationSource&) = delete;
-    ~PopulationSource();  // clears its segment's sourcePop link when it points here
 };
 
 enum class PopulationKind { Source, GeneticSample };
@@ -42,8 +41,27 @@ public:
     bool byPosition = false;
 };
 
-// Reads a population file into `collection`: the number of populations, or 0 after a placement error.
-// Throws TException when the file cannot be read.
-int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind);
+// The genetic samples and the source populations placed on one drainage; either may be missing.
+struct Populations {
+    PopulationVector* samples = nullptr;
+    PopulationVector* sources = nullptr;
+};
+
+// Drops the segment link of every population whose segment `goes` (before that segment is destroyed).
+template <class Goes>
+void detachPopulations(const Populations& placed, Goes goes) {
+    for (PopulationVector* collection : {placed.samples, placed.sources}) {
+        if (!collection) continue;
+        for (const auto& pop : collection->pops) {
+            if (pop->segment && goes(*pop->segment)) pop->segment = nullptr;
+        }
+    }
+}
+
+// Reads a population file into `collection`: the number of populations, or 0 after a placement error,
+// whose text then stands in `placementError` for the caller to show. Throws TException when the file
+// cannot be read.
+int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
+                        std::string* placementError = nullptr);
 
 }  // namespace vandrel

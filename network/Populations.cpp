@@ -13,11 +13,10 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
-#include "core/TException.h"
-#include "core/WindowLink.h"
-#include "core/World.h"
+#include "util/TException.h"
 #include "network/Drainage.h"
 #include "network/Geography.h"
 #include "network/Population.h"
@@ -135,7 +134,7 @@ std::string precisionNote(const PopulationSource& pop) {
 }
 
 int32_t readPopulationFile(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
-                           const std::string& failure) {
+                           const std::string& failure, std::string* placementError) {
     std::ostream& log = logStream();
     log << "\n\tRead population file  '" << fileName << "'... ";
     const myTimer timer;
@@ -164,6 +163,14 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
     while (static_cast<int32_t>(lines.size()) < count && nextLine(line)) lines.push_back(line);
     in.close();
 
+    // Segments must not keep a link to a source population that is about to go, wherever it spilled.
+    if (collection.drainage && !collection.pops.empty()) {
+        std::unordered_set<const PopulationSource*> old;
+        for (const auto& pop : collection.pops) old.insert(pop.get());
+        for (auto& [id, segment] : collection.drainage->segments) {
+            if (old.count(segment->sourcePop)) segment->sourcePop = nullptr;
+        }
+    }
     collection.pops.clear();
     for (std::size_t i = 0; i < lines.size(); ++i)
         collection.pops.push_back(std::make_unique<PopulationSource>());
@@ -202,9 +209,7 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
                 const std::string message = cText("Segment '", pop.segId, "' of population '", pop.name,
                                                   "' does not exist in the drainage!");
                 log << " \nERROR in ReadPopulations(): " << message << std::endl;
-                if (drainage.world && drainage.world->window) {
-                    drainage.world->window->showMessage(message, "ERROR in ReadPopulations()");
-                }
+                if (placementError) *placementError = message;
                 return 0;
             }
         }
@@ -244,11 +249,12 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
 
 }  // namespace
 
-int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind) {
+int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
+                        std::string* placementError) {
     const std::string failure =
         (kind == PopulationKind::GeneticSample ? "Reading sample file '" : "Reading population file '") +
         fileName + "'!";
-    return guarded(failure.c_str(), [&] { return readPopulationFile(collection, fileName, kind, failure); });
+    return guarded(failure.c_str(), [&] { return readPopulationFile(collection, fileName, kind, failure, placementError); });
 }
 
 }  // namespace vandrel

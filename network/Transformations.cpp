@@ -13,9 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/TException.h"
-#include "core/World.h"
-#include "demography/StateDB.h"
+#include "util/TException.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
 #include "util/Log.h"
@@ -26,21 +24,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Populations and cursors
-
-struct Populations {
-    PopulationVector* samples = nullptr;
-    PopulationVector* sources = nullptr;
-};
-
-// The World reads its populations against its current drainage only; for any other drainage the
-// collections are taken as they are, and only populations standing on that drainage count.
-Populations populationsOf(TSegmentVector& drainage) {
-    World* world = drainage.world;
-    if (!world) return {};
-    if (world->drainage.get() == &drainage)
-        return {world->getSamplePopulations(), world->getSourcePopulations()};
-    return {world->samplePopulations.get(), world->sourcePopulations.get()};
-}
 
 // The segments of the genetic samples and then of the source populations, in file order, skipping
 // populations without a segment of this drainage.
@@ -112,8 +95,8 @@ private:
     bool upperDone_ = false;
 };
 
-void deleteAndTidy(TSegmentVector& drainage) {
-    drainage.deleteUnkeptSegments();
+void deleteAndTidy(TSegmentVector& drainage, const Populations& pops) {
+    drainage.deleteUnkeptSegments(&pops);
     drainage.nodes->removeEmptyNodes();
     drainage.buildNeighbourTables();
 }
@@ -398,44 +381,14 @@ private:
     const float oneAndHalf_;
 };
 
-// ---------------------------------------------------------------------------------------------
-// World operations
-
-TSegmentVector& currentDrainage(World& world) {
-    if (!world.drainage) throw TException("There is no drainage to transform!");
-    return *world.drainage;
-}
-
-// The demes and the database link into the segments and must go before any segment does.
-void releaseSegmentLinks(World& world) {
-    world.demes.clear();
-    world.stateDB.reset();
-    world.dbFresh = false;
-}
-
-// Reads the populations first, so that a population file that cannot be read stops the operation
-// before anything has been destroyed.
-template <class Work>
-void transform(World& world, const char* failureText, bool readsPopulations, Work work) {
-    guarded(failureText, [&] {
-        TSegmentVector& drainage = currentDrainage(world);
-        if (readsPopulations) {
-            world.getSamplePopulations();
-            world.getSourcePopulations();
-        }
-        releaseSegmentLinks(world);
-        work(drainage);
-    });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Drainage operations
 
-void markSampleSegments(TSegmentVector& drainage) {
+void markSampleSegments(TSegmentVector& drainage, const Populations& pops) {
     drainage.setSample(false);
-    forEachPopulationSegment(drainage, populationsOf(drainage), [](TSegment& s) { s.sample = true; });
+    forEachPopulationSegment(drainage, pops, [](TSegment& s) { s.sample = true; });
 }
 
 bool isOnLoop(TSegment& segment) {
@@ -444,9 +397,9 @@ bool isOnLoop(TSegment& segment) {
     return loopWalk(segment, marked);
 }
 
-void resizeByRemovingLoops(TSegmentVector& drainage) {
+void resizeByRemovingLoops(TSegmentVector& drainage, const Populations& pops) {
     drainage.setKeep(true);
-    markSampleSegments(drainage);
+    markSampleSegments(drainage, pops);
     // Each loop test starts with every visited mark cleared; after the first one only the marks the
     // previous walk set need clearing, which keeps braided rivers from costing a full pass per node.
     bool cleared = false;
@@ -469,7 +422,7 @@ void resizeByRemovingLoops(TSegmentVector& drainage) {
             first.keep = false;
         }
     }
-    deleteAndTidy(drainage);
+    deleteAndTidy(drainage, pops);
 }
 
 void keepConnected(TSegment& segment) {
@@ -488,17 +441,17 @@ void keepConnected(TSegment& segment) {
     }
 }
 
-void resizeToDrainageWithSample(TSegmentVector& drainage) {
+void resizeToDrainageWithSample(TSegmentVector& drainage, const Populations& pops) {
     drainage.setKeep(false);
-    forEachPopulationSegment(drainage, populationsOf(drainage), [](TSegment& s) {
+    forEachPopulationSegment(drainage, pops, [](TSegment& s) {
         if (!s.keep) keepConnected(s);
     });
-    deleteAndTidy(drainage);
+    deleteAndTidy(drainage, pops);
 }
 
-void resizeByDeletingUpperMostSeg(TSegmentVector& drainage, int32_t rounds) {
+void resizeByDeletingUpperMostSeg(TSegmentVector& drainage, const Populations& pops, int32_t rounds) {
     drainage.setKeep(true);
-    markSampleSegments(drainage);
+    markSampleSegments(drainage, pops);
     const auto freeEnd = [](const TSegment& s) {
         return (s.fNode->toSegments.empty() && s.fNode->fromSegments.size() == 1) ||
                (s.tNode->fromSegments.empty() && s.tNode->toSegments.size() == 1);
@@ -526,9 +479,9 @@ void resizeByDeletingUpperMostSeg(TSegmentVector& drainage, int32_t rounds) {
         }
         std::sort(touched.begin(), touched.end());
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-        std::sort(doomed.begin(), doomed.end(),
-                  [](const TSegment* a, const TSegment* b) { return a->id < b->id; });
-        for (const TSegment* s : doomed) drainage.segments.erase(s->id);
+        std::sort(doomed.begin(), doomed.end(), [](const TSegment* a, const TSegment* b) { return a->id < b->id; });
+        // No population stands on a doomed segment: every population's segment is marked as a sample.
+        for (TSegment* s : doomed) drainage.eraseSegment(s);
 
         candidates.clear();
         for (const TSegNode* node : touched) {
@@ -582,10 +535,9 @@ void addSideSegments(TSegment& segment, int32_t depth) {
     }
 }
 
-void resizeSmallestDrainageWithSideSeg(TSegmentVector& drainage, int32_t depth) {
+void resizeSmallestDrainageWithSideSeg(TSegmentVector& drainage, const Populations& pops, int32_t depth) {
     drainage.setKeep(false);
-    markSampleSegments(drainage);
-    const Populations pops = populationsOf(drainage);
+    markSampleSegments(drainage, pops);
     VisitedMarks marks(&drainage);
     forEachPopulationSegment(drainage, pops, [&marks](TSegment& s) {
         if (!s.keep) link(s, marks);
@@ -594,39 +546,7 @@ void resizeSmallestDrainageWithSideSeg(TSegmentVector& drainage, int32_t depth) 
         TSegment* first = pops.sources->pops.front()->segment;
         if (first && first->owner == &drainage) addSideSegments(*first, depth);
     }
-    deleteAndTidy(drainage);
-}
-
-// ---------------------------------------------------------------------------------------------
-// World operations
-
-void resizeByRemovingLoops(World& world) {
-    transform(world, "resizeByRemovingLoops() did not work!", true,
-              [](TSegmentVector& d) { resizeByRemovingLoops(d); });
-}
-
-void resizeToDrainageWithSample(World& world) {
-    transform(world, "resizeToDrainageWithSample() did not work!", true,
-              [](TSegmentVector& d) { resizeToDrainageWithSample(d); });
-}
-
-void resizeByDeletingUpperMostSeg(World& world, int32_t rounds) {
-    transform(world, "resizeByDeletingUpperMostSeg() did not work!", true,
-              [rounds](TSegmentVector& d) { resizeByDeletingUpperMostSeg(d, rounds); });
-}
-
-void resizeSmallestDrainageWithSideSeg(World& world, int32_t depth) {
-    transform(world, "resizeSmallestDrainageWithSideSeg() did not work!", true,
-              [depth](TSegmentVector& d) { resizeSmallestDrainageWithSideSeg(d, depth); });
-}
-
-void deleteSegment(World& world, TSegment* segment) {
-    guarded("deleteSegment() did not work!", [&] {
-        TSegmentVector& drainage = currentDrainage(world);
-        if (!segment || drainage.findSegment(segment->id) != segment) return;
-        releaseSegmentLinks(world);
-        drainage.deleteSegment(segment);
-    });
+    deleteAndTidy(drainage, pops);
 }
 
 void checkCutLength(float length) {
@@ -634,21 +554,11 @@ void checkCutLength(float length) {
     if (!std::isfinite(length)) throw TException("The segment length must be a finite number of meters!");
 }
 
-void resizeFixedLengthSegs(World& world, float length) {
-    guarded("resizeFixedLengthSegs() did not work!", [&] {
-        TSegmentVector* input = world.inputDrainage ? world.inputDrainage.get() : world.drainage.get();
-        if (!input) throw TException("There is no drainage to cut into segments!");
-        checkCut(*input, length);
-
-        releaseSegmentLinks(world);
-        world.destroyPopulations();
-        // The new drainage is built aside and put in place whole, so that a failure on the way leaves
-        // the World with the drainages it had.
-        auto cut = std::make_unique<TSegmentVector>(&world, false);
-        Cutter(*cut, length).cut(*input);
-        if (!world.inputDrainage) world.inputDrainage = std::move(world.drainage);
-        world.drainage = std::move(cut);
-    });
+std::unique_ptr<TSegmentVector> cutIntoFixedLengthSegments(TSegmentVector& input, float length) {
+    checkCut(input, length);
+    auto cut = std::make_unique<TSegmentVector>();
+    Cutter(*cut, length).cut(input);
+    return cut;
 }
 
 }  // namespace vandrel

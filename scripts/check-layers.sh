@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# The core stays free of Qt: no header or source under the core folders may include one.
+# The layers of the core depend one way: util -> network -> demography -> genetics -> core. A file may
+# include its own folder and the folders below it, never one above, and no core folder includes Qt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if grep -rnE '#include\s*[<"]Q' core network demography genetics util; then
+layers=(util network demography genetics core)
+status=0
+for i in "${!layers[@]}"; do
+  folder="${layers[$i]}"
+  above=("${layers[@]:$((i + 1))}" app gui image)
+  pattern="$(IFS='|'; echo "${above[*]}")"
+  if grep -rnE "#include\s*\"($pattern)/" "$folder"; then
+    echo "$folder/ includes a layer above it (allowed: ${layers[*]:0:$((i + 1))})" >&2
+    status=1
+  fi
+done
+if grep -rnE '#include\s*[<"]Q' "${layers[@]}"; then
   echo "Qt include found in the core" >&2
-  exit 1
+  status=1
 fi
-echo "layers ok"
+[[ $status -eq 0 ]] && echo "layers ok"
+exit $status

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "util/TException.h"
+
 namespace vandrel {
 
 namespace {
@@ -11,5 +13,9 @@ std::ostream* currentLog = nullptr;
 std::ostream& logStream() { return currentLog ? *currentLog : std::cout; }
 
 void setLogStream(std::ostream* stream) { currentLog = stream; }
+
+void logFailureCause(const char* failureText, const char* cause) {
+    logStream() << "\nERROR: " << failureText << "\n\tcause: " << cause << std::endl;
+}
 
 }  // namespace vandrel

@@ -11,11 +11,12 @@
 #include "app/batch/BatchWindow.h"
 #include "app/batch/Exports.h"
 #include "app/batch/GeoJsonExport.h"
-#include "core/TException.h"
+#include "util/TException.h"
 #include "core/World.h"
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "network/Geography.h"
+#include "core/WorldOperations.h"
 #include "network/Transformations.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
@@ -117,6 +118,7 @@ public:
 private:
     void runSteps() {
         World world(&window_, options_.seed);
+        world.seedRandomStream();  // the seed opens the log, whatever the run does
         world.settings.loadSettingsFile(options_.projectFile);
         const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
         world.settings.nbDemogSims = sims;

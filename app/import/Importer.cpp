@@ -8,8 +8,7 @@
 #include <sstream>
 
 #include "app/import/LineLayer.h"
-#include "core/TException.h"
-#include "core/World.h"
+#include "util/TException.h"
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "util/Log.h"
@@ -44,13 +43,7 @@ void checkTargets(const ImportOptions& options) {
 
 void writeDrainageFiles(const ImportedDrainage& imported, const std::string& nodeFile,
                         const std::string& segmentFile, std::ostream& log) {
-    // The World is only the owner the drainage's constructor asks for; nothing is simulated, so its
-    // greeting about the random stream stays out of the importer's log.
-    std::ostringstream quiet;
-    setLogStream(&quiet);
-    World world(nullptr, 1);
-    setLogStream(nullptr);
-    TSegmentVector drainage(&world, false);
+    TSegmentVector drainage;
     std::size_t moved = 0;
     for (const ImportedNode& n : imported.nodes) {
         auto node = std::make_unique<TSegNode>(n.id);

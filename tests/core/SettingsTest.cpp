@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/Settings.h"
-#include "core/TException.h"
+#include "util/TException.h"
 #include "support/TestFiles.h"
 #include "util/OutputPath.h"
 

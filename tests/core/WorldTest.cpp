@@ -1,8 +1,8 @@
 // The World's build steps, its clock and its output names.
 #include <gtest/gtest.h>
 
-#include "core/Clock.h"
-#include "core/TException.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"

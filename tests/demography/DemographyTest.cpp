@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Clock.h"
-#include "core/TException.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 #include "core/World.h"
 #include "demography/DemographicModel.h"
 #include "demography/Random.h"

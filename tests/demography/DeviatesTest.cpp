@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SampleMoments.h"
-#include "core/TException.h"
+#include "util/TException.h"
 #include "demography/Deviates.h"
 #include "demography/Random.h"
 #include "support/TestFiles.h"

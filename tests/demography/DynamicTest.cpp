@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/TException.h"
+#include "util/TException.h"
 #include "core/World.h"
 #include "demography/Dynamic.h"
 #include "network/Drainage.h"
+#include "util/OutputPath.h"
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
@@ -77,7 +78,6 @@ TEST_F(DynamicTest, MapsAreSortedByGenerationKeepingFileOrderAmongEquals) {
     EXPECT_EQ(dynamic.maps[2].generation, 300);
     EXPECT_EQ(dynamic.maps[2].path, dir.folder() + "late.txt");
     EXPECT_EQ(dynamic.drainage, world.drainage.get());
-    EXPECT_EQ(dynamic.world, &world);
 }
 
 TEST_F(DynamicTest, ManyMapsAtFewGenerationsKeepTheirFileOrder) {
@@ -276,12 +276,13 @@ class CutDrainageTest : public DynamicTest {
 
         test::writeDrainage(cutDir, world, {{11, 1, 2}, {12, 2, 3}, {21, 3, 4}, {22, 4, 5}, {31, 5, 6}});
         world.settings.dynamicEnvironment = false;
-        auto cut = std::make_unique<TSegmentVector>(&world, true);
+        auto cut = readDrainage(projectFolder + world.settings.nodeFile, projectFolder + world.settings.segmentFile);
         for (const auto& [id, segment] : cut->segments) {
             segment->origin = world.drainage->findSegment(id / 10);
         }
         world.inputDrainage = std::move(world.drainage);
         world.drainage = std::move(cut);
+        world.inputDrainage->dynamic->cut = world.drainage.get();
     }
 
     const TDynamicVector& dynamic() const { return *world.inputDrainage->dynamic; }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Clock.h"
+#include "util/Clock.h"
 #include "core/World.h"
 #include "demography/StartingConditions.h"
 #include "demography/StateDB.h"

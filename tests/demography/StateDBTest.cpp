@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include "core/Clock.h"
-#include "core/TException.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"

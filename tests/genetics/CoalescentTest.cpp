@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GeneticWorld.h"
-#include "core/TException.h"
+#include "util/TException.h"
 #include "util/OutputPath.h"
 
 namespace vandrel {
@@ -459,7 +459,7 @@ TEST_F(CoalescentTest, ReplicateImagesAtTheEnd) {
         world.settings.nbIndepLoci = loci;
         window.images.clear();
         ASSERT_EQ(readSamples(), 1);
-        buildTree(demes(), 3);
+        buildTree(world, 3);
         std::vector<std::pair<DisplayMode, std::string>> expected{
             {ReplicateCoalescences, makeOutputPath("GeneticOutput/NumCoal/NumCoal.bmp", 3, 10)}};
         if (loci == 1)

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Clock.h"
+#include "util/Clock.h"
+#include "core/GeneticRun.h"
 #include "core/World.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
@@ -119,7 +120,7 @@ protected:
         return 0;
     }
 
-    int readSamples() { return demes().ReadGeneticSamples(world); }
+    int readSamples() { return readGeneticSamples(world); }
     TDemeCollection& demes() { return world.demes; }
     TTree& tree() { return world.demes.tree; }
     TDeme* demeOf(int id) const { return seg(id).deme; }
@@ -137,7 +138,7 @@ protected:
     std::string runReplicate(int replicate = 1) {
         std::string failure;
         try {
-            buildTree(world.demes, replicate);
+            buildTree(world, replicate);
         } catch (const TException& e) {
             failure = e.message();
         }

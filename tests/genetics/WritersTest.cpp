@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "WriterFixtures.h"
+#include "core/GeneticRun.h"
+#include "core/Settings.h"
 #include "genetics/CoalescenceTimes.h"
 #include "genetics/NexusWriter.h"
 #include "genetics/TolvaneWriter.h"

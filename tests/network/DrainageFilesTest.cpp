@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/TException.h"
+#include "util/TException.h"
 #include "core/World.h"
 #include "network/Drainage.h"
 #include "support/FakeWindow.h"
@@ -65,7 +65,9 @@ struct Project {
         dir.write("Nodes.txt", nodes);
         dir.write("Segments.txt", segments);
     }
-    std::unique_ptr<TSegmentVector> load() { return std::make_unique<TSegmentVector>(&world, true); }
+    std::unique_ptr<TSegmentVector> load() {
+        return readDrainage(projectFolder + world.settings.nodeFile, projectFolder + world.settings.segmentFile);
+    }
     std::string nodePath() const { return dir.file("Nodes.txt"); }
     std::string segmentPath() const { return dir.file("Segments.txt"); }
     // The log with every duration replaced by D.
@@ -123,7 +125,6 @@ TEST(ReadDrainage, BuildsNodesSegmentsAndTablesAndLogsBothSteps) {
     EXPECT_EQ(ids(d->nodes->find(3)->toSegments), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(ids(d->nodes->find(3)->fromSegments), (std::vector<int32_t>{3}));
     EXPECT_EQ(d->findSegment(3)->nbNeighbour, 2);
-    EXPECT_EQ(d->findSegment(1)->settings, &p.world.settings);
     EXPECT_EQ(d->dynamic, nullptr);
     EXPECT_EQ(d->verify(), "");
 }
@@ -404,7 +405,7 @@ TEST(WriteDrainage, RoundTripKeepsIdsLinksAndSixDigits) {
 
 TEST(WriteDrainage, EmptyDrainageWritesOnlyTheErrorText) {
     Project p;
-    TSegmentVector empty(&p.world, false);
+    TSegmentVector empty;
     std::ostringstream segments, nodes;
     writeSegments(segments, empty);
     writeNodes(nodes, *empty.nodes);

@@ -68,10 +68,7 @@ public:
         return ids;
     }
 
-    test::LogCapture quiet;  // the World logs its random seed
-    test::FakeWindow window;
-    World world{&window, 1};
-    TSegmentVector drainage{&world, false};
+    TSegmentVector drainage;
 };
 
 std::vector<int32_t> ids(const std::vector<TSegment*>& list) {
@@ -219,58 +216,55 @@ TEST(Deletion, PopulationsOnADeletedSegmentStayWithoutSegment) {
         pops.pops.push_back(std::move(pop));
         return pops.pops.back().get();
     };
-    net.world.sourcePopulations = std::make_unique<PopulationVector>(&net.drainage);
-    net.world.samplePopulations = std::make_unique<PopulationVector>(&net.drainage);
-    PopulationSource* source = place(*net.world.sourcePopulations, "source", 2);
+    PopulationVector sources(&net.drainage), samples(&net.drainage);
+    PopulationSource* source = place(sources, "source", 2);
     net.seg(2).sourcePop = source;
-    PopulationSource* sampleOn2 = place(*net.world.samplePopulations, "a", 2);
-    PopulationSource* sampleOn3 = place(*net.world.samplePopulations, "b", 3);
+    PopulationSource* sampleOn2 = place(samples, "a", 2);
+    PopulationSource* sampleOn3 = place(samples, "b", 3);
+    Net other({{2, 1, 2}});
+    PopulationSource* elsewhere = place(samples, "c", 3);
+    elsewhere->segment = &other.seg(2);  // same id, another drainage
+    const Populations placed{&samples, &sources};
 
-    net.drainage.deleteSegment(&net.seg(2));
-    ASSERT_EQ(net.world.sourcePopulations->nbPops(), 1);
-    ASSERT_EQ(net.world.samplePopulations->nbPops(), 2);
+    net.drainage.deleteSegment(&net.seg(2), &placed);
+    ASSERT_EQ(sources.nbPops(), 1);
+    ASSERT_EQ(samples.nbPops(), 3);
     EXPECT_EQ(source->segment, nullptr);
     EXPECT_EQ(sampleOn2->segment, nullptr);
     EXPECT_EQ(sampleOn3->segment, &net.seg(3));
+    EXPECT_EQ(elsewhere->segment, &other.seg(2));
     EXPECT_EQ(net.drainage.verify(), "");
+
+    // Deleting the unkept segments unlinks their populations the same way.
+    net.seg(3).keep = false;
+    net.drainage.deleteUnkeptSegments(&placed);
+    EXPECT_EQ(sampleOn3->segment, nullptr);
+    EXPECT_EQ(net.drainage.verify(false), "");
 }
 
-TEST(Population, DestroyingASourceClearsItsSegmentsLink) {
-    Net net({{1, 1, 2}});
-    auto source = std::make_unique<PopulationSource>();
-    auto sample = std::make_unique<PopulationSource>();  // on the same segment, but not its source
-    source->segment = sample->segment = &net.seg(1);
-    net.seg(1).sourcePop = source.get();
-
-    sample.reset();
-    EXPECT_EQ(net.seg(1).sourcePop, source.get());
-    source.reset();
-    EXPECT_EQ(net.seg(1).sourcePop, nullptr);
-}
-
-TEST(Teardown, TheWorldsDrainageTakesThePopulationsWithIt) {
+// The World drops the populations with its drainage, and no segment keeps a link to a source
+// population that is gone, not even the neighbours an initial population spilled into.
+TEST(Teardown, TheWorldDropsPopulationsAndTheirLinks) {
     test::LogCapture quiet;
     test::FakeWindow window;
     World world(&window, 1);
-    world.drainage = std::make_unique<TSegmentVector>(&world, false);
-    TSegment* segment = Net::add(*world.drainage, {1, 1, 2});
+    world.drainage = std::make_unique<TSegmentVector>();
+    TSegment* home = Net::add(*world.drainage, {1, 1, 2});
+    TSegment* spill = Net::add(*world.drainage, {2, 2, 3});
     world.sourcePopulations = std::make_unique<PopulationVector>(world.drainage.get());
     world.sourcePopulations->pops.push_back(std::make_unique<PopulationSource>());
-    world.sourcePopulations->pops.back()->segment = segment;
-    segment->sourcePop = world.sourcePopulations->pops.back().get();
+    world.sourcePopulations->pops.back()->segment = home;
+    home->sourcePop = spill->sourcePop = world.sourcePopulations->pops.back().get();
     world.samplePopulations = std::make_unique<PopulationVector>(world.drainage.get());
 
-    {
-        // A drainage that is not the World's leaves the World's populations alone.
-        TSegmentVector spare(&world, false);
-        Net::add(spare, {1, 1, 2});
-    }
-    EXPECT_NE(world.sourcePopulations, nullptr);
-    EXPECT_NE(world.samplePopulations, nullptr);
-
-    world.drainage.reset();
+    world.destroyPopulations();
     EXPECT_EQ(world.sourcePopulations, nullptr);
     EXPECT_EQ(world.samplePopulations, nullptr);
+    EXPECT_EQ(home->sourcePop, nullptr);
+    EXPECT_EQ(spill->sourcePop, nullptr);
+
+    world.ClearWorld();
+    EXPECT_EQ(world.drainage, nullptr);
 }
 
 TEST(Extent, NodePositions) {
@@ -303,16 +297,11 @@ TEST(Extent, NodePositions) {
 }
 
 TEST(ChartScale, LargestValuesOverKeptSegments) {
-    //  1 -1-> 2 -2-> 3 -3-> 4 in the World, with a database of 2 generations.
-    test::LogCapture quiet;
-    test::FakeWindow window;
-    World world(&window, 1);
-    world.settings.nbGenerations = 2;
-    world.drainage = std::make_unique<TSegmentVector>(&world, false);
-    for (const Seg& s : std::vector<Seg>{{1, 1, 2}, {2, 2, 3}, {3, 3, 4}}) Net::add(*world.drainage, s);
-    world.drainage->buildNeighbourTables();
-    world.stateDB = std::make_unique<StateDB>(&world);
-    TSegmentVector& d = *world.drainage;
+    //  1 -1-> 2 -2-> 3 -3-> 4, with a database of 2 generations.
+    TSegmentVector d;
+    for (const Seg& s : std::vector<Seg>{{1, 1, 2}, {2, 2, 3}, {3, 3, 4}}) Net::add(d, s);
+    d.buildNeighbourTables();
+    const StateDB db(d, 2, true);
 
     EXPECT_EQ(d.maxPopulationSize(1), 0);
     EXPECT_EQ(d.maxImmigrants(1), 0);

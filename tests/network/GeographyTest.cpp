@@ -9,6 +9,7 @@
 #include "core/World.h"
 #include "network/Drainage.h"
 #include "network/ExactDrainage.h"
+#include "core/WorldOperations.h"
 #include "network/Geography.h"
 #include "network/Population.h"
 #include "support/DrainageFixtures.h"
@@ -135,7 +136,7 @@ TEST_F(GeographyWorld, NearestSegmentFindsNothingWhenNoScoreIsBelowTheLimit) {
     EXPECT_EQ(nearestSegment(*world.drainage, {0.000005f, 0}), seg(1));
     EXPECT_EQ(nearestSegment(*world.drainage, {90, 0}), nullptr);
 
-    const TSegmentVector empty(&world, false);
+    const TSegmentVector empty;
     EXPECT_EQ(nearestSegment(empty, {0, 0}), nullptr);
 }
 
@@ -271,7 +272,7 @@ TEST_F(SampleDistanceFile, ASampleWithoutSegmentGetsMinusOneEverywhere) {
     world.settings.sampleFile = "Samples.txt";
     dir.write("Samples.txt", "3\n0\nName\tSize\tSegID\nA\t10\t1\nB\t10\t2\nC\t10\t3\n");
     world.getSamplePopulations();
-    world.drainage->deleteSegment(seg(3));
+    deleteSegment(world, seg(3));
     EXPECT_EQ(write(),
               "Distances in meter between sample population\n\n\tA\tB\tC"
               "\nB\t2000"

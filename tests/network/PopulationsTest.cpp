@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/TException.h"
+#include "util/TException.h"
 #include "core/World.h"
 #include "network/Drainage.h"
 #include "network/ExactDrainage.h"
@@ -26,6 +26,7 @@ class ReadPopulationsTest : public testing::Test {
 protected:
     test::FakeWindow window;
     World world{&window, 1};
+    std::string placementError;
     test::TempDir dir;
     std::unique_ptr<PopulationVector> collection;  // declared after the World: goes before the drainage
 
@@ -48,7 +49,8 @@ protected:
         if (!collection || collection->drainage != world.drainage.get()) {
             collection = std::make_unique<PopulationVector>(world.drainage.get());
         }
-        return ReadPopulations(*collection, file(), kind);
+        placementError.clear();
+        return ReadPopulations(*collection, file(), kind, &placementError);
     }
 
     std::string failureOf(const std::string& content, PopulationKind kind) {
@@ -173,8 +175,9 @@ TEST_F(ReadPopulationsTest, AnUnknownSegIdIsReportedAndEndsTheReadingWithZero) {
 
     const std::string message = "Segment '99' of population 'B' does not exist in the drainage!";
     EXPECT_EQ(log.text(), title() + "\n\t\t1: A\tSeg: 1 \nERROR in ReadPopulations(): " + message + "\n");
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0], std::make_pair(message, std::string("ERROR in ReadPopulations()")));
+    // The reader only reports; showing the message is the World's business (WorldTest).
+    EXPECT_EQ(placementError, message);
+    EXPECT_TRUE(window.messages.empty());
 
     ASSERT_EQ(collection->nbPops(), 3);
     EXPECT_EQ(pop(0).segment, seg(1));

@@ -15,18 +15,10 @@ namespace vandrel::reference {
 
 namespace {
 
-PopulationVector* samplesOf(TSegmentVector& d) {
-    return d.world->drainage.get() == &d ? d.world->getSamplePopulations() : d.world->samplePopulations.get();
-}
-
-PopulationVector* sourcesOf(TSegmentVector& d) {
-    return d.world->drainage.get() == &d ? d.world->getSourcePopulations() : d.world->sourcePopulations.get();
-}
-
-std::vector<TSegment*> populationSegments(TSegmentVector& d) {
+std::vector<TSegment*> populationSegments(TSegmentVector& d, const Populations& pops) {
     std::vector<TSegment*> result;
-    PopulationVector* samples = samplesOf(d);
-    PopulationVector* sources = sourcesOf(d);
+    PopulationVector* samples = pops.samples;
+    PopulationVector* sources = pops.sources;
     for (PopulationVector* collection : {samples, sources}) {
         if (!collection) continue;
         for (const auto& pop : collection->pops) {
@@ -138,9 +130,9 @@ void cutFromNode(TSegmentVector& out, float L, TSegNode* n, TSegNode* p, float c
 
 }  // namespace
 
-void markSampleSegments(TSegmentVector& d) {
+void markSampleSegments(TSegmentVector& d, const Populations& pops) {
     d.setSample(false);
-    for (TSegment* s : populationSegments(d)) s->sample = true;
+    for (TSegment* s : populationSegments(d, pops)) s->sample = true;
 }
 
 bool isOnLoop(TSegment& segment) {
@@ -148,9 +140,9 @@ bool isOnLoop(TSegment& segment) {
     return loopWalk(&segment, &segment, Side::Upper);
 }
 
-void resizeByRemovingLoops(TSegmentVector& d) {
+void resizeByRemovingLoops(TSegmentVector& d, const Populations& pops) {
     d.setKeep(true);
-    reference::markSampleSegments(d);
+    reference::markSampleSegments(d, pops);
     for (auto& [id, node] : d.nodes->nodes) {
         const std::vector<TSegment*> list = node->fromSegments;
         if (list.size() > 1 && reference::isOnLoop(*list[0])) {
@@ -161,7 +153,7 @@ void resizeByRemovingLoops(TSegmentVector& d) {
             }
         }
     }
-    d.deleteUnkeptSegments();
+    d.deleteUnkeptSegments(&pops);
     d.nodes->removeEmptyNodes();
     d.buildNeighbourTables();
 }
@@ -172,19 +164,19 @@ void keepConnected(TSegment& c) {
     for (TSegment* p : neighboursOf(&c)) reference::keepConnected(*p);
 }
 
-void resizeToDrainageWithSample(TSegmentVector& d) {
+void resizeToDrainageWithSample(TSegmentVector& d, const Populations& pops) {
     d.setKeep(false);
-    for (TSegment* s : populationSegments(d)) {
+    for (TSegment* s : populationSegments(d, pops)) {
         if (!s->keep) reference::keepConnected(*s);
     }
-    d.deleteUnkeptSegments();
+    d.deleteUnkeptSegments(&pops);
     d.nodes->removeEmptyNodes();
     d.buildNeighbourTables();
 }
 
-void resizeByDeletingUpperMostSeg(TSegmentVector& d, int32_t rounds) {
+void resizeByDeletingUpperMostSeg(TSegmentVector& d, const Populations& pops, int32_t rounds) {
     d.setKeep(true);
-    reference::markSampleSegments(d);
+    reference::markSampleSegments(d, pops);
     for (int32_t round = 0; round < rounds; ++round) {
         for (auto& [id, s] : d.segments) {
             if (s->sample) continue;
@@ -193,7 +185,7 @@ void resizeByDeletingUpperMostSeg(TSegmentVector& d, int32_t rounds) {
                 s->keep = false;
             }
         }
-        d.deleteUnkeptSegments();
+        d.deleteUnkeptSegments(&pops);
     }
     d.nodes->removeEmptyNodes();
     d.buildNeighbourTables();
@@ -255,18 +247,18 @@ void addSideSegments(TSegment& s, int32_t depth) {
     sideWalk(&s, depth, depth);
 }
 
-void resizeSmallestDrainageWithSideSeg(TSegmentVector& d, int32_t depth) {
+void resizeSmallestDrainageWithSideSeg(TSegmentVector& d, const Populations& pops, int32_t depth) {
     d.setKeep(false);
-    reference::markSampleSegments(d);
-    for (TSegment* s : populationSegments(d)) {
+    reference::markSampleSegments(d, pops);
+    for (TSegment* s : populationSegments(d, pops)) {
         if (!s->keep) reference::linkToKept(*s);
     }
-    PopulationVector* sources = sourcesOf(d);
+    PopulationVector* sources = pops.sources;
     if (depth > 0 && sources && !sources->pops.empty() && sources->pops[0]->segment &&
         sources->pops[0]->segment->owner == &d) {
         reference::addSideSegments(*sources->pops[0]->segment, depth);
     }
-    d.deleteUnkeptSegments();
+    d.deleteUnkeptSegments(&pops);
     d.nodes->removeEmptyNodes();
     d.buildNeighbourTables();
 }
@@ -281,7 +273,7 @@ void resizeFixedLengthSegs(World& world, float L) {
     } else {
         world.inputDrainage = std::move(world.drainage);
     }
-    world.drainage = std::make_unique<TSegmentVector>(&world, false);
+    world.drainage = std::make_unique<TSegmentVector>();
     TSegmentVector& input = *world.inputDrainage;
     input.setKeep(false);
     input.nodes->setNodeMarks(false);

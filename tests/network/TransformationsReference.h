@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "network/Population.h"
 #include "network/Transformations.h"
 
 namespace vandrel {
@@ -14,16 +15,16 @@ struct TSegment;
 
 namespace vandrel::reference {
 
-void markSampleSegments(TSegmentVector& drainage);
+void markSampleSegments(TSegmentVector& drainage, const Populations& pops);
 bool isOnLoop(TSegment& segment);
-void resizeByRemovingLoops(TSegmentVector& drainage);
+void resizeByRemovingLoops(TSegmentVector& drainage, const Populations& pops);
 void keepConnected(TSegment& segment);
-void resizeToDrainageWithSample(TSegmentVector& drainage);
-void resizeByDeletingUpperMostSeg(TSegmentVector& drainage, int32_t rounds);
+void resizeToDrainageWithSample(TSegmentVector& drainage, const Populations& pops);
+void resizeByDeletingUpperMostSeg(TSegmentVector& drainage, const Populations& pops, int32_t rounds);
 bool searchKept(TSegment& segment, Side side, TargetTest test);
 void linkToKept(TSegment& segment);
 void addSideSegments(TSegment& segment, int32_t depth);
-void resizeSmallestDrainageWithSideSeg(TSegmentVector& drainage, int32_t depth);
+void resizeSmallestDrainageWithSideSeg(TSegmentVector& drainage, const Populations& pops, int32_t depth);
 void resizeFixedLengthSegs(World& world, float length);
 
 }  // namespace vandrel::reference

@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "TransformationsReference.h"
-#include "core/TException.h"
+#include "util/TException.h"
 #include "core/World.h"
 #include "demography/Dynamic.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "network/Population.h"
+#include "core/WorldOperations.h"
 #include "network/Transformations.h"
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
@@ -578,12 +579,12 @@ TEST(MarkSampleSegments, MarksSamplesAndSourcesAndSkipsPopulationsWithoutSegment
     Project p(test::chain(5), {2}, {4});
     p.build();
     p.seg(1).sample = true;
-    markSampleSegments(p.drainage());
+    markSampleSegments(p.drainage(), p.world.populations());
     for (const auto& [id, s] : p.drainage().segments) EXPECT_EQ(s->sample, id == 2 || id == 4) << id;
     // A population whose segment was deleted stays in its collection without one.
     deleteSegment(p.world, &p.seg(4));
     EXPECT_EQ(p.world.sourcePopulations->pops[0]->segment, nullptr);
-    markSampleSegments(p.drainage());
+    markSampleSegments(p.drainage(), p.world.populations());
     for (const auto& [id, s] : p.drainage().segments) EXPECT_EQ(s->sample, id == 2) << id;
 }
 
@@ -1066,20 +1067,20 @@ TEST(ReferenceRecursion, WholeOperationsGiveTheSameDrainages) {
         };
         switch (kind) {
             case 0:
-                logged(oursLog, [&] { resizeByRemovingLoops(a); });
-                logged(theirsLog, [&] { reference::resizeByRemovingLoops(b); });
+                logged(oursLog, [&] { resizeByRemovingLoops(a, ours.populations()); });
+                logged(theirsLog, [&] { reference::resizeByRemovingLoops(b, theirs.populations()); });
                 break;
             case 1:
-                logged(oursLog, [&] { resizeToDrainageWithSample(a); });
-                logged(theirsLog, [&] { reference::resizeToDrainageWithSample(b); });
+                logged(oursLog, [&] { resizeToDrainageWithSample(a, ours.populations()); });
+                logged(theirsLog, [&] { reference::resizeToDrainageWithSample(b, theirs.populations()); });
                 break;
             case 2:
-                logged(oursLog, [&] { resizeByDeletingUpperMostSeg(a, rounds); });
-                logged(theirsLog, [&] { reference::resizeByDeletingUpperMostSeg(b, rounds); });
+                logged(oursLog, [&] { resizeByDeletingUpperMostSeg(a, ours.populations(), rounds); });
+                logged(theirsLog, [&] { reference::resizeByDeletingUpperMostSeg(b, theirs.populations(), rounds); });
                 break;
             case 3:
-                logged(oursLog, [&] { resizeSmallestDrainageWithSideSeg(a, depth); });
-                logged(theirsLog, [&] { reference::resizeSmallestDrainageWithSideSeg(b, depth); });
+                logged(oursLog, [&] { resizeSmallestDrainageWithSideSeg(a, ours.populations(), depth); });
+                logged(theirsLog, [&] { reference::resizeSmallestDrainageWithSideSeg(b, theirs.populations(), depth); });
                 break;
             case 4:
                 logged(oursLog, [&] { resizeFixedLengthSegs(ours, first); });
@@ -1117,8 +1118,8 @@ TEST(ReferenceRecursion, SingleWalksFromRandomMarksDoTheSame) {
         twins.build();
         TSegmentVector& a = *twins.ours.world.drainage;
         TSegmentVector& b = *twins.theirs.world.drainage;
-        markSampleSegments(a);
-        reference::markSampleSegments(b);
+        markSampleSegments(a, twins.ours.world.populations());
+        reference::markSampleSegments(b, twins.theirs.world.populations());
         const int percent = std::uniform_int_distribution<int>(0, 100)(rng);
         for (auto& [id, s] : a.segments) {
             TSegment& t = *b.findSegment(id);

@@ -1,11 +1,11 @@
-#include "demography/State.h"
+#include "network/State.h"
 
 #include <limits>
 #include <ostream>
 #include <string>
 
-#include "core/Clock.h"
-#include "core/TException.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 #include "util/Log.h"
 
 namespace vandrel {

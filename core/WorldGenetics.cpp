@@ -7,20 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "core/Clock.h"
-#include "core/TException.h"
+#include "core/GeneticRun.h"
+#include "core/SettingsCheck.h"
 #include "core/WindowLink.h"
 #include "core/World.h"
+#include "demography/StateDB.h"
 #include "genetics/CoalescenceTimes.h"
 #include "genetics/Coalescent.h"
-#include "genetics/GeneticOutputParameters.h"
 #include "genetics/Mutation.h"
 #include "genetics/NexusWriter.h"
 #include "genetics/TDemeCollection.h"
 #include "genetics/TolvaneWriter.h"
 #include "network/Drainage.h"
+#include "util/Clock.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 #include "util/Timer.h"
 
 namespace vandrel {
@@ -35,6 +37,125 @@ std::ofstream openOutput(bool wanted, const std::string& name, std::ios::openmod
         if (!path.empty()) out.open(path, mode);
     }
     return out;
+}
+
+// Tells the window how the coalescent goes. The checks the window asks for (refresh, bitmap series,
+// message pump) come due at known steps, so a generation between them costs one compare.
+class WindowCoalescentMonitor : public CoalescentMonitor {
+public:
+    WindowCoalescentMonitor(WindowLink& window, const TSettings& settings, int replicateNumber)
+        : window_(window), settings_(settings), replicate_(replicateNumber) {}
+
+    bool due(int32_t K) const override { return K >= nextCheck_; }
+
+    void progress(int32_t K, const CoalescentCounters& counters) override {
+        // Intervals below 1 would never fire (or divide by zero): they count as every generation.
+        const int32_t refresh = std::max(window_.refreshInterval(), 1);
+        const bool bitmaps = window_.geneticBitmapSwitch();
+        const int32_t bitmapEvery = bitmaps ? std::max(window_.geneticBitmapInterval(), 1) : INT32_MAX;
+
+        window_.setDisplayTime(counters.clock, false);
+        window_.showCoalescentCounters(counters);
+        if (K % refresh == 0) {
+            window_.syncTimeSlider();
+            window_.showElapsedTime(timer_.elapsed());
+        }
+        if (bitmaps && K % bitmapEvery == 0) {
+            window_.drawImage(Simulation, makeOutputPath("GeneticOutput/GeneticSimulations/GeneticSimulation.bmp",
+                                                         counters.clock, settings_.nbGenerations));
+        }
+        window_.processMessages();
+
+        nextCheck_ = std::min(nextMultiple(K, refresh), nextMultiple(K, heartbeatGenerations));
+        if (bitmaps) nextCheck_ = std::min(nextCheck_, nextMultiple(K, bitmapEvery));
+    }
+
+    void finished(const CoalescentCounters& counters) override {
+        window_.setDisplayTime(counters.clock, true);
+        window_.showCoalescentCounters(counters);
+    }
+
+    void completed() override {
+        if (settings_.coalImageOutput) {
+            window_.drawImage(ReplicateCoalescences, makeOutputPath("GeneticOutput/NumCoal/NumCoal.bmp", replicate_,
+                                                                    settings_.nbGenerations));
+            if (settings_.nbIndepLoci == 1) {
+                window_.drawImage(Genealogy, makeOutputPath("GeneticOutput/CoalTree/CoalTree.bmp", replicate_,
+                                                            settings_.nbGenerations));
+            }
+        }
+        window_.syncTimeSlider();
+    }
+
+private:
+    // Even with long refresh intervals the window hears from the coalescent this often.
+    static constexpr int32_t heartbeatGenerations = 1024;
+
+    static int32_t nextMultiple(int32_t K, int32_t every) {
+        const int64_t next = (static_cast<int64_t>(K) / every + 1) * every;
+        return next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
+    }
+
+    WindowLink& window_;
+    const TSettings& settings_;
+    int replicate_;
+    const myTimer timer_;
+    int32_t nextCheck_ = 0;
+};
+
+}  // namespace
+
+void buildTree(World& world, int replicateNumber) {
+    CoalescentInputs inputs;
+    inputs.stateDB = world.stateDB.get();
+    inputs.drainage = world.drainage.get();
+    inputs.sources = world.getSourcePopulations();
+    inputs.nbGenerations = world.settings.nbGenerations;
+    inputs.maxCoalGenerations = world.settings.maxCoalGenerations;
+    inputs.divergenceTime = world.settings.divergenceTime;
+    inputs.densityOverflow = world.settings.densityOverflow;
+    // The demes of the first replicate decide: the collection's locus count is set when the samples are read.
+    WindowCoalescentMonitor monitor(*world.window, world.settings, replicateNumber);
+    buildTree(world.demes, inputs, world.window ? &monitor : nullptr);
+}
+
+int readGeneticSamples(World& world) {
+    SampleReading reading;
+    reading.linkedLoci = world.settings.nbLinkedLoci;
+    reading.independentLoci = world.settings.nbIndepLoci;
+    reading.lastGeneration = world.settings.nbGenerations;
+    if (world.window) {
+        reading.askOkCancel = [&world](const std::string& text, const std::string& caption) {
+            return world.window->askOkCancel(text, caption);
+        };
+    }
+    if (world.settings.immigrantsOutput) {
+        reading.onUsedSample = [&world](const TSegment& segment) { world.writeImmigrants(segment); };
+    }
+    if (!world.drainage) return 0;
+    return world.demes.ReadGeneticSamples(*world.drainage, *world.getSamplePopulations(), reading);
+}
+
+GeneticOutputParameters outputParametersFrom(const TSettings& settings, const std::string& baseName,
+                                             int sampledGenes) {
+    GeneticOutputParameters p;
+    p.dataType = settings.dataType;
+    p.mutationRate = settings.mutationRate;
+    p.linkedLoci = settings.nbLinkedLoci;
+    p.independentLoci = settings.nbIndepLoci;
+    p.gammaA = settings.gammaA;
+    p.transitionFraction = settings.transitionFraction;
+    p.microsatRange = settings.microsatRange;
+    p.snpMinFreq = settings.snpMinFreq;
+    p.snpMinFreqInSample = settings.snpMinFreqInSample;
+    p.replicates = settings.nbGeneticSims;
+    p.demographicSimulations = settings.nbDemogSims;
+    p.genotypic = settings.genotypicData;
+    p.sampledGenes = sampledGenes;
+    p.baseName = baseName;
+    p.siteRate = p.linkedLoci != 0 ? p.mutationRate / static_cast<float>(p.linkedLoci) : 0.0f;
+    p.gammaFlag = std::fabs(p.gammaA) <= 1e-7f;
+    return p;
 }
 
 class GeneticRun {
@@ -83,6 +204,12 @@ void GeneticRun::run() {
                 oneLocusReplicate(k);
             }
             logStream() << "\n\tdone!\n";
+            // A stop asked for while the replicate pumped messages ends the run between two replicates.
+            if (world_.stopDue() && k < replicates_) {
+                world_.markStopped("after replicate " + std::to_string(k) + " of " + std::to_string(replicates_));
+                completed = false;
+                break;
+            }
         }
     } catch (const TException& error) {
         demes_.resetReplicate();
@@ -143,7 +270,7 @@ void GeneticRun::start() {
     world_.outputBaseName = "GeneticOutput/" + world_.geneticOutputName() + world_.outputSuffix;
     openFiles();
 
-    if (!demes_.ReadGeneticSamples(world_)) throw TException("ReadGeneticSamples() messed up!");
+    if (!readGeneticSamples(world_)) throw TException("ReadGeneticSamples() messed up!");
     sampleSizes_.clear();
     for (int i = 0; i < demes_.sampledDemeCount; ++i) sampleSizes_.push_back(demes_.sampledDemes[i]->sampleSize);
     params_ = outputParametersFrom(s_, world_.outputBaseName, demes_.totalSampleSize);
@@ -179,7 +306,7 @@ void GeneticRun::openFiles() {
 
 void GeneticRun::status(const std::string& text) {
     logStream() << "\n\t" << text;
-    world_.window->showStatus(text);
+    if (world_.window) world_.window->showStatus(text);
 }
 
 int GeneticRun::sprinkle(int simulationNumber) {
@@ -190,7 +317,7 @@ int GeneticRun::sprinkle(int simulationNumber) {
 void GeneticRun::oneLocusReplicate(int k) {
     status(std::to_string(k) + ". of " + std::to_string(replicates_) + " Genetic simulations running...");
     if (s_.coalTimesOutput) writeCoalLineStart(coal_, k);
-    buildTree(demes_, k);
+    buildTree(world_, k);
     const int mutations = sprinkle(k);
     sums_.add(mutationState.treeLength, mutations);
     if (s_.treesOutput) writeTreeFileLines(trueTrees_, mutTrees_, params_, demes_.tree);
@@ -208,7 +335,7 @@ void GeneticRun::oneLocusReplicate(int k) {
 void GeneticRun::multiLocusReplicate(int k) {
     for (int locus = 0; locus < independent_; ++locus) {
         status("Simulation of locus " + std::to_string(locus + 1) + " of " + std::to_string(independent_) + " ...");
-        buildTree(demes_, coalescentCounter_);
+        buildTree(world_, coalescentCounter_);
         if (s_.coalTimesOutput) writeCoalLineStart(coal_, k, locus);
         sprinkle(k);
         copyLocusToMatrix(locus);
@@ -253,8 +380,10 @@ void GeneticRun::reportFailure(const TException& error) {
         for (int l = 0; l < deme.lineageCount; ++l) logStream() << " -> node number " << deme.lineages[l]->id;
         logStream() << std::endl;
     }
-    world_.window->syncTimeSlider();
-    world_.window->showMessage(error.message(), "ERROR: Coalescence");
+    if (world_.window) {
+        world_.window->syncTimeSlider();
+        world_.window->showMessage(error.message(), "ERROR: Coalescence");
+    }
     logStream() << "\tERROR: " << error.message() << std::endl;
 }
 
@@ -266,11 +395,19 @@ void GeneticRun::closeTreeBlocks() {
     if (paup_.is_open()) writePaupFooter(paup_);
 }
 
-}  // namespace
-
 void World::SimulateGeneticData() {
+    const Command command(*this);
+    stopped_ = false;
+    stopRequested_ = false;
+    simulating_ = true;
+    struct EndOfRun {
+        World& world;
+        ~EndOfRun() { world.simulating_ = world.stopRequested_ = false; }
+    } endOfRun{*this};
     guarded("Simulate Genetic Data did not work!", [&] {
         if (!drainage || !stateDB) throw TException("SimulateGeneticData(): the demography has not been simulated!");
+        checkGeneticSettings(settings);
+        seedRandomStream();
         geneticRunError.clear();
         GeneticRun(*this).run();
     });

@@ -1,0 +1,66 @@
+#include "core/SettingsCheck.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "core/Settings.h"
+#include "util/TException.h"
+
+namespace vandrel {
+
+namespace {
+
+template <class Value>
+[[noreturn]] void refuse(const char* field, Value value, const char* reason) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << "Setting '" << field << "' = " << +value << " cannot be used: " << reason << "!";
+    throw TException(text.str());
+}
+
+void finite(const char* field, float value) {
+    if (!std::isfinite(value)) refuse(field, value, "it must be a finite number");
+}
+
+void within(const char* field, float value, float low, float high, const char* reason) {
+    finite(field, value);
+    if (value < low || value > high) refuse(field, value, reason);
+}
+
+void atLeast(const char* field, int32_t value, int32_t minimum, const char* reason) {
+    if (value < minimum) refuse(field, value, reason);
+}
+
+}  // namespace
+
+void checkDemographicSettings(const TSettings& s) {
+    atLeast("carrCap", s.carrCap, 0, "a carrying capacity cannot be negative");
+    atLeast("nbGenerations", s.nbGenerations, 0, "the number of generations cannot be negative");
+    finite("growthRate", s.growthRate);
+    // Beyond -1 the growth step no longer describes a population at all.
+    if (s.growthRate <= -1) refuse("growthRate", s.growthRate, "the growth rate must be greater than -1");
+    within("migrCol", s.migrCol, 0, 1, "a migration rate lies between 0 and 1");
+    within("migrOcc", s.migrOcc, 0, 1, "a migration rate lies between 0 and 1");
+    finite("migrUpDown", s.migrUpDown);
+    if (!(s.migrUpDown > 0)) refuse("migrUpDown", s.migrUpDown, "the upstream migration ratio must be greater than 0");
+}
+
+void checkGeneticSettings(const TSettings& s) {
+    atLeast("nbGeneticSims", s.nbGeneticSims, 0, "the number of genetic simulations cannot be negative");
+    atLeast("maxCoalGenerations", s.maxCoalGenerations, 0, "the number of generations cannot be negative");
+    atLeast("divergenceTime", s.divergenceTime, 0, "a divergence time cannot be negative");
+    finite("mutationRate", s.mutationRate);
+    within("transitionFraction", s.transitionFraction, 0, 1, "a fraction lies between 0 and 1");
+    finite("gammaA", s.gammaA);
+    if (s.gammaA < 0) refuse("gammaA", s.gammaA, "the gamma shape cannot be negative");
+    if (s.gammaA != 0 && s.dataType == DNA) {
+        atLeast("nbRateCategories", s.nbRateCategories, 1, "rate variation needs at least one category");
+    }
+    within("gsmGeometric", s.gsmGeometric, 0, 1, "a probability lies between 0 and 1");
+    within("snpMinFreq", s.snpMinFreq, 0, 1, "a frequency lies between 0 and 1");
+    within("snpMinFreqInSample", s.snpMinFreqInSample, 0, 1, "a frequency lies between 0 and 1");
+}
+
+}  // namespace vandrel

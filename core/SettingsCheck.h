@@ -1,0 +1,13 @@
+// Settings no model can use are refused before a run starts, with the field's name and value, instead
+// of running to a result that means nothing (or into undefined behaviour).
+#pragma once
+
+namespace vandrel {
+
+struct TSettings;
+
+// Both throw TException "Setting '<field>' = <value> cannot be used: <reason>!" for the first bad field.
+void checkDemographicSettings(const TSettings& settings);
+void checkGeneticSettings(const TSettings& settings);
+
+}  // namespace vandrel

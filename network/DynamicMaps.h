@@ -1,0 +1,40 @@
+// The dynamic environment of a drainage: maps that switch groups of segments off and on from given
+// generations. Reading them is the demography's business; here they are plain data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vandrel {
+
+class TSegmentVector;
+struct TSegment;
+
+struct TDynamic {
+    std::string name;
+    std::string path;
+    int32_t generation = 0;
+    bool present = false;
+    std::vector<int32_t> segmentIds;  // ascending, only ids of segments of the drainage
+};
+
+class TDynamicVector {
+public:
+    explicit TDynamicVector(TSegmentVector* owner) : drainage(owner) {}
+    TDynamicVector(const TDynamicVector&) = delete;
+    TDynamicVector& operator=(const TDynamicVector&) = delete;
+
+    // Sets the keep marks of the map's segments in the drainage the maps were read for; segments of
+    // the cut drainage, when there is one, then take the mark of the segment they were cut from.
+    void applyMap(const TDynamic& map) const;
+    // Whether the maps up to `generation` leave the segment (or the one it was cut from) present.
+    bool presentAt(const TSegment& segment, int32_t generation) const;
+
+    std::vector<TDynamic> maps;  // ascending generation, file order among equals
+    int32_t count = 0;
+    TSegmentVector* drainage;          // owner: the drainage as read
+    TSegmentVector* cut = nullptr;     // the drainage cut from the owner, while there is one
+};
+
+}  // namespace vandrel
