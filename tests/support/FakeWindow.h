@@ -1,6 +1,7 @@
 // A window for tests: records what the simulation asks of it and answers from fields the test sets.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,10 @@ public:
     void showElapsedTime(double) override {}
     void showStatus(const std::string& text) override { statusTexts.push_back(text); }
     void showCoalescentCounters(const CoalescentCounters& counters) override { lastCounters = counters; }
-    void processMessages() override { ++messagePumps; }
+    void processMessages() override {
+        ++messagePumps;
+        if (onMessages) onMessages();
+    }
 
     int refreshInterval() override { return refresh; }
     bool bitmapSwitch(DisplayMode mode) override;
@@ -36,6 +40,8 @@ public:
     bool geneticBitmap = false;
     int geneticBitmapEvery = 100;
     bool answerOk = true;
+    // Runs inside every message pump, as a user's click would during a run.
+    std::function<void()> onMessages;
 
     // Records.
     int32_t sliderMin = 0, sliderMax = 0, sliderGenerations = 0;

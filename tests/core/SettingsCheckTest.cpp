@@ -1,0 +1,112 @@
+// Settings no model can use are refused before a run starts, naming the field and its value.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/SettingsCheck.h"
+#include "core/World.h"
+#include "genetics/GeneticParameters.h"
+#include "support/DrainageFixtures.h"
+#include "support/FakeWindow.h"
+#include "support/TestFiles.h"
+#include "util/TException.h"
+
+namespace vandrel {
+namespace {
+
+struct Case {
+    std::function<void(TSettings&)> change;
+    std::string message;
+};
+
+std::string refusal(const std::function<void()>& check) {
+    try {
+        check();
+    } catch (const TException& e) {
+        return e.message();
+    }
+    return "(accepted)";
+}
+
+TSettings usable() {
+    TSettings s;
+    s.carrCap = 100;
+    s.nbGenerations = 10;
+    s.growthRate = 0.2f;
+    s.migrCol = 0.5f;
+    s.migrOcc = 0.1f;
+    s.migrUpDown = 1;
+    s.setDataType(DNA);
+    s.nbGeneticSims = 1;
+    s.maxCoalGenerations = 1000;
+    s.transitionFraction = 0.33f;
+    s.nbRateCategories = 1;
+    return s;
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+TEST(SettingsCheck, DemographicSettingsNoModelCanUseAreRefused) {
+    const std::vector<Case> cases = {
+        {[](TSettings& s) { s.migrUpDown = 0; }, "Setting 'migrUpDown' = 0 cannot be used: the upstream migration ratio must be greater than 0!"},
+        {[](TSettings& s) { s.migrUpDown = -2; }, "Setting 'migrUpDown' = -2 cannot be used: the upstream migration ratio must be greater than 0!"},
+        {[](TSettings& s) { s.migrUpDown = inf; }, "Setting 'migrUpDown' = inf cannot be used: it must be a finite number!"},
+        {[](TSettings& s) { s.migrCol = 1.5f; }, "Setting 'migrCol' = 1.5 cannot be used: a migration rate lies between 0 and 1!"},
+        {[](TSettings& s) { s.migrOcc = -0.1f; }, "Setting 'migrOcc' = -0.1 cannot be used: a migration rate lies between 0 and 1!"},
+        {[](TSettings& s) { s.migrOcc = nan; }, "Setting 'migrOcc' = nan cannot be used: it must be a finite number!"},
+        {[](TSettings& s) { s.growthRate = nan; }, "Setting 'growthRate' = nan cannot be used: it must be a finite number!"},
+        {[](TSettings& s) { s.growthRate = -1; }, "Setting 'growthRate' = -1 cannot be used: the growth rate must be greater than -1!"},
+        {[](TSettings& s) { s.carrCap = -5; }, "Setting 'carrCap' = -5 cannot be used: a carrying capacity cannot be negative!"},
+        {[](TSettings& s) { s.nbGenerations = -1; }, "Setting 'nbGenerations' = -1 cannot be used: the number of generations cannot be negative!"},
+    };
+    EXPECT_EQ(refusal([] { checkDemographicSettings(usable()); }), "(accepted)");
+    for (const Case& c : cases) {
+        TSettings s = usable();
+        c.change(s);
+        EXPECT_EQ(refusal([&] { checkDemographicSettings(s); }), c.message);
+    }
+}
+
+TEST(SettingsCheck, GeneticSettingsNoModelCanUseAreRefused) {
+    const std::vector<Case> cases = {
+        {[](TSettings& s) { s.nbGeneticSims = -1; }, "Setting 'nbGeneticSims' = -1 cannot be used: the number of genetic simulations cannot be negative!"},
+        {[](TSettings& s) { s.mutationRate = inf; }, "Setting 'mutationRate' = inf cannot be used: it must be a finite number!"},
+        {[](TSettings& s) { s.transitionFraction = 2; }, "Setting 'transitionFraction' = 2 cannot be used: a fraction lies between 0 and 1!"},
+        {[](TSettings& s) { s.gammaA = -0.5f; }, "Setting 'gammaA' = -0.5 cannot be used: the gamma shape cannot be negative!"},
+        {[](TSettings& s) { s.gammaA = 0.5f; s.nbRateCategories = 0; }, "Setting 'nbRateCategories' = 0 cannot be used: rate variation needs at least one category!"},
+        {[](TSettings& s) { s.gsmGeometric = 1.5f; }, "Setting 'gsmGeometric' = 1.5 cannot be used: a probability lies between 0 and 1!"},
+        {[](TSettings& s) { s.snpMinFreq = -0.1f; }, "Setting 'snpMinFreq' = -0.1 cannot be used: a frequency lies between 0 and 1!"},
+        {[](TSettings& s) { s.divergenceTime = -3; }, "Setting 'divergenceTime' = -3 cannot be used: a divergence time cannot be negative!"},
+    };
+    EXPECT_EQ(refusal([] { checkGeneticSettings(usable()); }), "(accepted)");
+    for (const Case& c : cases) {
+        TSettings s = usable();
+        c.change(s);
+        EXPECT_EQ(refusal([&] { checkGeneticSettings(s); }), c.message);
+    }
+}
+
+// The run refuses before anything is computed: the database stays as BuildDB left it.
+TEST(SettingsCheck, SimulateDemographyRefusesBeforeItStarts) {
+    test::TempDir dir;
+    test::LogCapture log;
+    test::FakeWindow window;
+    World world(&window, 1);
+    test::writeDrainage(dir, world, test::chain(2));
+    test::useSmallSettings(world, 5);
+    world.BuildWorld();
+    world.BuildDB();
+    world.settings.migrUpDown = 0;
+    EXPECT_EQ(refusal([&] { world.SimulateDemography(); }),
+              "Setting 'migrUpDown' = 0 cannot be used: the upstream migration ratio must be greater than 0!");
+    EXPECT_TRUE(world.dbFresh);
+    EXPECT_EQ(window.messagePumps, 0);
+    EXPECT_FALSE(world.isRunning());
+}
+
+}  // namespace
+}  // namespace vandrel
