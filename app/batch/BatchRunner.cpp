@@ -11,6 +11,7 @@
 #include "app/batch/BatchWindow.h"
 #include "app/batch/Exports.h"
 #include "app/batch/GeoJsonExport.h"
+#include "app/batch/StopSignals.h"
 #include "util/TException.h"
 #include "core/World.h"
 #include "network/Drainage.h"
@@ -118,6 +119,11 @@ public:
 private:
     void runSteps() {
         World world(&window_, options_.seed);
+        window_.attach(&world);
+        struct Detach {
+            BatchWindow& window;
+            ~Detach() { window.attach(nullptr); }
+        } detach{window_};
         world.seedRandomStream();  // the seed opens the log, whatever the run does
         world.settings.loadSettingsFile(options_.projectFile);
         const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
@@ -135,6 +141,7 @@ private:
                 if (!options_.untilGiven) return;
             }
             world.BuildDB();
+            if (stopSignal() != 0) return;
             if (options_.until == Step::Build) {
                 exportTable(options_.exportGeoJson, world, exportGeoJson);
                 return;
@@ -146,6 +153,8 @@ private:
             window_.beginDemography(world.settings.nbGenerations);
             world.SimulateDemography();
             window_.endDemography();
+            // The generations simulated stay in the database, but a cut-short history is no result to export.
+            if (world.wasStopped() || stopSignal() != 0) return;
             logStream() << "Demographic simulation done." << std::endl;
             exportTable(numbered(options_.exportSizes, d, sims), world, exportSizes);
             exportTable(numbered(options_.exportSegments, d, sims), world, exportSegments);
@@ -159,6 +168,7 @@ private:
             window_.finishProgress();
             // The window only shows this in a box; for a script it is a failed command.
             if (!world.geneticRunError.empty()) throw TException(world.geneticRunError);
+            if (world.wasStopped() || stopSignal() != 0) return;
         }
     }
 
@@ -186,6 +196,7 @@ private:
 int runBatch(const BatchOptions& options) {
     const bool progress = !options.quiet && (options.progress || ::isatty(STDERR_FILENO));
     BatchWindow window(options.strict, progress, options.refresh);
+    installStopSignals();
     int status = Success;
     try {
         Run(options, window).execute();
@@ -201,6 +212,10 @@ int runBatch(const BatchOptions& options) {
         status = CommandFailed;
     }
     window.finishProgress();
+    if (status == Success && stopSignal() != 0) {
+        logStream() << "\nStopped by signal " << stopSignal() << "; the files written are complete." << std::endl;
+        status = stoppedBySignal(stopSignal());
+    }
     std::cout << std::flush;
     return status;
 }

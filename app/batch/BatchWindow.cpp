@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "app/batch/StopSignals.h"
+#include "core/World.h"
 #include "util/Log.h"
 #include "util/Timer.h"
 
@@ -19,6 +21,10 @@ void BatchWindow::showStatus(const std::string& text) {
     if (!progress_) return;
     finishProgress();
     std::cerr << text << std::endl;
+}
+
+void BatchWindow::processMessages() {
+    if (stopSignal() != 0 && world_) world_->requestStop();
 }
 
 void BatchWindow::finishProgress() {

@@ -6,6 +6,10 @@
 
 #include "core/WindowLink.h"
 
+namespace vandrel {
+class World;
+}
+
 namespace vandrel::batch {
 
 class BatchWindow : public WindowLink {
@@ -18,7 +22,8 @@ public:
     void showElapsedTime(double seconds) override;
     void showStatus(const std::string& text) override;
     void showCoalescentCounters(const CoalescentCounters&) override {}
-    void processMessages() override {}
+    // A stop signal that has arrived becomes the World's stop request.
+    void processMessages() override;
 
     int refreshInterval() override { return refresh_; }
     bool bitmapSwitch(DisplayMode) override { return false; }
@@ -32,6 +37,8 @@ public:
     void showMessage(const std::string& text, const std::string& caption) override;
 
     bool stoppedByStrict() const { return stoppedByStrict_; }
+    // The World whose run a stop signal ends; none before it exists.
+    void attach(World* world) { world_ = world; }
     void finishProgress();
     // Generation progress lines are shown during a demographic simulation of this many generations.
     void beginDemography(int32_t generations) {
@@ -52,6 +59,7 @@ private:
     bool demography_ = false;
     bool progressLineOpen_ = false;
     bool stoppedByStrict_ = false;
+    World* world_ = nullptr;
 };
 
 }  // namespace vandrel::batch

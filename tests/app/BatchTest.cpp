@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/Command.h"
 #include "support/TestFiles.h"
@@ -278,6 +280,69 @@ TEST(Batch, StrictStopsAtAnUnusableSampleOtherwiseItIsSkipped) {
               std::string::npos)
         << lenient.out;
     EXPECT_NE(lenient.out.find("has not been colonised!"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct Signalled {
+    int status = -1;  // exit status, or -1 when the process did not exit on its own
+    std::string out;
+};
+
+// Starts vandrel-batch, waits until its demographic loop has started and sends it `signal`.
+Signalled stopWith(int signal, const std::string& project, const TempDir& dir) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::freopen(dir.file("stderr.txt").c_str(), "w", stderr);
+        ::execl(VANDREL_BATCH, VANDREL_BATCH, "--seed", "5", "--quiet", project.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    Signalled result;
+    bool sent = false;
+    std::array<char, 4096> buffer{};
+    for (ssize_t n; (n = ::read(out[0], buffer.data(), buffer.size())) > 0;) {
+        result.out.append(buffer.data(), static_cast<std::size_t>(n));
+        if (!sent && result.out.find("Demography simulation over") != std::string::npos) {
+            ::kill(child, signal);
+            sent = true;
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+// SIGINT and SIGTERM end the run at the next generation: the log says where, and the exit status
+// tells a script which signal it was.
+TEST(Batch, StopSignalsEndTheRunAtAGenerationBoundary) {
+    for (const auto& [signal, expected] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const std::string project = copyExample(dir);
+        // Far more generations than the test waits for; the model settles nowhere.
+        std::string text = readFile(project);
+        text.replace(text.find("300\t// number of generations"), 3, "3000000");
+        std::FILE* file = std::fopen(project.c_str(), "w");
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+
+        const Signalled r = stopWith(signal, project, dir);
+        EXPECT_EQ(r.status, expected) << r.out;
+        EXPECT_NE(r.out.find("\nStopped on request after generation "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nStopped by signal " + std::to_string(signal)), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Genetic simulation"), std::string::npos) << "nothing runs after the stop";
+        EXPECT_EQ(readFile(dir.file("stderr.txt")), "");
+    }
 }
 
 }  // namespace
