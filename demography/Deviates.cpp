@@ -63,9 +63,20 @@ struct BinomialCache {
     float pclog = 0.0f;
 };
 
+// The constants of the Poisson rejection for one mean.
+struct PoissonConstants {
+    float sq = 0, alxm = 0, g = 0;
+    bool known = false;
+};
+
+// Every cache of the deviates, in one place so that one reset clears them all. The demographic models
+// alternate between two means (growth, then emigrants), which defeats a single-entry cache; whole-number
+// means up to the largest count keep their Poisson constants in a table.
 struct DeviateCaches {
     PoissonCache poisson;
     BinomialCache binomial;
+    std::vector<PoissonConstants> poissonByMean = std::vector<PoissonConstants>(32768);
+    PoissonConstants otherMean;
 };
 DeviateCaches deviateCaches;
 
@@ -162,11 +173,6 @@ float lnGammaOfCount(float x) {
 
 namespace {
 
-struct PoissonConstants {
-    float sq = 0, alxm = 0, g = 0;
-    bool known = false;
-};
-
 PoissonConstants computePoissonConstants(float xm) {
     PoissonConstants k;
     k.sq = static_cast<float>(c_sqrt(2.0 * xm));
@@ -176,19 +182,15 @@ PoissonConstants computePoissonConstants(float xm) {
     return k;
 }
 
-// The demographic models alternate between two means (growth, then emigrants), which defeats a
-// single-entry cache; whole-number means up to the largest count keep their constants in a table.
 const PoissonConstants& poissonConstants(float xm) {
-    static std::vector<PoissonConstants> table(32768);
-    static PoissonConstants other;
     const auto whole = static_cast<int32_t>(xm);
     if (xm < 32768.0f && static_cast<float>(whole) == xm) {
-        PoissonConstants& k = table[static_cast<std::size_t>(whole)];
+        PoissonConstants& k = deviateCaches.poissonByMean[static_cast<std::size_t>(whole)];
         if (!k.known) k = computePoissonConstants(xm);
         return k;
     }
-    other = computePoissonConstants(xm);
-    return other;
+    deviateCaches.otherMean = computePoissonConstants(xm);
+    return deviateCaches.otherMean;
 }
 
 }  // namespace

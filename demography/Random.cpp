@@ -16,24 +16,10 @@ namespace {
 constexpr int32_t MBIG = 1000000000;
 constexpr int32_t MSEED = 161803398;
 
-
-
-struct WichmannHill {
-    int32_t x = 11, y = 23, z = 137;
-};
-WichmannHill whState;
-
-// The C library's usual linear congruential generator, for replacement seeds.
-uint32_t crandState = 1;
-void csrand(uint32_t seed) { crandState = seed; }
-int32_t crand() {
-    crandState = crandState * 22695477u + 1u;
-    return static_cast<int32_t>((crandState >> 16) & 32767u);
-}
-
+// The first number of the C library's usual linear congruential generator seeded with the time.
 int32_t replacementSeed() {
-    csrand(static_cast<uint32_t>(std::time(nullptr)));
-    return -crand();
+    const uint32_t state = static_cast<uint32_t>(std::time(nullptr)) * 22695477u + 1u;
+    return -static_cast<int32_t>((state >> 16) & 32767u);
 }
 
 }  // namespace

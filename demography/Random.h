@@ -46,7 +46,11 @@ int32_t clockSeed();
 // The control value every caller passes to ran3 after seeding (process-wide, starts at 1).
 inline int32_t ran3Control = 1;
 
-// Wichmann-Hill (AS 183); starts from 11, 23, 137 at every program start.
+// Wichmann-Hill (AS 183); starts from 11, 23, 137 at every program start. Process-wide like ran3.
+struct WichmannHill {
+    int32_t x = 11, y = 23, z = 137;
+};
+inline WichmannHill whState;
 double wh_uniform();
 
 // Puts both streams and every deviate cache back to their state at program start (tests only).

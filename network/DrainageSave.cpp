@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
@@ -61,13 +61,13 @@ public:
     }
 
     void write(const std::string& content) {
-        static std::atomic<unsigned> counter{0};
         const fs::path target(target_);
         int fd = -1;
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
             const std::string candidate =
                 (target.parent_path() / ("." + target.filename().string() + ".saving-" +
-                                         std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                                         std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
+                                         "-" + std::to_string(attempt)))
                     .string();
             fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {

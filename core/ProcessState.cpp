@@ -1,0 +1,23 @@
+#include "core/ProcessState.h"
+
+#include "demography/Random.h"
+#include "demography/StartingConditions.h"
+#include "genetics/Coalescent.h"
+#include "genetics/Mutation.h"
+#include "genetics/Tree.h"
+#include "util/Clock.h"
+#include "util/OutputPath.h"
+
+namespace vandrel {
+
+void resetProcessState() {
+    resetClock();
+    resetRandomState();
+    overflowFactor = 0;
+    resetNodeCounter();
+    resetMutationState();
+    resetCoalescentState();
+    projectFolder.clear();
+}
+
+}  // namespace vandrel

@@ -1,0 +1,32 @@
+// Everything the program keeps process-wide, in one list, with the one reset that puts it all back
+// to how the program starts. Nothing else in the core is mutable at file scope; a World, a settings
+// load or a build changes none of it except where noted.
+//
+// | state                                  | lives in                  | why process-wide                                |
+// |----------------------------------------|---------------------------|-------------------------------------------------|
+// | currentGeneration, currentTimeBP       | util/Clock.h              | the loops, the database, the coalescent and the  |
+// |                                        |                           | window all read the one clock                    |
+// | projectFolder                          | util/OutputPath.h         | put before every project file name; set by a     |
+// |                                        |                           | settings load, which is all a load changes       |
+// | the log stream                         | util/Log.cpp              | one log; redirected by tests and the importer    |
+// | ran3State, ran3Control                 | demography/Random.h       | the one uniform stream; seeded by the first      |
+// |                                        |                           | simulation of a World (or seedRandomStream)      |
+// | whState                                | demography/Random.h       | the gamma site rates' own stream, fixed start    |
+// | deviate caches, gamma caches           | demography/Deviates.cpp,  | parameters of the last draws; change no result   |
+// |                                        | demography/GammaFunctions |                                                  |
+// | overflowFactor                         | demography/StartingCond.. | the starting conditions' spill-over share        |
+// | nodeCounter                            | genetics/Tree.h           | numbers the nodes of the genealogies             |
+// | mutationState                          | genetics/Mutation.h       | what the last mutation pass left for the writers |
+// | coalescentState                        | genetics/Coalescent.h     | the collection being traced and its counters     |
+//
+// Constant tables computed once (the lnGamma table, the fast trigonometry) are not state.
+#pragma once
+
+namespace vandrel {
+
+// Back to program start: the clock, both random streams and every cache, the spill-over share, the
+// node counter, the mutation and coalescent state, and the project folder. The log stream stays
+// wherever its owner pointed it.
+void resetProcessState();
+
+}  // namespace vandrel
