@@ -45,7 +45,8 @@ public:
         for (int k = 1; k <= w.segments + 1; ++k) nodes << "\n" << k << "\t" << 7 + k * 0.001 << "\t" << 46.5;
         std::ofstream segs(folder_.path() / "Segments.txt");
         segs << "Title\nDate\nSegments\nSegID\tFNode\tTNode\tLength\tLon\tLat\t";
-        for (int s = 1; s <= w.segments; ++s) segs << "\n" << s << "\t" << s << "\t" << s + 1 << "\t1000\t" << 7 + s * 0.001 << "\t46.5";
+        for (int s = 1; s <= w.segments; ++s)
+            segs << "\n" << s << "\t" << s << "\t" << s + 1 << "\t1000\t" << 7 + s * 0.001 << "\t46.5";
         std::ofstream sources(folder_.path() / "Sources.pop");
         sources << w.segments << "\n0\nName Size SegID Resize Migration";
         for (int s = 1; s <= w.segments; ++s) sources << "\nS" << s << " 1000 " << s << " 0 0";
@@ -74,13 +75,15 @@ public:
         world_.BuildDB();
         world_.SimulateDemography();
         if (!readGeneticSamples(world_)) throw std::runtime_error("no samples");
-        for (int i = 0; i < world_.demes.sampledDemeCount; ++i) sampleSizes_.push_back(world_.demes.sampledDemes[i]->sampleSize);
+        for (int i = 0; i < world_.demes.sampledDemeCount; ++i)
+            sampleSizes_.push_back(world_.demes.sampledDemes[i]->sampleSize);
     }
 
     // One replicate: genealogy, optionally DNA mutations on 1000 sites, reset.
     void replicate(int k, float mu) {
         buildTree(world_, k);
-        if (mu > 0) sprinkle_mutations(world_.demes.tree, sampleSizes_, mu, 0, 1000, DNA, 0, 0.33f, 0, 0, 0, k);
+        if (mu > 0)
+            sprinkle_mutations(world_.demes.tree, sampleSizes_, mu, 0, 1000, DNA, 0, 0.33f, 0, 0, 0, k);
         world_.demes.resetReplicate();
     }
 
@@ -105,12 +108,24 @@ void runWorkload(benchmark::State& state, const Workload& w, float mu) {
     state.counters["db_stored_MB"] = chain.db().bytesStored() / 1e6;
 }
 
-void BM_W1_OneDeme(benchmark::State& state) { runWorkload(state, W1, 0); }
-void BM_W1_OneDeme_DNA(benchmark::State& state) { runWorkload(state, W1, 0.0011f); }
-void BM_W2_Chain100(benchmark::State& state) { runWorkload(state, W2, 0); }
-void BM_W2_Chain100_DNA(benchmark::State& state) { runWorkload(state, W2, 1e-5f); }
-void BM_W3_Chain1000(benchmark::State& state) { runWorkload(state, W3, 0); }
-void BM_W3_Chain1000_DNA(benchmark::State& state) { runWorkload(state, W3, 5e-7f); }
+void BM_W1_OneDeme(benchmark::State& state) {
+    runWorkload(state, W1, 0);
+}
+void BM_W1_OneDeme_DNA(benchmark::State& state) {
+    runWorkload(state, W1, 0.0011f);
+}
+void BM_W2_Chain100(benchmark::State& state) {
+    runWorkload(state, W2, 0);
+}
+void BM_W2_Chain100_DNA(benchmark::State& state) {
+    runWorkload(state, W2, 1e-5f);
+}
+void BM_W3_Chain1000(benchmark::State& state) {
+    runWorkload(state, W3, 0);
+}
+void BM_W3_Chain1000_DNA(benchmark::State& state) {
+    runWorkload(state, W3, 5e-7f);
+}
 
 BENCHMARK(BM_W1_OneDeme)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_W1_OneDeme_DNA)->Unit(benchmark::kMillisecond);

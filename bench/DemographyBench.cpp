@@ -24,7 +24,8 @@ void BM_Demography(benchmark::State& state) {
     setLogStream(&quiet);
     ScratchFolder folder("vandrel-bench-demography");
     writeBinaryDrainage(folder.path(), kSegments);
-    std::ofstream(folder.path() / "Sources.pop") << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
+    std::ofstream(folder.path() / "Sources.pop")
+        << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
 
     NullWindow window;
     World world(&window, 1);
@@ -46,8 +47,9 @@ void BM_Demography(benchmark::State& state) {
         world.SimulateDemography();
         quiet.str("");
     }
-    state.counters["ns_per_segment_generation"] = benchmark::Counter(
-        double(kSegments) * kGenerations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_segment_generation"] =
+        benchmark::Counter(double(kSegments) * kGenerations,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["db_MB"] = StateDB::bytesNeeded(*world.drainage, kGenerations) / 1e6;
     state.counters["colonised"] = double(world.drainage->findSegment(kSegments)->firstArrival(1));
 }

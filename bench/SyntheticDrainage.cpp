@@ -1,8 +1,9 @@
 #include "bench/SyntheticDrainage.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/World.h"
 #include "util/OutputPath.h"
@@ -22,8 +23,8 @@ void writeBinaryDrainage(const std::filesystem::path& folder, int n) {
     segments << "Title: file with all segments\nDate: Mon Jan 05 14:03:07 2004\nSegments: " << n
              << "\nSegID\tFNode\tTNode\tLength\tLon\tLat\t";
     for (int s = 1; s <= n; ++s) {
-        std::snprintf(line, sizeof line, "\n%d\t%d\t%d\t%d\t%.5f\t%.5f", s, s + 1, (s + 1) / 2, 500 + s % 1500,
-                      5.0 + (s % 991) * 0.001, 45.0 + s * 1e-5);
+        std::snprintf(line, sizeof line, "\n%d\t%d\t%d\t%d\t%.5f\t%.5f", s, s + 1, (s + 1) / 2,
+                      500 + s % 1500, 5.0 + (s % 991) * 0.001, 45.0 + s * 1e-5);
         segments << line;
     }
 }

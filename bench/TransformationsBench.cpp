@@ -9,8 +9,8 @@
 
 #include "bench/SyntheticDrainage.h"
 #include "core/World.h"
-#include "network/Drainage.h"
 #include "core/WorldOperations.h"
+#include "network/Drainage.h"
 #include "network/Transformations.h"
 #include "support/NullWindow.h"
 #include "util/Log.h"

@@ -2,22 +2,20 @@
 // to how the program starts. Nothing else in the core is mutable at file scope; a World, a settings
 // load or a build changes none of it except where noted.
 //
-// | state                                  | lives in                  | why process-wide                                |
-// |----------------------------------------|---------------------------|-------------------------------------------------|
-// | currentGeneration, currentTimeBP       | util/Clock.h              | the loops, the database, the coalescent and the  |
-// |                                        |                           | window all read the one clock                    |
-// | projectFolder                          | util/OutputPath.h         | put before every project file name; set by a     |
-// |                                        |                           | settings load, which is all a load changes       |
-// | the log stream                         | util/Log.cpp              | one log; redirected by tests and the importer    |
-// | ran3State, ran3Control                 | demography/Random.h       | the one uniform stream; seeded by the first      |
-// |                                        |                           | simulation of a World (or seedRandomStream)      |
-// | whState                                | demography/Random.h       | the gamma site rates' own stream, fixed start    |
-// | deviate caches, gamma caches           | demography/Deviates.cpp,  | parameters of the last draws; change no result   |
-// |                                        | demography/GammaFunctions |                                                  |
-// | overflowFactor                         | demography/StartingCond.. | the starting conditions' spill-over share        |
-// | nodeCounter                            | genetics/Tree.h           | numbers the nodes of the genealogies             |
-// | mutationState                          | genetics/Mutation.h       | what the last mutation pass left for the writers |
-// | coalescentState                        | genetics/Coalescent.h     | the collection being traced and its counters     |
+// - currentGeneration, currentTimeBP (util/Clock.h): the loops, the database, the coalescent and the
+//   window all read the one clock.
+// - projectFolder (util/OutputPath.h): put before every project file name; a settings load sets it,
+//   and that is all a load changes.
+// - the log stream (util/Log.cpp): one log, redirected by tests and the importer.
+// - ran3State, ran3Control (demography/Random.h): the one uniform stream, seeded by the first
+//   simulation of a World (or World::seedRandomStream).
+// - whState (demography/Random.h): the gamma site rates' own stream, with a fixed start.
+// - the deviate and gamma caches (demography/Deviates.cpp, GammaFunctions.cpp): parameters of the
+//   last draws; they change no result.
+// - overflowFactor (demography/StartingConditions.h): the spill-over share of the starting conditions.
+// - nodeCounter (genetics/Tree.h): numbers the nodes of the genealogies.
+// - mutationState (genetics/Mutation.h): what the last mutation pass left for the writers.
+// - coalescentState (genetics/Coalescent.h): the collection being traced and its counters.
 //
 // Constant tables computed once (the lnGamma table, the fast trigonometry) are not state.
 #pragma once

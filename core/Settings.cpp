@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "util/TException.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 #include "util/my_string.h"
 
 namespace vandrel {

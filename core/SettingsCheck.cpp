@@ -44,7 +44,8 @@ void checkDemographicSettings(const TSettings& s) {
     within("migrCol", s.migrCol, 0, 1, "a migration rate lies between 0 and 1");
     within("migrOcc", s.migrOcc, 0, 1, "a migration rate lies between 0 and 1");
     finite("migrUpDown", s.migrUpDown);
-    if (!(s.migrUpDown > 0)) refuse("migrUpDown", s.migrUpDown, "the upstream migration ratio must be greater than 0");
+    if (!(s.migrUpDown > 0))
+        refuse("migrUpDown", s.migrUpDown, "the upstream migration ratio must be greater than 0");
 }
 
 void checkGeneticSettings(const TSettings& s) {

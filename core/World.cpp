@@ -44,7 +44,9 @@ World::Command::Command(World& world) : world_(world) {
     world_.running_ = true;
 }
 
-World::Command::~Command() { world_.running_ = false; }
+World::Command::~Command() {
+    world_.running_ = false;
+}
 
 World::World(WindowLink* owner, std::optional<int32_t> seed)
     : window(owner), seed_(seed ? -*seed : clockSeed()) {}
@@ -115,7 +117,8 @@ void World::buildDrainage() {
     clearWorld();
     drainage = readDrainage(projectFolder + settings.nodeFile, projectFolder + settings.segmentFile);
     if (settings.dynamicEnvironment) {
-        drainage->dynamic = readDynamicEnvironment(*drainage, projectFolder + settings.dynamicEnvFile, projectFolder);
+        drainage->dynamic =
+            readDynamicEnvironment(*drainage, projectFolder + settings.dynamicEnvFile, projectFolder);
     }
     if (drainage->size() == 0) throw TException("The drainage contains no segments!");
     if (settings.segmentLength != 0) {

@@ -118,7 +118,7 @@ private:
     int32_t seed_;                             // the control value ran3 is seeded with, once
     bool seeded_ = false;
     bool running_ = false;
-    bool simulating_ = false;                  // a stop request is only taken while a simulation runs
+    bool simulating_ = false;  // a stop request is only taken while a simulation runs
     bool stopRequested_ = false;
     bool stopped_ = false;
     int32_t lastStoredGeneration_ = -1;

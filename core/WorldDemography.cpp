@@ -4,10 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "util/Clock.h"
-#include "util/TException.h"
-#include "core/WindowLink.h"
 #include "core/SettingsCheck.h"
+#include "core/WindowLink.h"
 #include "core/World.h"
 #include "demography/DemographicModel.h"
 #include "demography/Dynamic.h"
@@ -15,8 +13,10 @@
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
+#include "util/Clock.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 #include "util/Timer.h"
 
 namespace vandrel {
@@ -92,8 +92,8 @@ std::unique_ptr<PopulationVector> readPopulations(TSegmentVector* drainage, cons
 
 PopulationVector* World::getSourcePopulations() {
     if (!sourcePopulations) {
-        sourcePopulations =
-            readPopulations(drainage.get(), projectFolder + settings.initialPopFile, PopulationKind::Source, window);
+        sourcePopulations = readPopulations(drainage.get(), projectFolder + settings.initialPopFile,
+                                            PopulationKind::Source, window);
     }
     return sourcePopulations.get();
 }
@@ -106,7 +106,9 @@ PopulationVector* World::getSamplePopulations() {
     return samplePopulations.get();
 }
 
-Populations World::populations() { return {getSamplePopulations(), getSourcePopulations()}; }
+Populations World::populations() {
+    return {getSamplePopulations(), getSourcePopulations()};
+}
 
 void World::SetStartingConditions() {
     const Command command(*this);
@@ -138,8 +140,8 @@ void World::setStartingConditions() {
         ChangeGlobalK(stateDB->segments, settings.carrCap);
         SetInitialDensities(*getSourcePopulations(), settings.densityOverflow, settings.overflowRate);
         AddInitialDensitiesToDB(stateDB->segments);
-        logStream() << "\nSet starting conditions ... done (Duration: " << durationText(timer.elapsed()) << ")"
-                    << std::endl;
+        logStream() << "\nSet starting conditions ... done (Duration: " << durationText(timer.elapsed())
+                    << ")" << std::endl;
     });
 }
 

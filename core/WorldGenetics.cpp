@@ -61,8 +61,9 @@ public:
             window_.showElapsedTime(timer_.elapsed());
         }
         if (bitmaps && K % bitmapEvery == 0) {
-            window_.drawImage(Simulation, makeOutputPath("GeneticOutput/GeneticSimulations/GeneticSimulation.bmp",
-                                                         counters.clock, settings_.nbGenerations));
+            window_.drawImage(Simulation,
+                              makeOutputPath("GeneticOutput/GeneticSimulations/GeneticSimulation.bmp",
+                                             counters.clock, settings_.nbGenerations));
         }
         window_.processMessages();
 
@@ -77,8 +78,8 @@ public:
 
     void completed() override {
         if (settings_.coalImageOutput) {
-            window_.drawImage(ReplicateCoalescences, makeOutputPath("GeneticOutput/NumCoal/NumCoal.bmp", replicate_,
-                                                                    settings_.nbGenerations));
+            window_.drawImage(ReplicateCoalescences, makeOutputPath("GeneticOutput/NumCoal/NumCoal.bmp",
+                                                                    replicate_, settings_.nbGenerations));
             if (settings_.nbIndepLoci == 1) {
                 window_.drawImage(Genealogy, makeOutputPath("GeneticOutput/CoalTree/CoalTree.bmp", replicate_,
                                                             settings_.nbGenerations));
@@ -206,7 +207,8 @@ void GeneticRun::run() {
             logStream() << "\n\tdone!\n";
             // A stop asked for while the replicate pumped messages ends the run between two replicates.
             if (world_.stopDue() && k < replicates_) {
-                world_.markStopped("after replicate " + std::to_string(k) + " of " + std::to_string(replicates_));
+                world_.markStopped("after replicate " + std::to_string(k) + " of " +
+                                   std::to_string(replicates_));
                 completed = false;
                 break;
             }
@@ -230,7 +232,8 @@ void GeneticRun::run() {
         // The replicates written stay readable: their blocks are closed, without the run's summaries.
         closeTreeBlocks();
     }
-    logStream() << "\nGenetic simulation done. (Duration: " << durationText(timer.elapsed()) << ")" << std::endl;
+    logStream() << "\nGenetic simulation done. (Duration: " << durationText(timer.elapsed()) << ")"
+                << std::endl;
 }
 
 void GeneticRun::start() {
@@ -246,15 +249,16 @@ void GeneticRun::start() {
     snpFreqInSample_ = s_.snpMinFreqInSample;
     independent_ = s_.nbIndepLoci;
     dataType_ = s_.dataType;
-    if (independent_ < 1) throw TException("SimulateGeneticData():Not enough lineages to perform coalescence!");
+    if (independent_ < 1)
+        throw TException("SimulateGeneticData():Not enough lineages to perform coalescence!");
     // Values no marker model can work with are refused before any file is made.
     if (linked_ < 0) {
         throw TException("SimulateGeneticData(): the number of linked loci must not be negative (" +
                          std::to_string(linked_) + ")!");
     }
     if (!(mu_ >= 0)) {
-        throw TException("SimulateGeneticData(): the mutation rate must not be negative (" + std::to_string(mu_) +
-                         ")!");
+        throw TException("SimulateGeneticData(): the mutation rate must not be negative (" +
+                         std::to_string(mu_) + ")!");
     }
     if (dataType_ == MICROSAT && microsatRange_ < 0) {
         throw TException("SimulateGeneticData(): the microsatellite range must not be negative (" +
@@ -272,7 +276,8 @@ void GeneticRun::start() {
 
     if (!readGeneticSamples(world_)) throw TException("ReadGeneticSamples() messed up!");
     sampleSizes_.clear();
-    for (int i = 0; i < demes_.sampledDemeCount; ++i) sampleSizes_.push_back(demes_.sampledDemes[i]->sampleSize);
+    for (int i = 0; i < demes_.sampledDemeCount; ++i)
+        sampleSizes_.push_back(demes_.sampledDemes[i]->sampleSize);
     params_ = outputParametersFrom(s_, world_.outputBaseName, demes_.totalSampleSize);
     params_.demographicSimulation = world_.demographicSimulation;
     // Written once the samples are known, so that it counts this run's taxa and demes.
@@ -310,8 +315,8 @@ void GeneticRun::status(const std::string& text) {
 }
 
 int GeneticRun::sprinkle(int simulationNumber) {
-    return sprinkle_mutations(demes_.tree, sampleSizes_, mu_, gsm_, linked_, dataType_, alpha_, kappa_, microsatRange_,
-                              snpFreq_, snpFreqInSample_, simulationNumber);
+    return sprinkle_mutations(demes_.tree, sampleSizes_, mu_, gsm_, linked_, dataType_, alpha_, kappa_,
+                              microsatRange_, snpFreq_, snpFreqInSample_, simulationNumber);
 }
 
 void GeneticRun::oneLocusReplicate(int k) {
@@ -334,7 +339,8 @@ void GeneticRun::oneLocusReplicate(int k) {
 
 void GeneticRun::multiLocusReplicate(int k) {
     for (int locus = 0; locus < independent_; ++locus) {
-        status("Simulation of locus " + std::to_string(locus + 1) + " of " + std::to_string(independent_) + " ...");
+        status("Simulation of locus " + std::to_string(locus + 1) + " of " + std::to_string(independent_) +
+               " ...");
         buildTree(world_, coalescentCounter_);
         if (s_.coalTimesOutput) writeCoalLineStart(coal_, k, locus);
         sprinkle(k);
@@ -405,7 +411,8 @@ void World::SimulateGeneticData() {
         ~EndOfRun() { world.simulating_ = world.stopRequested_ = false; }
     } endOfRun{*this};
     guarded("Simulate Genetic Data did not work!", [&] {
-        if (!drainage || !stateDB) throw TException("SimulateGeneticData(): the demography has not been simulated!");
+        if (!drainage || !stateDB)
+            throw TException("SimulateGeneticData(): the demography has not been simulated!");
         checkGeneticSettings(settings);
         seedRandomStream();
         geneticRunError.clear();

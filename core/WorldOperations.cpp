@@ -42,13 +42,15 @@ void resizeToDrainageWithSample(World& world) {
 }
 
 void resizeByDeletingUpperMostSeg(World& world, int32_t rounds) {
-    transform(world, "resizeByDeletingUpperMostSeg() did not work!",
-              [rounds](TSegmentVector& d, const Populations& p) { resizeByDeletingUpperMostSeg(d, p, rounds); });
+    transform(
+        world, "resizeByDeletingUpperMostSeg() did not work!",
+        [rounds](TSegmentVector& d, const Populations& p) { resizeByDeletingUpperMostSeg(d, p, rounds); });
 }
 
 void resizeSmallestDrainageWithSideSeg(World& world, int32_t depth) {
-    transform(world, "resizeSmallestDrainageWithSideSeg() did not work!",
-              [depth](TSegmentVector& d, const Populations& p) { resizeSmallestDrainageWithSideSeg(d, p, depth); });
+    transform(
+        world, "resizeSmallestDrainageWithSideSeg() did not work!",
+        [depth](TSegmentVector& d, const Populations& p) { resizeSmallestDrainageWithSideSeg(d, p, depth); });
 }
 
 void deleteSegment(World& world, TSegment* segment) {

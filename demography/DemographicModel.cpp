@@ -5,22 +5,22 @@
 #include <stdexcept>
 #include <string>
 
-#include "util/Clock.h"
 #include "demography/DemographicParameters.h"
-#include "util/Counts.h"
-#include "util/TException.h"
 #include "demography/Deviates.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
+#include "util/Clock.h"
+#include "util/Counts.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
 namespace {
 
 [[noreturn, gnu::cold, gnu::noinline]] void beyondCounts(const TSegment& segment, const char* what) {
-    throw TException(std::string("The ") + what + " of segment " + std::to_string(segment.id) + " at generation " +
-                     std::to_string(currentGeneration) +
+    throw TException(std::string("The ") + what + " of segment " + std::to_string(segment.id) +
+                     " at generation " + std::to_string(currentGeneration) +
                      " is beyond the largest count 32767; lower the carrying capacity (K = " +
                      std::to_string(segment.state.K) + ")!");
 }

@@ -17,7 +17,8 @@ public:
     explicit DemographicModel(const DemographicParameters& settings) : settings_(settings) {}
 
     static void clearBalances(const std::vector<TSegment*>& segments);
-    // Throws "runMigrationModel(): unknown demographic model!" before touching anything for a model outside 1-4.
+    // Throws "runMigrationModel(): unknown demographic model!" before touching anything for a model outside
+    // 1-4.
     void runMigrationModel(const std::vector<TSegment*>& segments, int32_t model);
     static void applyBalances(const std::vector<TSegment*>& segments, int32_t generation);
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "util/TException.h"
 #include "demography/FloatMath.h"
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
@@ -277,8 +277,8 @@ float binomial_dev(float pp, int n) {
                 em = sq * y + am;
             } while (em < 0.0 || em >= (c.en + 1.0));
             em = floorCount(em);
-            const float exponent = c.oldg - lnGammaOfWhole(em) - lnGammaOfWhole(c.en - em) + em * c.plog +
-                                   (c.en - em) * c.pclog;
+            const float exponent =
+                c.oldg - lnGammaOfWhole(em) - lnGammaOfWhole(c.en - em) + em * c.plog + (c.en - em) * c.pclog;
             accepted = atMostRoundedExp(uniform(), 1.2 * sq * (1.0 + y * y), exponent);
         } while (!accepted);
         bnl = em;

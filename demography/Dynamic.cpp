@@ -13,10 +13,10 @@
 #include <system_error>
 #include <utility>
 
-#include "util/TException.h"
 #include "network/Drainage.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 #include "util/Timer.h"
 #include "util/my_string.h"
 

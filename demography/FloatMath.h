@@ -86,7 +86,8 @@ inline bool atMostRoundedExp(double u, double factor, double exponent) {
     const double estimate = factor * fast;
     const bool below = u < estimate * (1 - slack);
     const bool above = u > estimate * (1 + slack);
-    if (below != above) [[likely]] return below;
+    if (below != above) [[likely]]
+        return below;
     return u <= static_cast<float>(factor * std::exp(exponent));
 }
 

@@ -7,10 +7,10 @@
 #include <new>
 #include <ostream>
 
-#include "util/TException.h"
 #include "demography/Deviates.h"
 #include "demography/Random.h"
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel {
 

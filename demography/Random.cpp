@@ -49,7 +49,9 @@ double ran3Seed(int32_t& idum) {
     return ran3(idum);
 }
 
-void ran3Strange(double value) { logStream() << " ** strange ran3:" << value << std::endl; }
+void ran3Strange(double value) {
+    logStream() << " ** strange ran3:" << value << std::endl;
+}
 
 void initialize_ran3(int32_t seed) {
     if (seed < 0 && seed >= -MSEED) {

@@ -26,14 +26,16 @@ void ran3Strange(double value);
 // Inline: the coalescent draws once per lineage and generation.
 inline double ran3(int32_t& idum) {
     Ran3State& s = ran3State;
-    if (idum < 0 || !s.initialised) [[unlikely]] return ran3Seed(idum);
+    if (idum < 0 || !s.initialised) [[unlikely]]
+        return ran3Seed(idum);
     if (++s.inext == 56) s.inext = 1;
     if (++s.inextp == 56) s.inextp = 1;
     int32_t mj = s.ma[s.inext] - s.ma[s.inextp];
     if (mj < 0) mj += 1000000000;
     s.ma[s.inext] = mj;
     const double result = mj * 1e-9;
-    if (result >= 1) [[unlikely]] ran3Strange(result);
+    if (result >= 1) [[unlikely]]
+        ran3Strange(result);
     return result;
 }
 

@@ -3,12 +3,12 @@
 #include <ostream>
 #include <unordered_set>
 
-#include "util/Clock.h"
-#include "util/TException.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
+#include "util/Clock.h"
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel {
 

@@ -1,15 +1,16 @@
 #include "demography/StateDB.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 
-#include "util/TException.h"
 #include "network/Drainage.h"
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
@@ -27,7 +28,9 @@ StatesOfCell::StatesOfCell(TSegment* cellSegment, StateDB* owner, std::size_t sl
     segment->cellStates = this;
 }
 
-TimeStoFull StatesOfCell::sizes() const { return {db, offset, db->nbGenerations + 1}; }
+TimeStoFull StatesOfCell::sizes() const {
+    return {db, offset, db->nbGenerations + 1};
+}
 
 TimeStoFull StatesOfCell::immigrants(int32_t neighbour) const {
     return {db, offset + 1 + std::size_t(neighbour), db->nbGenerations + 1};
@@ -46,13 +49,16 @@ double physicalMemoryBytes() {
     return pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 1e18;
 }
 
-std::string megabytes(double bytes) { return std::to_string(static_cast<long long>(bytes / 1e6 + 0.5)) + " MB"; }
+std::string megabytes(double bytes) {
+    return std::to_string(static_cast<long long>(bytes / 1e6 + 0.5)) + " MB";
+}
 
 // Refuses a database that cannot fit in memory before anything is allocated: on Linux a huge
 // allocation may seem to succeed and the process is only killed when the pages are touched.
 // A stochastic or changing demography stores every generation in a row of its own; one that settles
 // shares rows. Only the first kind can be refused before it runs.
-void checkFits(const TSegmentVector& drainage, bool everyGenerationDiffers, int32_t nbGenerations, double budget) {
+void checkFits(const TSegmentVector& drainage, bool everyGenerationDiffers, int32_t nbGenerations,
+               double budget) {
     if (nbGenerations < 0) {
         throw TException("The generation database cannot hold a negative number of generations (" +
                          std::to_string(nbGenerations) + ")!");
@@ -60,10 +66,10 @@ void checkFits(const TSegmentVector& drainage, bool everyGenerationDiffers, int3
     const double index = (double(nbGenerations) + 1) * 2 * sizeof(int32_t);
     const double needed = everyGenerationDiffers ? StateDB::bytesNeeded(drainage, nbGenerations) : 0;
     if (index + needed > budget) {
-        throw TException("The generation database for " + std::to_string(drainage.size()) +
-                         " segments and " + std::to_string(nbGenerations) + " generations needs " +
-                         megabytes(index + needed) + ", more than this computer's memory allows (" +
-                         megabytes(budget) + "); use fewer generations or a coarser drainage!");
+        throw TException("The generation database for " + std::to_string(drainage.size()) + " segments and " +
+                         std::to_string(nbGenerations) + " generations needs " + megabytes(index + needed) +
+                         ", more than this computer's memory allows (" + megabytes(budget) +
+                         "); use fewer generations or a coarser drainage!");
     }
 }
 
@@ -142,18 +148,22 @@ int32_t StateDB::newRow() {
     } else {
         const auto chunk = std::size_t(allocatedRows_ / rowsPerChunk_);
         if (allocatedRows_ % rowsPerChunk_ == 0 && chunk >= chunks_.size()) {
-            const double bytes = double(allocatedRows_ + rowsPerChunk_) * double(rowLength_) * sizeof(int16_t);
+            const double bytes =
+                double(allocatedRows_ + rowsPerChunk_) * double(rowLength_) * sizeof(int16_t);
             try {
                 if (bytes > memoryBudget_) throw std::bad_alloc();
-                chunks_.push_back(std::make_unique<int16_t[]>(std::size_t(rowsPerChunk_) * std::max<std::size_t>(rowLength_, 1)));
+                chunks_.push_back(std::make_unique<int16_t[]>(std::size_t(rowsPerChunk_) *
+                                                              std::max<std::size_t>(rowLength_, 1)));
             } catch (const std::bad_alloc&) {
-                throw TException("The generation database of " + std::to_string(nbCells) + " segments needs more than " +
-                                 megabytes(bytes) + " for " + std::to_string(allocatedRows_) +
+                throw TException("The generation database of " + std::to_string(nbCells) +
+                                 " segments needs more than " + megabytes(bytes) + " for " +
+                                 std::to_string(allocatedRows_) +
                                  " different generations, more than this computer's memory allows; use fewer "
                                  "generations or a coarser drainage!");
             }
         }
-        if (users_.size() < std::size_t(allocatedRows_) + 1) users_.resize(std::size_t(allocatedRows_ + rowsPerChunk_), 0);
+        if (users_.size() < std::size_t(allocatedRows_) + 1)
+            users_.resize(std::size_t(allocatedRows_ + rowsPerChunk_), 0);
         physical = allocatedRows_++;
     }
     std::fill_n(rowAt(physical), rowLength_, int16_t{0});
@@ -194,7 +204,9 @@ void StateDB::repeatPrevious(int32_t t) {
     rowOf_[std::size_t(t)] = previous;
 }
 
-void StateDB::reset() { startRows(nbGenerations); }
+void StateDB::reset() {
+    startRows(nbGenerations);
+}
 
 void StateDB::grow(int32_t generations) {
     if (nbGenerations >= generations) return;
@@ -202,7 +214,8 @@ void StateDB::grow(int32_t generations) {
     const std::vector<int16_t> first(row(0), row(0) + rowLength_);
     startRows(generations);
     std::copy(first.begin(), first.end(), writableRow(0));
-    logStream() << "\nResize db from " << nbGenerations << " to " << generations << " generations!" << std::endl;
+    logStream() << "\nResize db from " << nbGenerations << " to " << generations << " generations!"
+                << std::endl;
     nbGenerations = generations;
 }
 
@@ -217,7 +230,9 @@ void StateDB::recordEmigrants(const TSegment& segment, int32_t t, const int16_t*
     for (int32_t j = 0; j < segment.nbNeighbour; ++j) row[cell.outgoing[std::size_t(j)]] = counts[j];
 }
 
-int16_t TSegment::sizeAt(int32_t generation) const { return stateDB->row(generation)[cellStates->offset]; }
+int16_t TSegment::sizeAt(int32_t generation) const {
+    return stateDB->row(generation)[cellStates->offset];
+}
 
 int16_t TSegment::immigrantsAt(int32_t neighbour, int32_t generation) const {
     return stateDB->row(generation)[cellStates->offset + 1 + std::size_t(neighbour)];

@@ -111,9 +111,9 @@ private:
     void release(int32_t physical);
     void linkOutgoing();
 
-    std::size_t rowLength_ = 0;        // values in a row: all series of all records
-    std::vector<int32_t> rowOf_;       // generation -> stored row
-    std::vector<int32_t> users_;       // stored row -> generations that use it
+    std::size_t rowLength_ = 0;   // values in a row: all series of all records
+    std::vector<int32_t> rowOf_;  // generation -> stored row
+    std::vector<int32_t> users_;  // stored row -> generations that use it
     std::vector<int32_t> freeRows_;
     std::vector<std::unique_ptr<int16_t[]>> chunks_;
     int32_t rowsPerChunk_ = 1;
@@ -121,6 +121,8 @@ private:
     double memoryBudget_ = 0;
 };
 
-inline int16_t TimeStoFull::get(int32_t t) const { return db_->row(t)[slot_]; }
+inline int16_t TimeStoFull::get(int32_t t) const {
+    return db_->row(t)[slot_];
+}
 
 }  // namespace vandrel

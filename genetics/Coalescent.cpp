@@ -11,14 +11,14 @@
 #include <ostream>
 #include <string>
 
-#include "util/Clock.h"
-#include "util/TException.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "genetics/TDemeCollection.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
+#include "util/Clock.h"
 #include "util/Log.h"
+#include "util/TException.h"
 #include "util/my_string.h"
 
 namespace vandrel {

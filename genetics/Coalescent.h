@@ -26,12 +26,12 @@ struct CoalescentCounters {
 // What one genealogy is traced through: the stored demography and the run's settings.
 struct CoalescentInputs {
     const StateDB* stateDB = nullptr;
-    const TSegmentVector* drainage = nullptr;    // the drainage the database was made for
-    const PopulationVector* sources = nullptr;   // the source populations of the demography
-    int32_t nbGenerations = 0;                   // the last stored generation, where tracing starts
+    const TSegmentVector* drainage = nullptr;   // the drainage the database was made for
+    const PopulationVector* sources = nullptr;  // the source populations of the demography
+    int32_t nbGenerations = 0;                  // the last stored generation, where tracing starts
     int32_t maxCoalGenerations = 0;
     int32_t divergenceTime = 0;
-    bool densityOverflow = false;                // the initial populations were spread over neighbours
+    bool densityOverflow = false;  // the initial populations were spread over neighbours
 };
 
 // Whoever watches a coalescent (the window, a batch runner); tests may pass none.

@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
-#include "genetics/GeneticParameters.h"
 #include "demography/Deviates.h"
 #include "demography/GammaFunctions.h"
 #include "demography/Random.h"
+#include "genetics/GeneticParameters.h"
 #include "util/Log.h"
 
 namespace vandrel {

@@ -6,9 +6,9 @@
 #include <new>
 #include <ostream>
 
-#include "util/Clock.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
+#include "util/Clock.h"
 #include "util/Log.h"
 
 namespace vandrel {
@@ -73,7 +73,8 @@ void TDemeCollection::clear() {
     mutationCount = 0;
 }
 
-int TDemeCollection::createDemes(const TSegmentVector& drainage, int linkedLociCount, int independentLociCount) {
+int TDemeCollection::createDemes(const TSegmentVector& drainage, int linkedLociCount,
+                                 int independentLociCount) {
     if (drainage.size() == 0) return 1;
     linkedLoci = linkedLociCount;
     independentLoci = independentLociCount;

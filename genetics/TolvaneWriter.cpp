@@ -111,7 +111,6 @@ void writeProfile(std::ostream& out, const GeneticOutputParameters& params, cons
         << "\t[[Samples]]\n\n";
 }
 
-
 // Where the alleles and hit counts of the replicate are: the leaves and the last pass for one locus,
 // the haplotype matrix for several.
 struct GeneSource {

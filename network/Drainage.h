@@ -46,7 +46,7 @@ struct TSegment {
     TSegNode* fNode = nullptr;  // upper node
     TSegNode* tNode = nullptr;  // lower node
     float length = 0;
-    float lon = 0, lat = 0;     // middle of the segment
+    float lon = 0, lat = 0;  // middle of the segment
 
     // Neighbour table, valid after TSegmentVector::buildNeighbourTables.
     int32_t nbNeighbour = 0;
@@ -64,10 +64,10 @@ struct TSegment {
     State state;
     StatesOfCell* cellStates = nullptr;  // record in the generation database, owned by it
     StateDB* stateDB = nullptr;
-    int32_t cellIndex = -1;              // rank in ascending id, set by the database
+    int32_t cellIndex = -1;  // rank in ascending id, set by the database
     PopulationSource* sourcePop = nullptr;
-    TDeme* deme = nullptr;               // owned by the World's deme collection
-    TSegment* origin = nullptr;          // input segment this one was cut from (fixed-length cut)
+    TDeme* deme = nullptr;       // owned by the World's deme collection
+    TSegment* origin = nullptr;  // input segment this one was cut from (fixed-length cut)
 
     // Where this segment stands in fNode->fromSegments and tNode->toSegments; buildNeighbourTables
     // refreshes them so that back indices come out in linear time. Stale after any list change.

@@ -14,10 +14,10 @@
 #include <system_error>
 #include <vector>
 
-#include "util/TException.h"
 #include "network/Drainage.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 #include "util/Timer.h"
 
 namespace vandrel {
@@ -199,7 +199,8 @@ public:
     TSegNode* find(int32_t id) const {
         if (table_.empty()) return nodes_.find(id);
         const int64_t i = int64_t{id} - lowest_;
-        return i >= 0 && i < static_cast<int64_t>(table_.size()) ? table_[static_cast<std::size_t>(i)] : nullptr;
+        return i >= 0 && i < static_cast<int64_t>(table_.size()) ? table_[static_cast<std::size_t>(i)]
+                                                                 : nullptr;
     }
 
 private:

@@ -5,15 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <system_error>
 
-#include "util/TException.h"
 #include "network/Drainage.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
@@ -65,9 +65,9 @@ public:
         int fd = -1;
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
             const std::string candidate =
-                (target.parent_path() / ("." + target.filename().string() + ".saving-" +
-                                         std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
-                                         "-" + std::to_string(attempt)))
+                (target.parent_path() /
+                 ("." + target.filename().string() + ".saving-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" + std::to_string(attempt)))
                     .string();
             fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {

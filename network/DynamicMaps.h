@@ -33,8 +33,8 @@ public:
 
     std::vector<TDynamic> maps;  // ascending generation, file order among equals
     int32_t count = 0;
-    TSegmentVector* drainage;          // owner: the drainage as read
-    TSegmentVector* cut = nullptr;     // the drainage cut from the owner, while there is one
+    TSegmentVector* drainage;       // owner: the drainage as read
+    TSegmentVector* cut = nullptr;  // the drainage cut from the owner, while there is one
 };
 
 }  // namespace vandrel

@@ -16,11 +16,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "util/TException.h"
 #include "network/Drainage.h"
 #include "network/Geography.h"
 #include "network/Population.h"
 #include "util/Log.h"
+#include "util/TException.h"
 #include "util/Timer.h"
 
 namespace vandrel {
@@ -196,7 +196,8 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
             pop.lat = values.next<float>("latitude");
             // Swapped or projected coordinates would otherwise be placed, silently, on whatever lies nearest.
             if (!(pop.lon >= -180 && pop.lon <= 360 && pop.lat >= -90 && pop.lat <= 90)) {
-                values.fail(cText("position ", pop.lon, " ", pop.lat, " is not a longitude and latitude in degrees"));
+                values.fail(
+                    cText("position ", pop.lon, " ", pop.lat, " is not a longitude and latitude in degrees"));
             }
             TSegment* nearest = nearestSegment(drainage, {pop.lon, pop.lat});
             if (!nearest) values.fail(cText("no segment of the drainage lies near ", pop.lon, " ", pop.lat));
@@ -254,7 +255,8 @@ int32_t ReadPopulations(PopulationVector& collection, const std::string& fileNam
     const std::string failure =
         (kind == PopulationKind::GeneticSample ? "Reading sample file '" : "Reading population file '") +
         fileName + "'!";
-    return guarded(failure.c_str(), [&] { return readPopulationFile(collection, fileName, kind, failure, placementError); });
+    return guarded(failure.c_str(),
+                   [&] { return readPopulationFile(collection, fileName, kind, failure, placementError); });
 }
 
 }  // namespace vandrel

@@ -6,10 +6,10 @@
 namespace vandrel {
 
 struct State {
-    int16_t N = 0;           // population size
-    int16_t K = -1;          // carrying capacity; -1 = not set
-    int16_t BilanMigr = 0;   // migrants received minus migrants sent in this generation
-    float growthRest = 0;    // fractional part of the last growth step
+    int16_t N = 0;          // population size
+    int16_t K = -1;         // carrying capacity; -1 = not set
+    int16_t BilanMigr = 0;  // migrants received minus migrants sent in this generation
+    float growthRest = 0;   // fractional part of the last growth step
 
     void reset() { *this = State{}; }
     void addToBilanMigr(int16_t value) { BilanMigr = static_cast<int16_t>(BilanMigr + value); }

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "util/TException.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
@@ -479,7 +479,8 @@ void resizeByDeletingUpperMostSeg(TSegmentVector& drainage, const Populations& p
         }
         std::sort(touched.begin(), touched.end());
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-        std::sort(doomed.begin(), doomed.end(), [](const TSegment* a, const TSegment* b) { return a->id < b->id; });
+        std::sort(doomed.begin(), doomed.end(),
+                  [](const TSegment* a, const TSegment* b) { return a->id < b->id; });
         // No population stands on a doomed segment: every population's segment is marked as a sample.
         for (TSegment* s : doomed) drainage.eraseSegment(s);
 

@@ -9,7 +9,8 @@ namespace vandrel {
 // number) would be undefined behaviour to convert: `beyond` is called instead and must not return.
 template <class Beyond>
 inline int16_t toCount(float value, Beyond&& beyond) {
-    if (!(value > -32769.0f && value < 32768.0f)) [[unlikely]] beyond();
+    if (!(value > -32769.0f && value < 32768.0f)) [[unlikely]]
+        beyond();
     return static_cast<int16_t>(value);
 }
 

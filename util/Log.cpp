@@ -10,9 +10,13 @@ namespace {
 std::ostream* currentLog = nullptr;
 }
 
-std::ostream& logStream() { return currentLog ? *currentLog : std::cout; }
+std::ostream& logStream() {
+    return currentLog ? *currentLog : std::cout;
+}
 
-void setLogStream(std::ostream* stream) { currentLog = stream; }
+void setLogStream(std::ostream* stream) {
+    currentLog = stream;
+}
 
 void logFailureCause(const char* failureText, const char* cause) {
     logStream() << "\nERROR: " << failureText << "\n\tcause: " << cause << std::endl;

@@ -17,8 +17,8 @@ public:
     my_string(const char* text);         // NOLINT(google-explicit-constructor): texts mix freely
     my_string(const std::string& text);  // NOLINT(google-explicit-constructor)
 
-    static my_string fromInt(long value);     // as printf "%d"
-    static my_string fromFloat(double value); // as printf "%f" (6 decimals), in the C locale
+    static my_string fromInt(long value);      // as printf "%d"
+    static my_string fromFloat(double value);  // as printf "%f" (6 decimals), in the C locale
 
     const std::string& str() const { return text_; }
     const char* c_str() const { return text_.c_str(); }
@@ -39,23 +39,23 @@ public:
     friend bool operator==(const my_string& a, const my_string& b) { return a.text_ == b.text_; }
 
     // Positions count from 0; -1 means none.
-    int find(const my_string& pattern) const;          // -1 for an empty, too long or absent pattern
-    bool contains(const my_string& pattern) const;     // false for an empty pattern
+    int find(const my_string& pattern) const;       // -1 for an empty, too long or absent pattern
+    bool contains(const my_string& pattern) const;  // false for an empty pattern
     int findChar(char c, int from = 0) const;
     int findFirst(char c) const;
     int findLast(char c) const;
     bool containsChar(char c) const;
 
-    void erase(int position, int count);                // nothing when position or count <= 0
+    void erase(int position, int count);  // nothing when position or count <= 0
     my_string removeFirst(const my_string& pattern) const;
-    my_string removeBlanks() const;                     // every blank and tab removed
-    my_string stripComment() const;                     // before the first "//", trailing blanks/tabs cut
-    my_string prefix(int position) const;               // whole text for -1 or beyond the end
-    my_string suffix(int position) const;               // whole text at or beyond the end
-    my_string substring(int from, int to) const;        // [from, to); empty when to < from
-    long toInt() const;                                 // atol; -1 when that is 0 and no "0" occurs
-    my_string fileNamePart() const;                     // after the last '/' or '\\'
-    my_string directoryPart() const;                    // up to and including the last '/' or '\\'
+    my_string removeBlanks() const;               // every blank and tab removed
+    my_string stripComment() const;               // before the first "//", trailing blanks/tabs cut
+    my_string prefix(int position) const;         // whole text for -1 or beyond the end
+    my_string suffix(int position) const;         // whole text at or beyond the end
+    my_string substring(int from, int to) const;  // [from, to); empty when to < from
+    long toInt() const;                           // atol; -1 when that is 0 and no "0" occurs
+    my_string fileNamePart() const;               // after the last '/' or '\\'
+    my_string directoryPart() const;              // up to and including the last '/' or '\\'
 
 private:
     std::string text_;

@@ -14,7 +14,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
 
     app.add_option("PROJECT_FILE", options.projectFile, "The project file (settings and input file names)")
         ->required();
-    app.add_option("--seed", options.seed, "Seed of the random stream, 1 to 161803398 (default: from the clock)")
+    app.add_option("--seed", options.seed,
+                   "Seed of the random stream, 1 to 161803398 (default: from the clock)")
         ->check(CLI::Range(1, 161803398));
     const std::map<std::string, Step> steps{
         {"build", Step::Build}, {"demography", Step::Demography}, {"genetics", Step::Genetics}};
@@ -27,13 +28,16 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
         ->check(CLI::PositiveNumber);
     app.add_option("--export-sizes", options.exportSizes,
                    "After the demography: every segment's size per generation, as a tab-separated table");
-    app.add_option("--export-segments", options.exportSegments,
-                   "After the demography: one tab-separated row per segment (K, first arrival, final size...)");
-    app.add_option("--export-geojson", options.exportGeoJson,
-                   "The drainage as GeoJSON lines with K, first arrival and final size, the populations as points");
+    app.add_option(
+        "--export-segments", options.exportSegments,
+        "After the demography: one tab-separated row per segment (K, first arrival, final size...)");
+    app.add_option(
+        "--export-geojson", options.exportGeoJson,
+        "The drainage as GeoJSON lines with K, first arrival and final size, the populations as points");
     app.add_flag("--paup", options.paup, "Also write the NEXUS/PAUP files of every replicate");
     app.add_flag("--genealogies", options.genealogies, "Also write every genealogy (Tree.tri files)");
-    app.add_flag("--immigrants", options.immigrants, "Also write the immigrant series of the sampled segments");
+    app.add_flag("--immigrants", options.immigrants,
+                 "Also write the immigrant series of the sampled segments");
     // Network operations, applied in the order given after the drainage is loaded.
     struct OperationOption {
         CLI::Option* option;
@@ -42,16 +46,19 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     std::vector<OperationOption> operations;
     const auto flag = [&](const char* name, NetworkOperation operation, const char* help) {
         operations.push_back(
-            {app.add_flag(name)->description(help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll), operation});
+            {app.add_flag(name)->description(help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll),
+             operation});
     };
     const auto valued = [&](const char* name, NetworkOperation operation, const char* help) {
-        CLI::Option* o = app.add_option(name)->description(help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        CLI::Option* o =
+            app.add_option(name)->description(help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         o->type_size(1)->expected(1);
         operations.push_back({o, operation});
         return o;
     };
     flag("--remove-loops", NetworkOperation::RemoveLoops, "Network: remove loops");
-    flag("--keep-sampled", NetworkOperation::KeepSampled, "Network: keep only the parts that hold populations");
+    flag("--keep-sampled", NetworkOperation::KeepSampled,
+         "Network: keep only the parts that hold populations");
     valued("--trim", NetworkOperation::Trim, "Network: delete the uppermost segments, ROUNDS times")
         ->check(CLI::Number);
     valued("--smallest", NetworkOperation::Smallest,

@@ -48,13 +48,17 @@ struct BatchOptions {
     std::string distances;
 
     // Network operations or saves: the drainage is loaded and reshaped before anything else runs.
-    bool reshapesNetwork() const { return !networkSteps.empty() || !saveDrainage.empty() || !distances.empty(); }
+    bool reshapesNetwork() const {
+        return !networkSteps.empty() || !saveDrainage.empty() || !distances.empty();
+    }
 };
 
 // Exit statuses of vandrel-batch.
 enum ExitStatus : int { Success = 0, CommandFailed = 1, WrongUsage = 2, StoppedByStrict = 3 };
 // A run stopped by a signal exits with 128 plus the signal's number (130 for SIGINT, 143 for SIGTERM).
-constexpr int stoppedBySignal(int signal) { return 128 + signal; }
+constexpr int stoppedBySignal(int signal) {
+    return 128 + signal;
+}
 
 // Fills `options` from the command line. Returns an exit status when the run ends here
 // (help, version or wrong usage, reported on the way), nothing when the run should go on.

@@ -1,32 +1,35 @@
 #include "app/batch/BatchRunner.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <vector>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
+#include <vector>
 
 #include "app/batch/BatchWindow.h"
 #include "app/batch/Exports.h"
 #include "app/batch/GeoJsonExport.h"
 #include "app/batch/StopSignals.h"
-#include "util/TException.h"
 #include "core/World.h"
+#include "core/WorldOperations.h"
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "network/Geography.h"
-#include "core/WorldOperations.h"
 #include "network/Transformations.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 
 namespace vandrel::batch {
 
 namespace {
 
-int digits(int value) { return static_cast<int>(std::to_string(value).size()); }
+int digits(int value) {
+    return static_cast<int>(std::to_string(value).size());
+}
 
 // With several demographic simulations every output of simulation d gets "_d" (zero-padded to the
 // digits of their number) before its extension, so that nothing is overwritten.
@@ -59,9 +62,12 @@ void exportTable(const std::string& fileName, World& world, Writer write) {
 void apply(World& world, const NetworkStep& step) {
     TSegmentVector* drainage = world.drainage.get();
     switch (step.operation) {
-        case NetworkOperation::RemoveLoops: return resizeByRemovingLoops(world);
-        case NetworkOperation::KeepSampled: return resizeToDrainageWithSample(world);
-        case NetworkOperation::Trim: return resizeByDeletingUpperMostSeg(world, static_cast<int32_t>(step.value));
+        case NetworkOperation::RemoveLoops:
+            return resizeByRemovingLoops(world);
+        case NetworkOperation::KeepSampled:
+            return resizeToDrainageWithSample(world);
+        case NetworkOperation::Trim:
+            return resizeByDeletingUpperMostSeg(world, static_cast<int32_t>(step.value));
         case NetworkOperation::Smallest:
             return resizeSmallestDrainageWithSideSeg(world, static_cast<int32_t>(step.value));
         case NetworkOperation::DeleteSegment: {
@@ -72,9 +78,12 @@ void apply(World& world, const NetworkStep& step) {
             }
             return deleteSegment(world, segment);
         }
-        case NetworkOperation::Cut: return resizeFixedLengthSegs(world, static_cast<float>(step.value));
-        case NetworkOperation::LengthsFromGeography: return segmentLengthsFromGeography(*drainage);
-        case NetworkOperation::PositionsFromNodes: return segmentPositionsFromNodes(*drainage);
+        case NetworkOperation::Cut:
+            return resizeFixedLengthSegs(world, static_cast<float>(step.value));
+        case NetworkOperation::LengthsFromGeography:
+            return segmentLengthsFromGeography(*drainage);
+        case NetworkOperation::PositionsFromNodes:
+            return segmentPositionsFromNodes(*drainage);
     }
 }
 
@@ -90,7 +99,8 @@ void writeDistances(World& world, const std::string& fileName) {
 std::vector<std::string> filesWrittenSince(std::filesystem::file_time_type start) {
     std::vector<std::string> written;
     for (const char* folder : {"DemographyOutput", "GeneticOutput"}) {
-        const std::filesystem::path root = std::filesystem::path(projectFolder.empty() ? "." : projectFolder) / folder;
+        const std::filesystem::path root =
+            std::filesystem::path(projectFolder.empty() ? "." : projectFolder) / folder;
         std::error_code error;
         if (!std::filesystem::is_directory(root, error)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
@@ -180,8 +190,8 @@ private:
         if (!save) return;
         if (options_.saveDrainage.size() == 2) {
             saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1]);
-            logStream() << "\nDrainage saved to '" << options_.saveDrainage[0] << "' and '" << options_.saveDrainage[1]
-                        << "'." << std::endl;
+            logStream() << "\nDrainage saved to '" << options_.saveDrainage[0] << "' and '"
+                        << options_.saveDrainage[1] << "'." << std::endl;
         }
         if (!options_.distances.empty()) writeDistances(world, options_.distances);
         if (!options_.untilGiven) exportTable(options_.exportGeoJson, world, exportGeoJson);
@@ -213,7 +223,8 @@ int runBatch(const BatchOptions& options) {
     }
     window.finishProgress();
     if (status == Success && stopSignal() != 0) {
-        logStream() << "\nStopped by signal " << stopSignal() << "; the files written are complete." << std::endl;
+        logStream() << "\nStopped by signal " << stopSignal() << "; the files written are complete."
+                    << std::endl;
         status = stoppedBySignal(stopSignal());
     }
     std::cout << std::flush;

@@ -14,9 +14,12 @@ namespace vandrel::batch {
 
 class BatchWindow : public WindowLink {
 public:
-    BatchWindow(bool strict, bool progress, int refresh) : strict_(strict), progress_(progress), refresh_(refresh) {}
+    BatchWindow(bool strict, bool progress, int refresh)
+        : strict_(strict), progress_(progress), refresh_(refresh) {}
 
-    void startTimeSlider(int32_t, int32_t, int32_t sliderGenerations) override { generations_ = sliderGenerations; }
+    void startTimeSlider(int32_t, int32_t, int32_t sliderGenerations) override {
+        generations_ = sliderGenerations;
+    }
     void setDisplayTime(int32_t generation, bool) override { generation_ = generation; }
     void syncTimeSlider() override {}
     void showElapsedTime(double seconds) override;

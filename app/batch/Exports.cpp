@@ -26,8 +26,8 @@ void exportSegments(std::ostream& out, const World& world) {
     out.imbue(std::locale::classic());
     out << "SegID\tFNode\tTNode\tLength\tLon\tLat\tK\tFirstArrival\tFinalSize\tKeep\n";
     for (const TSegment* s : world.stateDB->segments) {
-        out << s->id << '\t' << s->fNode->id << '\t' << s->tNode->id << '\t' << s->length << '\t' << s->lon << '\t'
-            << s->lat << '\t' << s->state.K << '\t' << s->firstArrival(1) << '\t'
+        out << s->id << '\t' << s->fNode->id << '\t' << s->tNode->id << '\t' << s->length << '\t' << s->lon
+            << '\t' << s->lat << '\t' << s->state.K << '\t' << s->firstArrival(1) << '\t'
             << s->sizeAt(world.settings.nbGenerations) << '\t' << (s->keep ? 1 : 0) << '\n';
     }
 }

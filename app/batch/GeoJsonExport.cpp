@@ -40,7 +40,9 @@ std::string number(float value) {
     return std::string(text, result.ptr);
 }
 
-void position(std::ostream& out, float lon, float lat) { out << '[' << number(lon) << ", " << number(lat) << ']'; }
+void position(std::ostream& out, float lon, float lat) {
+    out << '[' << number(lon) << ", " << number(lat) << ']';
+}
 
 void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, int32_t lastGeneration) {
     out << "{\"type\": \"Feature\", \"geometry\": {\"type\": \"LineString\", \"coordinates\": [";
@@ -49,13 +51,15 @@ void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, int32_
     position(out, s.lon, s.lat);
     out << ", ";
     position(out, s.tNode->lon, s.tNode->lat);
-    out << "]}, \"properties\": {\"kind\": \"segment\", \"SegID\": " << s.id << ", \"Length\": " << number(s.length)
-        << ", \"K\": " << s.state.K << ", \"FirstArrival\": " << (simulated ? s.firstArrival(1) : -1)
+    out << "]}, \"properties\": {\"kind\": \"segment\", \"SegID\": " << s.id
+        << ", \"Length\": " << number(s.length) << ", \"K\": " << s.state.K
+        << ", \"FirstArrival\": " << (simulated ? s.firstArrival(1) : -1)
         << ", \"FinalSize\": " << (simulated ? s.sizeAt(lastGeneration) : 0)
         << ", \"Keep\": " << (s.keep ? 1 : 0) << "}}";
 }
 
-void populationFeatures(std::ostream& out, const PopulationVector* populations, const char* kind, bool& first) {
+void populationFeatures(std::ostream& out, const PopulationVector* populations, const char* kind,
+                        bool& first) {
     if (!populations) return;
     for (const auto& p : populations->pops) {
         if (!p->segment) continue;

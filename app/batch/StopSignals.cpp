@@ -28,6 +28,8 @@ void installStopSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-int stopSignal() { return requested; }
+int stopSignal() {
+    return requested;
+}
 
 }  // namespace vandrel::batch

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "app/import/LineLayer.h"
-#include "util/TException.h"
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel::gis {
 

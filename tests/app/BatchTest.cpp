@@ -1,15 +1,15 @@
 // vandrel-batch as a user runs it: exit statuses, error lines and reproducible exports.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "support/Command.h"
 #include "support/TestFiles.h"
@@ -36,9 +36,9 @@ std::string copyExample(const TempDir& dir) {
 TEST(Batch, UsageErrorsExitWithTwo) {
     TempDir dir;
     const std::string project = copyExample(dir);
-    for (const std::string& arguments : {std::string(""), "--no-such-option " + project, "--seed 0 " + project,
-                                         "--seed 161803399 " + project, "--until nowhere " + project,
-                                         "--demog-sims 0 " + project}) {
+    for (const std::string& arguments :
+         {std::string(""), "--no-such-option " + project, "--seed 0 " + project,
+          "--seed 161803399 " + project, "--until nowhere " + project, "--demog-sims 0 " + project}) {
         const Result r = runBatch(arguments, dir);
         EXPECT_EQ(r.status, 2) << arguments << "\n" << r.err;
         EXPECT_FALSE(r.err.empty()) << arguments;
@@ -87,23 +87,31 @@ TEST(Batch, SameSeedGivesIdenticalExports) {
                                   dir);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string both = readFile(dir.file("sizes.tsv")) + readFile(dir.file("segs.tsv"));
-        if (run == 0) first[0] = both;
-        else EXPECT_EQ(both, first[0]);
+        if (run == 0)
+            first[0] = both;
+        else
+            EXPECT_EQ(both, first[0]);
     }
     const std::string sizes = readFile(dir.file("sizes.tsv"));
-    EXPECT_EQ(sizes.rfind("generation\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\n0\t50\t0\t", 0), 0u) << sizes.substr(0, 80);
+    EXPECT_EQ(sizes.rfind("generation\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\n0\t50\t0\t", 0), 0u)
+        << sizes.substr(0, 80);
     EXPECT_EQ(std::count(sizes.begin(), sizes.end(), '\n'), 302);
-    EXPECT_EQ(readFile(dir.file("segs.tsv")).rfind("SegID\tFNode\tTNode\tLength\tLon\tLat\tK\tFirstArrival\tFinalSize\tKeep\n1\t2\t1\t13419.3\t7.55\t47.5\t200\t0\t", 0), 0u);
+    EXPECT_EQ(readFile(dir.file("segs.tsv"))
+                  .rfind("SegID\tFNode\tTNode\tLength\tLon\tLat\tK\tFirstArrival\tFinalSize\tKeep\n1\t2\t1\t1"
+                         "3419.3\t7.55\t47.5\t200\t0\t",
+                         0),
+              0u);
 
-    const Result other = runBatch("--seed 8 --until demography --export-sizes " + dir.file("sizes.tsv") + " " + project, dir);
+    const Result other =
+        runBatch("--seed 8 --until demography --export-sizes " + dir.file("sizes.tsv") + " " + project, dir);
     ASSERT_EQ(other.status, 0);
     EXPECT_NE(readFile(dir.file("sizes.tsv")), sizes);
 }
 
 TEST(Batch, SeveralDemographicSimulationsAreNumbered) {
     TempDir dir;
-    const Result r = runBatch("--seed 3 --until demography --demog-sims 2 --export-sizes " + dir.file("sizes.tsv") +
-                                  " " + copyExample(dir),
+    const Result r = runBatch("--seed 3 --until demography --demog-sims 2 --export-sizes " +
+                                  dir.file("sizes.tsv") + " " + copyExample(dir),
                               dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.file("sizes_1.tsv")));
@@ -136,8 +144,8 @@ TEST(Batch, NetworkOperationsRunInTheirOrderAndSaveTheDrainage) {
     text.replace(text.find("Nodes.txt"), 9, "N.txt");
     text.replace(text.find("Segments.txt"), 12, "S.txt");
     dir.write("saved.txt", text);
-    const Result again = runBatch("--until build --save-drainage " + dir.file("N2.txt") + " " + dir.file("S2.txt") +
-                                      " " + dir.file("saved.txt"),
+    const Result again = runBatch("--until build --save-drainage " + dir.file("N2.txt") + " " +
+                                      dir.file("S2.txt") + " " + dir.file("saved.txt"),
                                   dir);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(readFile(dir.file("S2.txt")).substr(60), readFile(dir.file("S.txt")).substr(60));
@@ -171,7 +179,8 @@ TEST(Batch, GeneticRunsThatCannotRunAreFailures) {
     const Result badType = runBatch("--seed 3 " + project, dir);
     EXPECT_EQ(badType.status, 1);
     EXPECT_EQ(badType.err,
-              "ERROR: SimulateGeneticData(): unknown data type 7 (0: MICROSAT, 1: RFLP, 2: DNA, 3: STANDARD, 4: SNP)!\n");
+              "ERROR: SimulateGeneticData(): unknown data type 7 (0: MICROSAT, 1: RFLP, 2: DNA, 3: STANDARD, "
+              "4: SNP)!\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("GeneticOutput"))) << "no file made for a refused run";
 
     struct Case {
@@ -210,7 +219,8 @@ std::string outputOf(const std::string& command) {
 TEST(Batch, GeoJsonExportOpensInGdal) {
     TempDir dir;
     const std::string geojson = dir.file("drainage.geojson");
-    const Result r = runBatch("--seed 2 --until demography --export-geojson " + geojson + " " + copyExample(dir), dir);
+    const Result r =
+        runBatch("--seed 2 --until demography --export-geojson " + geojson + " " + copyExample(dir), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     // GDAL's own reader: 11 segments, the source and the five samples, with their properties.
     const std::string info = outputOf("ogrinfo -ro -al " + geojson + " 2>&1");
@@ -257,7 +267,8 @@ TEST(Batch, SameSeedGivesIdenticalGeneticOutputs) {
                              "example_GeneSamples_DNA.tmrca", "example_GeneSamples_DNATree_10.tri"}) {
         EXPECT_EQ(first.count(name), 1u) << name;
     }
-    EXPECT_EQ(first["example_GeneSamples_DNA.arb"].size(), 10 * std::string("example_GeneSamples_DNA_1-01.arp\n").size());
+    EXPECT_EQ(first["example_GeneSamples_DNA.arb"].size(),
+              10 * std::string("example_GeneSamples_DNA_1-01.arp\n").size());
 }
 
 TEST(Batch, StrictStopsAtAnUnusableSampleOtherwiseItIsSkipped) {
@@ -275,8 +286,9 @@ TEST(Batch, StrictStopsAtAnUnusableSampleOtherwiseItIsSkipped) {
 
     const Result lenient = runBatch("--seed 5 " + project, dir);
     EXPECT_EQ(lenient.status, 0) << lenient.err;
-    EXPECT_NE(lenient.out.find("[WARNING: Segment(s) not colonised] One or more samples can not be used, as they are "
-                               "not colonized. Do you want to continue? -> OK"),
+    EXPECT_NE(lenient.out.find(
+                  "[WARNING: Segment(s) not colonised] One or more samples can not be used, as they are "
+                  "not colonized. Do you want to continue? -> OK"),
               std::string::npos)
         << lenient.out;
     EXPECT_NE(lenient.out.find("has not been colonised!"), std::string::npos);
@@ -301,7 +313,8 @@ Signalled stopWith(int signal, const std::string& project, const TempDir& dir) {
         ::close(out[0]);
         ::close(out[1]);
         std::freopen(dir.file("stderr.txt").c_str(), "w", stderr);
-        ::execl(VANDREL_BATCH, VANDREL_BATCH, "--seed", "5", "--quiet", project.c_str(), static_cast<char*>(nullptr));
+        ::execl(VANDREL_BATCH, VANDREL_BATCH, "--seed", "5", "--quiet", project.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);

@@ -429,8 +429,8 @@ TEST_F(Import, OutputIsReadBackByTheSimulatorsReader) {
     const Line right{{-0.99, 47.02}, {-1, 47.01}};
     const Imported r = run(geojson(plain({main, left, right})));
     ASSERT_EQ(r.status, 0) << r.errors;
-    const std::unique_ptr<vandrel::TSegmentVector> read = vandrel::readDrainage(nodes(), segments());
-    const vandrel::TSegmentVector& drainage = *read;
+    const std::unique_ptr<vandrel::TSegmentVector> loaded = vandrel::readDrainage(nodes(), segments());
+    const vandrel::TSegmentVector& drainage = *loaded;
     EXPECT_EQ(drainage.size(), 3);
     EXPECT_EQ(drainage.nodes->nodes.size(), 4u);
     EXPECT_EQ(drainage.verify(), "");

@@ -27,7 +27,8 @@ struct Snapshot {
     float overflow;
 
     static Snapshot take() {
-        return {ran3State, ran3Control, currentGeneration, currentTimeBP, nodeCounter, whState, overflowFactor};
+        return {ran3State,   ran3Control, currentGeneration, currentTimeBP,
+                nodeCounter, whState,     overflowFactor};
     }
     bool operator==(const Snapshot& o) const {
         return std::equal(std::begin(ran3.ma), std::end(ran3.ma), std::begin(o.ran3.ma)) &&

@@ -81,7 +81,8 @@ const std::vector<Command> commands = {
     {"SimulateGeneticData", [](World& w, const test::TempDir&) { w.SimulateGeneticData(); }},
     {"resizeByRemovingLoops", [](World& w, const test::TempDir&) { resizeByRemovingLoops(w); }},
     {"resizeToDrainageWithSample", [](World& w, const test::TempDir&) { resizeToDrainageWithSample(w); }},
-    {"resizeByDeletingUpperMostSeg", [](World& w, const test::TempDir&) { resizeByDeletingUpperMostSeg(w, 1); }},
+    {"resizeByDeletingUpperMostSeg",
+     [](World& w, const test::TempDir&) { resizeByDeletingUpperMostSeg(w, 1); }},
     {"resizeSmallestDrainageWithSideSeg",
      [](World& w, const test::TempDir&) { resizeSmallestDrainageWithSideSeg(w, 1); }},
     {"deleteSegment", [](World& w, const test::TempDir&) { deleteSegment(w, w.drainage->findSegment(4)); }},
@@ -93,7 +94,8 @@ const std::vector<Command> commands = {
 TEST_F(RunControlTest, CommandsFromTheMessagePumpAreRefusedWhileARunIsUnderWay) {
     for (const bool genetics : {false, true}) {
         for (const Command& command : commands) {
-            SCOPED_TRACE(std::string(command.name) + (genetics ? " during the genetics" : " during the demography"));
+            SCOPED_TRACE(std::string(command.name) +
+                         (genetics ? " during the genetics" : " during the demography"));
             if (genetics) world.SimulateDemography();
             const TSegmentVector* drainage = world.drainage.get();
             std::string refusal = "(not tried)";

@@ -52,16 +52,26 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 
 TEST(SettingsCheck, DemographicSettingsNoModelCanUseAreRefused) {
     const std::vector<Case> cases = {
-        {[](TSettings& s) { s.migrUpDown = 0; }, "Setting 'migrUpDown' = 0 cannot be used: the upstream migration ratio must be greater than 0!"},
-        {[](TSettings& s) { s.migrUpDown = -2; }, "Setting 'migrUpDown' = -2 cannot be used: the upstream migration ratio must be greater than 0!"},
-        {[](TSettings& s) { s.migrUpDown = inf; }, "Setting 'migrUpDown' = inf cannot be used: it must be a finite number!"},
-        {[](TSettings& s) { s.migrCol = 1.5f; }, "Setting 'migrCol' = 1.5 cannot be used: a migration rate lies between 0 and 1!"},
-        {[](TSettings& s) { s.migrOcc = -0.1f; }, "Setting 'migrOcc' = -0.1 cannot be used: a migration rate lies between 0 and 1!"},
-        {[](TSettings& s) { s.migrOcc = nan; }, "Setting 'migrOcc' = nan cannot be used: it must be a finite number!"},
-        {[](TSettings& s) { s.growthRate = nan; }, "Setting 'growthRate' = nan cannot be used: it must be a finite number!"},
-        {[](TSettings& s) { s.growthRate = -1; }, "Setting 'growthRate' = -1 cannot be used: the growth rate must be greater than -1!"},
-        {[](TSettings& s) { s.carrCap = -5; }, "Setting 'carrCap' = -5 cannot be used: a carrying capacity cannot be negative!"},
-        {[](TSettings& s) { s.nbGenerations = -1; }, "Setting 'nbGenerations' = -1 cannot be used: the number of generations cannot be negative!"},
+        {[](TSettings& s) { s.migrUpDown = 0; },
+         "Setting 'migrUpDown' = 0 cannot be used: the upstream migration ratio must be greater than 0!"},
+        {[](TSettings& s) { s.migrUpDown = -2; },
+         "Setting 'migrUpDown' = -2 cannot be used: the upstream migration ratio must be greater than 0!"},
+        {[](TSettings& s) { s.migrUpDown = inf; },
+         "Setting 'migrUpDown' = inf cannot be used: it must be a finite number!"},
+        {[](TSettings& s) { s.migrCol = 1.5f; },
+         "Setting 'migrCol' = 1.5 cannot be used: a migration rate lies between 0 and 1!"},
+        {[](TSettings& s) { s.migrOcc = -0.1f; },
+         "Setting 'migrOcc' = -0.1 cannot be used: a migration rate lies between 0 and 1!"},
+        {[](TSettings& s) { s.migrOcc = nan; },
+         "Setting 'migrOcc' = nan cannot be used: it must be a finite number!"},
+        {[](TSettings& s) { s.growthRate = nan; },
+         "Setting 'growthRate' = nan cannot be used: it must be a finite number!"},
+        {[](TSettings& s) { s.growthRate = -1; },
+         "Setting 'growthRate' = -1 cannot be used: the growth rate must be greater than -1!"},
+        {[](TSettings& s) { s.carrCap = -5; },
+         "Setting 'carrCap' = -5 cannot be used: a carrying capacity cannot be negative!"},
+        {[](TSettings& s) { s.nbGenerations = -1; },
+         "Setting 'nbGenerations' = -1 cannot be used: the number of generations cannot be negative!"},
     };
     EXPECT_EQ(refusal([] { checkDemographicSettings(usable()); }), "(accepted)");
     for (const Case& c : cases) {
@@ -73,14 +83,26 @@ TEST(SettingsCheck, DemographicSettingsNoModelCanUseAreRefused) {
 
 TEST(SettingsCheck, GeneticSettingsNoModelCanUseAreRefused) {
     const std::vector<Case> cases = {
-        {[](TSettings& s) { s.nbGeneticSims = -1; }, "Setting 'nbGeneticSims' = -1 cannot be used: the number of genetic simulations cannot be negative!"},
-        {[](TSettings& s) { s.mutationRate = inf; }, "Setting 'mutationRate' = inf cannot be used: it must be a finite number!"},
-        {[](TSettings& s) { s.transitionFraction = 2; }, "Setting 'transitionFraction' = 2 cannot be used: a fraction lies between 0 and 1!"},
-        {[](TSettings& s) { s.gammaA = -0.5f; }, "Setting 'gammaA' = -0.5 cannot be used: the gamma shape cannot be negative!"},
-        {[](TSettings& s) { s.gammaA = 0.5f; s.nbRateCategories = 0; }, "Setting 'nbRateCategories' = 0 cannot be used: rate variation needs at least one category!"},
-        {[](TSettings& s) { s.gsmGeometric = 1.5f; }, "Setting 'gsmGeometric' = 1.5 cannot be used: a probability lies between 0 and 1!"},
-        {[](TSettings& s) { s.snpMinFreq = -0.1f; }, "Setting 'snpMinFreq' = -0.1 cannot be used: a frequency lies between 0 and 1!"},
-        {[](TSettings& s) { s.divergenceTime = -3; }, "Setting 'divergenceTime' = -3 cannot be used: a divergence time cannot be negative!"},
+        {[](TSettings& s) { s.nbGeneticSims = -1; },
+         "Setting 'nbGeneticSims' = -1 cannot be used: the number of genetic simulations cannot be "
+         "negative!"},
+        {[](TSettings& s) { s.mutationRate = inf; },
+         "Setting 'mutationRate' = inf cannot be used: it must be a finite number!"},
+        {[](TSettings& s) { s.transitionFraction = 2; },
+         "Setting 'transitionFraction' = 2 cannot be used: a fraction lies between 0 and 1!"},
+        {[](TSettings& s) { s.gammaA = -0.5f; },
+         "Setting 'gammaA' = -0.5 cannot be used: the gamma shape cannot be negative!"},
+        {[](TSettings& s) {
+             s.gammaA = 0.5f;
+             s.nbRateCategories = 0;
+         },
+         "Setting 'nbRateCategories' = 0 cannot be used: rate variation needs at least one category!"},
+        {[](TSettings& s) { s.gsmGeometric = 1.5f; },
+         "Setting 'gsmGeometric' = 1.5 cannot be used: a probability lies between 0 and 1!"},
+        {[](TSettings& s) { s.snpMinFreq = -0.1f; },
+         "Setting 'snpMinFreq' = -0.1 cannot be used: a frequency lies between 0 and 1!"},
+        {[](TSettings& s) { s.divergenceTime = -3; },
+         "Setting 'divergenceTime' = -3 cannot be used: a divergence time cannot be negative!"},
     };
     EXPECT_EQ(refusal([] { checkGeneticSettings(usable()); }), "(accepted)");
     for (const Case& c : cases) {
@@ -101,8 +123,9 @@ TEST(SettingsCheck, SimulateDemographyRefusesBeforeItStarts) {
     world.BuildWorld();
     world.BuildDB();
     world.settings.migrUpDown = 0;
-    EXPECT_EQ(refusal([&] { world.SimulateDemography(); }),
-              "Setting 'migrUpDown' = 0 cannot be used: the upstream migration ratio must be greater than 0!");
+    EXPECT_EQ(
+        refusal([&] { world.SimulateDemography(); }),
+        "Setting 'migrUpDown' = 0 cannot be used: the upstream migration ratio must be greater than 0!");
     EXPECT_TRUE(world.dbFresh);
     EXPECT_EQ(window.messagePumps, 0);
     EXPECT_FALSE(world.isRunning());

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/Settings.h"
-#include "util/TException.h"
 #include "support/TestFiles.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {

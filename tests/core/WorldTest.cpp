@@ -1,14 +1,14 @@
 // The World's build steps, its clock and its output names.
 #include <gtest/gtest.h>
 
-#include "util/Clock.h"
-#include "util/TException.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -17,9 +17,9 @@ using test::FakeWindow;
 using test::LogCapture;
 using test::TempDir;
 
-// A Y of three segments:  1 \
-//                            >-- 3
-//                         2 /
+// A Y of three segments:  1 --.
+//                              >-- 3
+//                         2 --'
 const std::vector<test::SegmentSpec> confluence{{1, 1, 3}, {2, 2, 3}, {3, 3, 4}};
 
 class WorldTest : public ::testing::Test {

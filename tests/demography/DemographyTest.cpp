@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "util/Clock.h"
-#include "util/TException.h"
 #include "core/World.h"
 #include "demography/DemographicModel.h"
 #include "demography/Random.h"
@@ -17,6 +15,8 @@
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -27,9 +27,9 @@ using test::SegmentSpec;
 using test::TempDir;
 
 // Segments 1 and 2 meet at node 3 and flow on as 3, then 4:
-//   1 \
-//      >-- 3 -- 4
-//   2 /
+//   1 --.
+//        >-- 3 -- 4
+//   2 --'
 const std::vector<SegmentSpec> confluenceAndMouth{{1, 1, 3}, {2, 2, 3}, {3, 3, 4}, {4, 4, 5}};
 
 // A small tree with every neighbour kind: two confluences, then a mouth segment.
@@ -295,7 +295,9 @@ TEST_F(DemographicModelTest, LoneSegmentGrowsWithoutEmigrants) {
         generation();
         ASSERT_EQ(seg(1).state.BilanMigr, 0) << "generation " << g;
         ASSERT_GT(seg(1).state.N, previous) << "generation " << g;
-        if (g == 1) EXPECT_EQ(seg(1).state.N, 54);
+        if (g == 1) {
+            EXPECT_EQ(seg(1).state.N, 54);
+        }
         previous = seg(1).state.N;
     }
 }

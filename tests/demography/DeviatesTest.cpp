@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "SampleMoments.h"
-#include "util/TException.h"
 #include "demography/Deviates.h"
 #include "demography/Random.h"
 #include "support/TestFiles.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {

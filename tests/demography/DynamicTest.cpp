@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "util/TException.h"
 #include "core/World.h"
 #include "demography/Dynamic.h"
 #include "network/Drainage.h"
-#include "util/OutputPath.h"
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/OutputPath.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -31,7 +31,7 @@ std::string mapText(const std::string& name, const std::string& present, const s
 
 // Segments 1 ... 8 in a chain, segment 8 the mouth.
 class DynamicTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         test::writeDrainage(dir, world, test::chain(8));
         world.settings.dynamicEnvironment = true;
@@ -94,7 +94,9 @@ TEST_F(DynamicTest, ManyMapsAtFewGenerationsKeepTheirFileOrder) {
         const TDynamic& before = dynamic.maps[i - 1];
         const TDynamic& after = dynamic.maps[i];
         ASSERT_LE(before.generation, after.generation);
-        if (before.generation == after.generation) EXPECT_LT(std::stoi(before.name), std::stoi(after.name));
+        if (before.generation == after.generation) {
+            EXPECT_LT(std::stoi(before.name), std::stoi(after.name));
+        }
     }
 }
 
@@ -264,7 +266,7 @@ TEST_F(DynamicTest, PresentAtFollowsTheLastMapReachedThatNamesTheSegment) {
 
 // The drainage as read (segments 1 ... 3) and a cut of it: segments 11, 12 from 1, 21, 22 from 2, 31 from 3.
 class CutDrainageTest : public DynamicTest {
-  protected:
+protected:
     void SetUp() override {
         test::writeDrainage(dir, world, test::chain(3));
         world.settings.dynamicEnvironment = true;
@@ -276,7 +278,8 @@ class CutDrainageTest : public DynamicTest {
 
         test::writeDrainage(cutDir, world, {{11, 1, 2}, {12, 2, 3}, {21, 3, 4}, {22, 4, 5}, {31, 5, 6}});
         world.settings.dynamicEnvironment = false;
-        auto cut = readDrainage(projectFolder + world.settings.nodeFile, projectFolder + world.settings.segmentFile);
+        auto cut =
+            readDrainage(projectFolder + world.settings.nodeFile, projectFolder + world.settings.segmentFile);
         for (const auto& [id, segment] : cut->segments) {
             segment->origin = world.drainage->findSegment(id / 10);
         }

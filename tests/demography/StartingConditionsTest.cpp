@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "util/Clock.h"
 #include "core/World.h"
 #include "demography/StartingConditions.h"
 #include "demography/StateDB.h"
@@ -16,6 +15,7 @@
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/Clock.h"
 
 namespace vandrel {
 namespace {
@@ -151,7 +151,7 @@ TEST_F(StartingConditionsTest, LaterSourceOnTheSameSegmentWins) {
     // A file cannot name one segment twice, so the collection is filled by hand.
     build(test::chain(2), {}, false, 1, 100);
     world.sourcePopulations = std::make_unique<PopulationVector>(world.drainage.get());
-    for (int16_t size : {30, 70}) {
+    for (const int16_t size : {int16_t{30}, int16_t{70}}) {
         auto p = std::make_unique<PopulationSource>();
         p->segId = 1;
         p->segment = &seg(1);

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include "util/Clock.h"
-#include "util/TException.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/Clock.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -144,7 +144,8 @@ TEST_F(StateDBTest, NegativeSizeAfterMigrationIsLoggedAndBecomesZero) {
     s.BilanMigr = -7;
     log.clear();
     EXPECT_FALSE(s.add_BilanMigr_to_N(7));
-    EXPECT_EQ(log.text(), "\nError in State::add_BilanMigr_to_N(): 0 > N= -2 at generation 2 for segment 7\n");
+    EXPECT_EQ(log.text(),
+              "\nError in State::add_BilanMigr_to_N(): 0 > N= -2 at generation 2 for segment 7\n");
     EXPECT_EQ(s.N, 0);
 
     s.N = 5;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "GeneticWorld.h"
-#include "util/TException.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {

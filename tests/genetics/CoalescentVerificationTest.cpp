@@ -135,7 +135,8 @@ TEST_F(CoalescentVerification, MutationsAndPairwiseDifferencesFollowTheTreeLengt
         demes().resetReplicate();
     }
     EXPECT_NEAR(mutations.mean(), static_cast<double>(mu) * expectedLength, 4 * mutations.standardError());
-    EXPECT_NEAR(differences.mean(), static_cast<double>(mu) * 2 * expectedPairTime, 4 * differences.standardError());
+    EXPECT_NEAR(differences.mean(), static_cast<double>(mu) * 2 * expectedPairTime,
+                4 * differences.standardError());
 }
 
 // Where the two lineages of a pair are: together in segment 1 or 2, or one in each.
@@ -229,7 +230,9 @@ TEST_F(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
         // The chain assumes every generation populated with room for both lineages.
         for (int id : {1, 2}) {
             ASSERT_GE(seg(id).sizeAt(t), 2) << "segment " << id << " at " << t;
-            if (t > 0) ASSERT_LE(seg(id).immigrantsAt(0, t), seg(id).sizeAt(t));
+            if (t > 0) {
+                ASSERT_LE(seg(id).immigrantsAt(0, t), seg(id).sizeAt(t));
+            }
         }
         migrantsSeen += seg(1).immigrantsAt(0, t) + seg(2).immigrantsAt(0, t);
     }

@@ -239,7 +239,9 @@ TEST_F(DemesTest, ReplicateResetReturnsToTheSample) {
         for (int g = 0; g < deme.sampleSize; ++g) EXPECT_EQ(deme.lineages[g], &tree().node(leaf++));
     }
     for (const auto& deme : c.demeTable) {
-        if (deme && deme->sampleSize == 0) EXPECT_EQ(deme->lineageCount, 0);
+        if (deme && deme->sampleSize == 0) {
+            EXPECT_EQ(deme->lineageCount, 0);
+        }
     }
 }
 

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "util/Clock.h"
 #include "core/GeneticRun.h"
 #include "core/World.h"
 #include "demography/Random.h"
@@ -22,6 +21,7 @@
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/Clock.h"
 
 namespace vandrel::test {
 

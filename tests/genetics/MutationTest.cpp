@@ -184,7 +184,9 @@ TEST_F(MutationTest, DnaSubstitutionsFollowTheTransitionFraction) {
                 const int to = allele(child, 0);
                 ASSERT_GE(to, 0);
                 ASSERT_LE(to, 3);
-                if (kappa == 1.0f) EXPECT_EQ(to, from ^ (child.mutationCount % 2));
+                if (kappa == 1.0f) {
+                    EXPECT_EQ(to, from ^ (child.mutationCount % 2));
+                }
                 if (child.mutationCount != 1) return;
                 ++single;
                 if (to == (from ^ 1)) {
@@ -258,7 +260,9 @@ TEST_F(MutationTest, MicrosatellitesWithARangeStayInside) {
                     EXPECT_GT(allele(child, 2), -1);
                     ++upFromBottom;
                 }
-                if (g == 0.0f) EXPECT_EQ(std::abs(allele(child, 2) - allele(parent, 2)), 1);
+                if (g == 0.0f) {
+                    EXPECT_EQ(std::abs(allele(child, 2) - allele(parent, 2)), 1);
+                }
             });
         }
         EXPECT_GT(downFromTop, 10);
@@ -377,13 +381,15 @@ TEST_F(MutationTest, MeanNumberOfMutationsIsRateTimesTreeLength) {
     const float mu = 0.02f;
     const int replicates = 4000;
     TTree tree = fixedTree();
-    const double expected = mu * sumOfLengths(tree);
+    const double expected = mu * static_cast<float>(sumOfLengths(tree));
     for (const int type : {RFLP, DNA, STANDARD, MICROSAT}) {
         SCOPED_TRACE(type);
         double sum = 0;
         for (int rep = 0; rep < replicates; ++rep) {
             sum += sprinkle_mutations(tree, {8}, mu, 0, 1, type, 0, 0.5f, 0, 0, 0, rep);
-            if (type != MICROSAT) EXPECT_NEAR(mutationState.treeLength, expected, 1e-4);
+            if (type != MICROSAT) {
+                EXPECT_NEAR(mutationState.treeLength, expected, 1e-4);
+            }
         }
         // Poisson counts; microsatellite loci add a gamma rate of shape 2 (variance mean^2 / 2).
         const double variance = type == MICROSAT ? expected + expected * expected / 2 : expected;
@@ -538,7 +544,9 @@ TTree randomTree(int n, unsigned seedValue) {
 void expectSameAlleles(TTree& tree, const reference::Pass& p, int r, bool countsToo) {
     for (int i = 0; i < tree.nodeCount(); ++i) {
         const TNode& n = tree.node(i);
-        if (countsToo) EXPECT_EQ(n.mutationCount, p.counts[static_cast<std::size_t>(i)]) << "node " << i;
+        if (countsToo) {
+            EXPECT_EQ(n.mutationCount, p.counts[static_cast<std::size_t>(i)]) << "node " << i;
+        }
         for (int k = 0; k < r; ++k) {
             EXPECT_EQ(allele(n, k), p.alleles[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)])
                 << "node " << i << " site " << k;

@@ -303,7 +303,7 @@ TEST(TTree, CaterpillarBracketedNotation) {
     EXPECT_EQ(out.str(), "(((1.1:1, 2.1:1):1, 3.1:2):1, 4.1:3);\n");
 }
 
-TEST(TTree, DeepCaterpillarIsWalkedWithoutRecursion) {
+TEST(TTreeAtScale, DeepCaterpillarIsWalkedWithoutRecursion) {
     const int n = 200000;
     TTree tree = makeCaterpillar(n);
     tree.create_LocationVectors();

@@ -82,12 +82,6 @@ std::vector<Join> caterpillar(int n) {
     return joins;
 }
 
-IntList intList(const std::vector<int>& values) {
-    IntList list(static_cast<int>(values.size()) - 1, 10);
-    for (int v : values) list.add(v);
-    return list;
-}
-
 MutationState mutationsWith(const std::vector<int>& hits, double treeLength = 0, int lowest = 0,
                             int highest = 0) {
     MutationState state;
@@ -295,8 +289,8 @@ TEST_P(TolvaneFiles, MatchReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, TolvaneFiles, ::testing::ValuesIn(tolvaneCases()),
-                         [](const ::testing::TestParamInfo<TolvaneCase>& info) {
-                             std::string name = info.param.file.substr(0, info.param.file.find('.'));
+                         [](const ::testing::TestParamInfo<TolvaneCase>& param) {
+                             std::string name = param.param.file.substr(0, param.param.file.find('.'));
                              for (char& ch : name) {
                                  if (ch == '_') ch = 'X';
                              }

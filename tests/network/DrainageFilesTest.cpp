@@ -15,12 +15,12 @@
 #include <tuple>
 #include <vector>
 
-#include "util/TException.h"
 #include "core/World.h"
 #include "network/Drainage.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -66,7 +66,8 @@ struct Project {
         dir.write("Segments.txt", segments);
     }
     std::unique_ptr<TSegmentVector> load() {
-        return readDrainage(projectFolder + world.settings.nodeFile, projectFolder + world.settings.segmentFile);
+        return readDrainage(projectFolder + world.settings.nodeFile,
+                            projectFolder + world.settings.segmentFile);
     }
     std::string nodePath() const { return dir.file("Nodes.txt"); }
     std::string segmentPath() const { return dir.file("Segments.txt"); }
@@ -241,7 +242,7 @@ std::map<int32_t, std::pair<float, float>> nodesByStreamExtraction(const std::st
     return nodes;
 }
 
-TEST(ReadDrainage, NumbersAreReadAsStreamExtractionReadsThem) {
+TEST(ReadDrainageAtScale, NumbersAreReadAsStreamExtractionReadsThem) {
     std::vector<std::string> bodies = {
         "1 5. 6",
         "1 .5 -.5",

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/World.h"
+#include "core/WorldOperations.h"
 #include "network/Drainage.h"
 #include "network/ExactDrainage.h"
-#include "core/WorldOperations.h"
 #include "network/Geography.h"
 #include "network/Population.h"
 #include "support/DrainageFixtures.h"
@@ -227,7 +227,7 @@ TEST_F(GeographyWorld, UnconnectedSegmentsAreMinusOneApartWithOneLogLine) {
               "\nThere is no connection between the two populations!\n");
 }
 
-TEST(RiverPathOnALongChain, WalksTwoHundredThousandSegmentsWithoutRecursion) {
+TEST(RiverPathAtScale, WalksTwoHundredThousandSegmentsWithoutRecursion) {
     test::FakeWindow window;
     World world(&window, 1);
     const test::TempDir dir;

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "util/TException.h"
 #include "core/World.h"
 #include "network/Drainage.h"
 #include "network/ExactDrainage.h"
 #include "network/Population.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -246,7 +246,8 @@ TEST_F(ReadPopulationsTest, BadLinesNameTheFileAndTheLine) {
         {Sample, "1\n1\nh\nA\t10\t0.5\n", "4: latitude is missing!"},
         {Sample, "1\n1\nh\nA\t10\tnan\t0\n", "4: longitude 'nan' is not a number!"},
         {Sample, "1\n1\nh\nA\t10\t0.5\t4,5\n", "4: latitude '4,5' is not a number!"},
-        {Sample, "1\n1\nh\nA\t10\t46.5\t200\n", "4: position 46.5 200 is not a longitude and latitude in degrees!"},
+        {Sample, "1\n1\nh\nA\t10\t46.5\t200\n",
+         "4: position 46.5 200 is not a longitude and latitude in degrees!"},
         {Sample, "1\n1\nh\nA\t10\t600000\t5200000\n",
          "4: position 600000 5.2e+06 is not a longitude and latitude in degrees!"},
         {Sample, "1\n1\nh\nA\t10\t0.5\t1e99\n", "4: latitude '1e99' is out of range!"},

@@ -19,19 +19,19 @@
 #include <vector>
 
 #include "TransformationsReference.h"
-#include "util/TException.h"
 #include "core/World.h"
+#include "core/WorldOperations.h"
 #include "demography/Dynamic.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "network/Population.h"
-#include "core/WorldOperations.h"
 #include "network/Transformations.h"
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
 #include "util/OutputPath.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -1022,7 +1022,8 @@ TEST(SaveDrainage, AnEmptyDrainageReplacesNothing) {
     TempDir target;
     target.write("Nodes.txt", "old nodes");
     target.write("Segments.txt", "old segments");
-    EXPECT_THROW(saveDrainage(p.drainage(), target.file("Nodes.txt"), target.file("Segments.txt")), TException);
+    EXPECT_THROW(saveDrainage(p.drainage(), target.file("Nodes.txt"), target.file("Segments.txt")),
+                 TException);
     EXPECT_EQ(test::readFile(target.file("Nodes.txt")), "old nodes");
     EXPECT_EQ(test::readFile(target.file("Segments.txt")), "old segments");
 }
@@ -1076,11 +1077,13 @@ TEST(ReferenceRecursion, WholeOperationsGiveTheSameDrainages) {
                 break;
             case 2:
                 logged(oursLog, [&] { resizeByDeletingUpperMostSeg(a, ours.populations(), rounds); });
-                logged(theirsLog, [&] { reference::resizeByDeletingUpperMostSeg(b, theirs.populations(), rounds); });
+                logged(theirsLog,
+                       [&] { reference::resizeByDeletingUpperMostSeg(b, theirs.populations(), rounds); });
                 break;
             case 3:
                 logged(oursLog, [&] { resizeSmallestDrainageWithSideSeg(a, ours.populations(), depth); });
-                logged(theirsLog, [&] { reference::resizeSmallestDrainageWithSideSeg(b, theirs.populations(), depth); });
+                logged(theirsLog,
+                       [&] { reference::resizeSmallestDrainageWithSideSeg(b, theirs.populations(), depth); });
                 break;
             case 4:
                 logged(oursLog, [&] { resizeFixedLengthSegs(ours, first); });
@@ -1178,7 +1181,7 @@ std::vector<SegmentSpec> longChain(int n, bool bypass) {
     return segments;
 }
 
-TEST(LongDrainages, AChainGoesThroughEveryOperation) {
+TEST(LongDrainagesAtScale, AChainGoesThroughEveryOperation) {
     const int n = kBig;
     const int middle = n / 2;
     struct Case {
@@ -1285,7 +1288,7 @@ RandomProject bigDendritic(int n, std::mt19937& rng) {
     return p;
 }
 
-TEST(LongDrainages, ARandomDendriticDrainageGoesThroughEveryOperation) {
+TEST(LongDrainagesAtScale, ARandomDendriticDrainageGoesThroughEveryOperation) {
     std::mt19937 rng(31337);
     const RandomProject random = bigDendritic(kBig, rng);
     const std::vector<std::pair<const char*, std::function<void(World&)>>> operations{

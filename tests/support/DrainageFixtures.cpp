@@ -14,13 +14,15 @@ void writeDrainage(const TempDir& dir, World& world, const std::vector<SegmentSp
     std::ostringstream nodes;
     nodes << "Title: file with all nodes (WGS84)\nDate: Mon Jan 05 14:03:07 2004\nNodes: " << nodeIds.size()
           << "\nNodeID\tLon\tLat";
-    for (const auto& [id, used] : nodeIds) nodes << "\n" << id << "\t" << id / 100.0 << "\t" << 46 + id / 1000.0;
+    for (const auto& [id, used] : nodeIds)
+        nodes << "\n" << id << "\t" << id / 100.0 << "\t" << 46 + id / 1000.0;
 
     std::ostringstream segs;
     segs << "Title: file with all segments\nDate: Mon Jan 05 14:03:07 2004\nSegments: " << segments.size()
          << "\nSegID\tFNode\tTNode\tLength\tLon\tLat\t";
     for (const auto& s : segments) {
-        segs << "\n" << s.id << "\t" << s.upperNode << "\t" << s.lowerNode << "\t" << s.length << "\t"
+        segs << "\n"
+             << s.id << "\t" << s.upperNode << "\t" << s.lowerNode << "\t" << s.length << "\t"
              << (s.upperNode + s.lowerNode) / 200.0 << "\t" << 46 + (s.upperNode + s.lowerNode) / 2000.0;
     }
     dir.write("Nodes.txt", nodes.str());

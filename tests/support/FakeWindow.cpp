@@ -9,14 +9,20 @@ void FakeWindow::startTimeSlider(int32_t labelMin, int32_t labelMax, int32_t gen
     ++sliderStarts;
 }
 
-void FakeWindow::setDisplayTime(int32_t generation, bool) { displayTimes.push_back(generation); }
+void FakeWindow::setDisplayTime(int32_t generation, bool) {
+    displayTimes.push_back(generation);
+}
 
 bool FakeWindow::bitmapSwitch(DisplayMode mode) {
     switch (mode) {
-        case Density: return densityBitmap;
-        case Migration: return migrationBitmap;
-        case Occupation: return occupationBitmap;
-        default: return false;
+        case Density:
+            return densityBitmap;
+        case Migration:
+            return migrationBitmap;
+        case Occupation:
+            return occupationBitmap;
+        default:
+            return false;
     }
 }
 

@@ -1,11 +1,12 @@
 #include "support/TestFiles.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "util/Log.h"
 
@@ -44,7 +45,11 @@ std::string testDataDir() {
     return dir ? dir : "tests/data";
 }
 
-LogCapture::LogCapture() { setLogStream(&buffer_); }
-LogCapture::~LogCapture() { setLogStream(nullptr); }
+LogCapture::LogCapture() {
+    setLogStream(&buffer_);
+}
+LogCapture::~LogCapture() {
+    setLogStream(nullptr);
+}
 
 }  // namespace vandrel::test

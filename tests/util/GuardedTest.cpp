@@ -29,10 +29,13 @@ TEST(Guarded, KeepsTheOperationsTextAndLogsTheCause) {
         std::string log;
     };
     const Case cases[] = {
-        {"TException passes", [] { return failureOf([] { throw TException("File 'x' could not be opened!"); }); },
+        {"TException passes",
+         [] { return failureOf([] { throw TException("File 'x' could not be opened!"); }); },
          "File 'x' could not be opened!", ""},
         {"std::exception",
-         [] { return failureOf([] { throw std::out_of_range("vector::_M_range_check: __n (which is 7)"); }); },
+         [] {
+             return failureOf([] { throw std::out_of_range("vector::_M_range_check: __n (which is 7)"); });
+         },
          "IterateCells() did not work!",
          "\nERROR: IterateCells() did not work!\n\tcause: vector::_M_range_check: __n (which is 7)\n"},
         {"anything else", [] { return failureOf([] { throw 42; }); }, "IterateCells() did not work!",
@@ -47,7 +50,9 @@ TEST(Guarded, KeepsTheOperationsTextAndLogsTheCause) {
     }
 }
 
-TEST(Guarded, ReturnsTheWorksResult) { EXPECT_EQ(guarded("x", [] { return 5; }), 5); }
+TEST(Guarded, ReturnsTheWorksResult) {
+    EXPECT_EQ(guarded("x", [] { return 5; }), 5);
+}
 
 }  // namespace
 }  // namespace vandrel
