@@ -12,6 +12,7 @@
 #include "util/Log.h"
 #include "util/OutputPath.h"
 #include "util/TException.h"
+#include "util/TextReader.h"
 #include "util/my_string.h"
 
 namespace vandrel {
@@ -166,11 +167,14 @@ std::string projectFolderOf(const std::string& fileName) {
 
 bool TSettings::loadSettingsFile(const std::string& fileName) {
     projectFileName = fileName;
-    // A folder opens like a file here but cannot be read; it is not a project file either.
-    std::error_code ignored;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(fileName, ignored)) in.open(fileName);
-    if (!in.is_open()) throw TException("File '" + fileName + "' could not be opened!");
+    // Only a regular file is a project file: a folder opens like one but cannot be read, and a device
+    // or a pipe might never end.
+    std::istringstream in;
+    try {
+        in.str(loadTextFile(fileName));
+    } catch (const TextFileError&) {
+        throw TException("File '" + fileName + "' could not be opened!");
+    }
 
     projectFolder = projectFolderOf(fileName);
     try {

@@ -1,23 +1,18 @@
 // The node and segment files: building a drainage from them and writing it back in the same layout.
-#include <locale.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "network/Drainage.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
 #include "util/TException.h"
+#include "util/TextReader.h"
 #include "util/Timer.h"
 
 namespace vandrel {
@@ -31,105 +26,14 @@ constexpr int kHeaderLines = 4;
 }
 
 // The whole file in memory: drainage files of a few hundred thousand records are some megabytes,
-// and scanning a buffer is several times faster than formatted extraction from a stream. Only
-// regular files are taken, so that a folder or a device name fails at once instead of yielding an
-// empty drainage or never ending.
+// and scanning a buffer is several times faster than formatted extraction from a stream.
 std::string loadFile(const std::string& fileName) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fileName, error)) cannotOpen(fileName);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) cannotOpen(fileName);
-    std::string content;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        content.append(chunk, static_cast<std::size_t>(in.gcount()));
+    try {
+        return loadTextFile(fileName);
+    } catch (const TextFileError&) {
+        cannotOpen(fileName);
     }
-    if (in.bad()) throw std::runtime_error("read error");
-    return content;
 }
-
-// Reads whitespace-separated numbers the way formatted stream extraction in the C locale does:
-// an optional sign, digits, for reals an optional fraction and exponent; a number stops at the
-// first character that cannot continue it, and the next one starts there. A value that is not a
-// number or does not fit its type fails, and the caller stops reading.
-class ValueScanner {
-public:
-    ValueScanner(const char* begin, const char* end) : pos_(begin), end_(end) {}
-
-    // A line ends at a line feed; a last line without one ends the buffer.
-    void skipLines(int count) {
-        for (int i = 0; i < count && pos_ < end_; ++i) {
-            const void* lineFeed = std::memchr(pos_, '\n', static_cast<std::size_t>(end_ - pos_));
-            pos_ = lineFeed ? static_cast<const char*>(lineFeed) + 1 : end_;
-        }
-    }
-
-    bool read(int32_t& value) {
-        skipSpace();
-        const char* p = pos_;
-        if (p < end_ && (*p == '+' || *p == '-')) ++p;
-        const char* digits = p;
-        while (p < end_ && isDigit(*p)) ++p;
-        if (p == digits) return false;
-        // from_chars takes a minus but no plus.
-        const char* first = *pos_ == '+' ? pos_ + 1 : pos_;
-        const auto result = std::from_chars(first, p, value);
-        pos_ = p;
-        return result.ec == std::errc() && result.ptr == p;
-    }
-
-    bool read(float& value) {
-        skipSpace();
-        const char* p = pos_;
-        if (p < end_ && (*p == '+' || *p == '-')) ++p;
-        const char* mantissa = p;
-        while (p < end_ && isDigit(*p)) ++p;
-        std::ptrdiff_t digits = p - mantissa;
-        if (p < end_ && *p == '.') {
-            const char* fraction = ++p;
-            while (p < end_ && isDigit(*p)) ++p;
-            digits += p - fraction;
-        }
-        if (digits == 0) return false;
-        if (p < end_ && (*p == 'e' || *p == 'E')) {
-            ++p;
-            if (p < end_ && (*p == '+' || *p == '-')) ++p;
-            const char* exponent = p;
-            while (p < end_ && isDigit(*p)) ++p;
-            if (p == exponent) return false;  // "1e" is no number for stream extraction either
-        }
-        const char* first = *pos_ == '+' ? pos_ + 1 : pos_;
-        const auto result = std::from_chars(first, p, value, std::chars_format::general);
-        const char* last = p;
-        pos_ = p;
-        if (result.ec == std::errc::result_out_of_range) return outOfRange(first, last, value);
-        return result.ec == std::errc() && result.ptr == last;
-    }
-
-private:
-    // Stream extraction fails on overflow but takes an underflow as the nearest float (0 or a
-    // denormal); from_chars reports both alike, so the C library tells the two apart here.
-    static bool outOfRange(const char* first, const char* last, float& value) {
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-        const std::string token(first, last);
-        char* end = nullptr;
-        const float parsed = strtof_l(token.c_str(), &end, cLocale);
-        if (end != token.c_str() + token.size() || std::isinf(parsed)) return false;
-        value = parsed;
-        return true;
-    }
-
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isSpace(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    }
-    void skipSpace() {
-        while (pos_ < end_ && isSpace(*pos_)) ++pos_;
-    }
-
-    const char* pos_;
-    const char* end_;
-};
 
 // Integers and floats for the drainage files, independent of any locale the stream or the process
 // has been given: floats as printf's %g with six significant digits.
@@ -223,7 +127,7 @@ void TSegmentVector::readNodeFile(const std::string& fileName) {
     const myTimer timer;
     try {
         const std::string content = loadFile(fileName);
-        ValueScanner scanner(content.data(), content.data() + content.size());
+        NumberScanner scanner(content);
         scanner.skipLines(kHeaderLines);
         auto& map = nodes->nodes;
         int32_t id = 0;
@@ -254,7 +158,7 @@ void TSegmentVector::readSegmentFile(const std::string& fileName) {
     const myTimer timer;
     try {
         const std::string content = loadFile(fileName);
-        ValueScanner scanner(content.data(), content.data() + content.size());
+        NumberScanner scanner(content);
         scanner.skipLines(kHeaderLines);
         const NodeIndex nodeIndex(*nodes);
         int32_t segId = 0, fId = 0, tId = 0;

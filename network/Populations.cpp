@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <locale>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +18,7 @@
 #include "network/Population.h"
 #include "util/Log.h"
 #include "util/TException.h"
+#include "util/TextReader.h"
 #include "util/Timer.h"
 
 namespace vandrel {
@@ -36,34 +34,15 @@ std::string cText(const Parts&... parts) {
     return text.str();
 }
 
-enum class Parsed { Ok, NotANumber, OutOfRange };
-
-// The whole word must be the number. A leading '+' is accepted, as the file streams have always
-// accepted it; infinities and NaN are not positions or rates.
+// The whole word must be the number; infinities and NaN are not positions or rates.
 template <class Number>
-Parsed parseNumber(std::string_view word, Number& value) {
-    if (!word.empty() && word.front() == '+') {
-        word.remove_prefix(1);
-        if (!word.empty() && (word.front() == '+' || word.front() == '-')) return Parsed::NotANumber;
-    }
-    const char* end = word.data() + word.size();
-    const auto [stop, error] = std::from_chars(word.data(), end, value);
-    if (error == std::errc::result_out_of_range) return Parsed::OutOfRange;
-    if (error != std::errc() || stop != end || word.empty()) return Parsed::NotANumber;
-    if constexpr (std::is_floating_point_v<Number>) {
-        if (!std::isfinite(value)) return Parsed::NotANumber;
-    }
-    return Parsed::Ok;
+NumberRead parseNumber(std::string_view word, Number& value) {
+    return parseWholeNumber(word, value);
 }
 
 // The leading integer of a header line; whatever follows it on the line is ignored.
-template <class Number>
-bool leadingInteger(const std::string& line, Number& value) {
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return false;
-    std::size_t from = first;
-    if (line[from] == '+') ++from;
-    return std::from_chars(line.data() + from, line.data() + line.size(), value).ec == std::errc();
+bool leadingInteger(std::string_view line, int32_t& value) {
+    return NumberScanner(line).read(value);
 }
 
 // One population line split into its name and its values, taken one after the other. Every fault
@@ -97,11 +76,11 @@ public:
         const std::string& word = words_[next_++];
         Number value{};
         switch (parseNumber(word, value)) {
-            case Parsed::Ok:
+            case NumberRead::Ok:
                 return value;
-            case Parsed::OutOfRange:
+            case NumberRead::OutOfRange:
                 fail(cText(column, " '", word, "' is out of range"));
-            case Parsed::NotANumber:
+            case NumberRead::NotANumber:
                 break;
         }
         fail(cText(column, " '", word, "' is not a number"));
@@ -139,14 +118,17 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
     log << "\n\tRead population file  '" << fileName << "'... ";
     const myTimer timer;
 
-    // Only regular files: a folder or a device would yield no lines or lines without end.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fileName, error)) throw TException(failure);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw TException(failure);
-    const auto nextLine = [&in](std::string& line) {
-        if (!std::getline(in, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string content;
+    try {
+        content = loadTextFile(fileName);
+    } catch (const TextFileError&) {
+        throw TException(failure);
+    }
+    NumberScanner text(content);
+    const auto nextLine = [&text](std::string& line) {
+        std::string_view next;
+        if (!text.line(next)) return false;
+        line.assign(next);
         return true;
     };
     std::string line;
@@ -161,7 +143,6 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
     // populations the file does not hold; a short file fails below at its first missing line.
     std::vector<std::string> lines;
     while (static_cast<int32_t>(lines.size()) < count && nextLine(line)) lines.push_back(line);
-    in.close();
 
     // Segments must not keep a link to a source population that is about to go, wherever it spilled.
     if (collection.drainage && !collection.pops.empty()) {
