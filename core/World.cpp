@@ -74,6 +74,7 @@ void World::LoadSettings(const std::string& projectFile) {
 
 void World::releaseSegmentLinks() {
     demes.clear();
+    if (stateDB) stateDB->detachSegments();
     stateDB.reset();
     dbFresh = false;
 }

@@ -101,8 +101,7 @@ StateDB::StateDB(TSegmentVector& network, int32_t generations, bool changing)
     startRows(nbGenerations);
 }
 
-StateDB::~StateDB() {
-    // Segments outlive their records only while the drainage is being rebuilt; leave no dangling link.
+void StateDB::detachSegments() {
     for (auto& cell : cells) {
         if (cell->segment->cellStates == cell.get()) {
             cell->segment->cellStates = nullptr;

@@ -61,7 +61,10 @@ public:
     StateDB(TSegmentVector& drainage, int32_t nbGenerations, bool everyGenerationDiffers);
     StateDB(const StateDB&) = delete;
     StateDB& operator=(const StateDB&) = delete;
-    ~StateDB();
+
+    // Takes the segments' links to their records away; whoever destroys the database while the
+    // segments live on (a transformation) calls it first.
+    void detachSegments();
 
     void reset();
     void grow(int32_t generations);

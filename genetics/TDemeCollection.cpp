@@ -43,10 +43,6 @@ TDeme::TDeme(TSegment* deme_segment, TDemeCollection& collection)
     segment->deme = this;
 }
 
-TDeme::~TDeme() {
-    if (segment->deme == this) segment->deme = nullptr;
-}
-
 void TDeme::reset() {
     lineageCount = std::min(sampleSize, sampledLineages.capacity);
     incomingCount = 0;
@@ -57,10 +53,17 @@ void TDeme::reset() {
 
 TDemeCollection::~TDemeCollection() = default;
 
+void TDemeCollection::dropDemes() {
+    for (const auto& deme : demeTable) {
+        if (deme && deme->segment->deme == deme.get()) deme->segment->deme = nullptr;
+    }
+    demeTable.clear();
+}
+
 void TDemeCollection::clear() {
     coalescencesPerSegment.clear();
     totalCoalescencesPerSegment.clear();
-    demeTable.clear();
+    dropDemes();
     activeDemes.clear();
     pendingDemes.clear();
     sampledDemes.clear();
@@ -81,7 +84,7 @@ int TDemeCollection::createDemes(const TSegmentVector& drainage, int linkedLociC
     const int segments = drainage.size();
     if (segments != segmentCount) {
         const auto slots = static_cast<std::size_t>(segments);
-        demeTable.clear();  // the demes go before the table that owns them
+        dropDemes();  // the demes go before the table that owns them
         try {
             activeDemes.assign(slots, nullptr);
             pendingDemes.assign(slots, nullptr);

@@ -37,7 +37,7 @@ public:
     TDeme(TSegment* segment, const std::string& name, int sampleSize);
     // A deme the coalescent reaches: size from the database at the clock, lists for every lineage.
     TDeme(TSegment* segment, TDemeCollection& collection);
-    virtual ~TDeme();
+    virtual ~TDeme() = default;
     TDeme(const TDeme&) = delete;
     TDeme& operator=(const TDeme&) = delete;
 
@@ -106,7 +106,8 @@ public:
     TDemeCollection& operator=(const TDemeCollection&) = delete;
     ~TDemeCollection();
 
-    // Back to the initial, empty state; the World does this whenever the drainage changes.
+    // Back to the initial, empty state, the segments' links to their demes taken away; the World does
+    // this whenever the drainage changes, and before the segments go.
     void clear();
 
     // Prepares the segment table of a run over `drainage`; 1, or 0 (logged, tables freed) when memory
@@ -147,6 +148,9 @@ public:
     // With several independent loci: row 0 the hits per site, row k the alleles of gene k.
     std::vector<std::vector<int>> haplotypeMatrix;
     int mutationCount = 0;  // mutations placed by the last mutation pass
+
+private:
+    void dropDemes();
 };
 
 }  // namespace vandrel

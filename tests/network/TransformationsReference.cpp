@@ -265,6 +265,7 @@ void resizeSmallestDrainageWithSideSeg(TSegmentVector& d, const Populations& pop
 
 void resizeFixedLengthSegs(World& world, float L) {
     world.demes.clear();
+    if (world.stateDB) world.stateDB->detachSegments();
     world.stateDB.reset();
     world.dbFresh = false;
     world.destroyPopulations();
