@@ -8,56 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "SmallProject.h"
 #include "core/World.h"
 #include "core/WorldOperations.h"
 #include "demography/StateDB.h"
-#include "genetics/GeneticParameters.h"
 #include "network/Drainage.h"
-#include "support/DrainageFixtures.h"
-#include "support/FakeWindow.h"
-#include "support/TestFiles.h"
 #include "util/TException.h"
 
 namespace vandrel {
 namespace {
 
-constexpr int32_t kGenerations = 20;
-
-// A chain of four segments with a source at the top and two samples, ready for both simulations.
-class RunControlTest : public ::testing::Test {
-protected:
-    RunControlTest() {
-        test::writeDrainage(dir, world, test::chain(4));
-        test::useSmallSettings(world, kGenerations);
-        dir.write("Pops.txt", "1\n0\nName\tSize\tSegID\tResize\tMigration\nP\t50\t1\t0\t0\n");
-        dir.write("Samples.sam", "2\n0\nName\tSize\tSegID\nA\t3\t1\nB\t3\t2\n");
-        dir.write("p.txt", "");
-        world.settings.projectFileName = dir.file("p.txt");
-        world.settings.initialPopFile = "Pops.txt";
-        world.settings.sampleFile = "Samples.sam";
-        world.settings.setDataType(DNA);
-        world.settings.nbGeneticSims = 5;
-        world.settings.maxCoalGenerations = 100000;
-        world.settings.nbIndepLoci = 1;
-        world.settings.nbLinkedLoci = 10;
-        world.settings.mutationRate = 0.01f;
-        world.settings.treesOutput = true;
-        world.BuildWorld();
-        world.BuildDB();
-    }
-
-    std::string treeFile() const {
-        std::ifstream in(dir.file("GeneticOutput/" + world.geneticOutputName() + "_true.trees"));
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    test::TempDir dir;
-    test::LogCapture log;
-    test::FakeWindow window;
-    World world{&window, 3};
-};
+using RunControlTest = test::SmallProject;
+using test::kGenerations;
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
