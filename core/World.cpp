@@ -48,6 +48,16 @@ World::Command::~Command() {
     world_.running_ = false;
 }
 
+World::Simulation::Simulation(World& world) : world_(world) {
+    world_.stopped_ = false;
+    world_.stopRequested_ = false;
+    world_.simulating_ = true;
+}
+
+World::Simulation::~Simulation() {
+    world_.simulating_ = world_.stopRequested_ = false;
+}
+
 World::World(WindowLink* owner, std::optional<int32_t> seed)
     : window(owner), seed_(seed ? -*seed : clockSeed()) {}
 

@@ -106,6 +106,18 @@ public:
 private:
     friend class GeneticRun;
 
+    // The length of one simulation: a stop may be asked for while it lasts, and only then.
+    class Simulation {
+    public:
+        explicit Simulation(World& world);
+        ~Simulation();
+        Simulation(const Simulation&) = delete;
+        Simulation& operator=(const Simulation&) = delete;
+
+    private:
+        World& world_;
+    };
+
     void clearWorld();
     void buildDrainage();
     void setStartingConditions();

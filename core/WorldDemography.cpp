@@ -165,13 +165,7 @@ void World::iterateCells() {
 void World::SimulateDemography() {
     const Command command(*this);
     checkDemographicSettings(settings);
-    stopped_ = false;
-    stopRequested_ = false;
-    simulating_ = true;
-    struct EndOfRun {
-        World& world;
-        ~EndOfRun() { world.simulating_ = world.stopRequested_ = false; }
-    } endOfRun{*this};
+    const Simulation simulation(*this);
     setStartingConditions();
     seedRandomStream();
     lastStoredGeneration_ = 0;

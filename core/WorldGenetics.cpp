@@ -403,13 +403,7 @@ void GeneticRun::closeTreeBlocks() {
 
 void World::SimulateGeneticData() {
     const Command command(*this);
-    stopped_ = false;
-    stopRequested_ = false;
-    simulating_ = true;
-    struct EndOfRun {
-        World& world;
-        ~EndOfRun() { world.simulating_ = world.stopRequested_ = false; }
-    } endOfRun{*this};
+    const Simulation simulation(*this);
     guarded("Simulate Genetic Data did not work!", [&] {
         if (!drainage || !stateDB)
             throw TException("SimulateGeneticData(): the demography has not been simulated!");

@@ -22,14 +22,8 @@ struct Case {
     std::string message;
 };
 
-std::string refusal(const std::function<void()>& check) {
-    try {
-        check();
-    } catch (const TException& e) {
-        return e.message();
-    }
-    return "(accepted)";
-}
+// Every case is a usable record with one field changed; the usable record itself passes.
+void expectRefusals(void (*check)(const TSettings&), const std::vector<Case>& cases);
 
 TSettings usable() {
     TSettings s;
@@ -45,6 +39,15 @@ TSettings usable() {
     s.transitionFraction = 0.33f;
     s.nbRateCategories = 1;
     return s;
+}
+
+void expectRefusals(void (*check)(const TSettings&), const std::vector<Case>& cases) {
+    EXPECT_EQ(test::failureText([&] { check(usable()); }), "no exception");
+    for (const Case& c : cases) {
+        TSettings s = usable();
+        c.change(s);
+        EXPECT_EQ(test::failureText([&] { check(s); }), c.message);
+    }
 }
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -73,12 +76,7 @@ TEST(SettingsCheck, DemographicSettingsNoModelCanUseAreRefused) {
         {[](TSettings& s) { s.nbGenerations = -1; },
          "Setting 'nbGenerations' = -1 cannot be used: the number of generations cannot be negative!"},
     };
-    EXPECT_EQ(refusal([] { checkDemographicSettings(usable()); }), "(accepted)");
-    for (const Case& c : cases) {
-        TSettings s = usable();
-        c.change(s);
-        EXPECT_EQ(refusal([&] { checkDemographicSettings(s); }), c.message);
-    }
+    expectRefusals(checkDemographicSettings, cases);
 }
 
 TEST(SettingsCheck, GeneticSettingsNoModelCanUseAreRefused) {
@@ -104,12 +102,7 @@ TEST(SettingsCheck, GeneticSettingsNoModelCanUseAreRefused) {
         {[](TSettings& s) { s.divergenceTime = -3; },
          "Setting 'divergenceTime' = -3 cannot be used: a divergence time cannot be negative!"},
     };
-    EXPECT_EQ(refusal([] { checkGeneticSettings(usable()); }), "(accepted)");
-    for (const Case& c : cases) {
-        TSettings s = usable();
-        c.change(s);
-        EXPECT_EQ(refusal([&] { checkGeneticSettings(s); }), c.message);
-    }
+    expectRefusals(checkGeneticSettings, cases);
 }
 
 // The run refuses before anything is computed: the database stays as BuildDB left it.
@@ -124,7 +117,7 @@ TEST(SettingsCheck, SimulateDemographyRefusesBeforeItStarts) {
     world.BuildDB();
     world.settings.migrUpDown = 0;
     EXPECT_EQ(
-        refusal([&] { world.SimulateDemography(); }),
+        test::failureText([&] { world.SimulateDemography(); }),
         "Setting 'migrUpDown' = 0 cannot be used: the upstream migration ratio must be greater than 0!");
     EXPECT_TRUE(world.dbFresh);
     EXPECT_EQ(window.messagePumps, 0);

@@ -114,14 +114,7 @@ std::vector<SegmentSpec> withLength(std::vector<SegmentSpec> segments, float len
     return segments;
 }
 
-std::string message(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const TException& e) {
-        return e.message();
-    }
-    return "no exception";
-}
+constexpr auto& message = test::failureText;
 
 // ---------------------------------------------------------------------------------------------
 // Exact pictures of a drainage, for comparing two of them

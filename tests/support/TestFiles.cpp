@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel::test {
 
@@ -50,6 +51,15 @@ LogCapture::LogCapture() {
 }
 LogCapture::~LogCapture() {
     setLogStream(nullptr);
+}
+
+std::string failureText(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const TException& e) {
+        return e.message();
+    }
+    return "no exception";
 }
 
 }  // namespace vandrel::test

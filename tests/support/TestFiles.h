@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -27,6 +28,9 @@ private:
 };
 
 std::string readFile(const std::string& fileName);
+
+// The text of the TException that `work` throws, or "no exception".
+std::string failureText(const std::function<void()>& work);
 
 // Folder of the reference files kept under tests/data.
 std::string testDataDir();
