@@ -94,7 +94,7 @@ void DemographicModel::clearRateCache() {
 }
 
 inline float DemographicModel::cachedMigrationRate(const TSegment& segment) {
-    // Checked per segment rather than per generation: migrateSegment is also called on its own.
+    // The window may change the rates between two generations; a check per call costs two compares.
     if (cachedCol_ != settings_.migrCol || cachedOcc_ != settings_.migrOcc) clearRateCache();
     RateEntry& entry = rateCache_[static_cast<uint16_t>(segment.state.N) % rateCache_.size()];
     if (entry.n != segment.state.N || entry.k != segment.state.K) {
@@ -106,10 +106,6 @@ inline float DemographicModel::cachedMigrationRate(const TSegment& segment) {
 void DemographicModel::recordEmigrants(const TSegment& segment, int16_t* row, std::size_t nbNeighbour) const {
     const std::size_t* slots = segment.cellStates->outgoing.data();
     for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = emigrants_[j];
-}
-
-void DemographicModel::migrateSegment(TSegment& segment, bool stochasticGrowth, bool stochasticSplit) {
-    migrate(segment, stochasticGrowth, stochasticSplit, segment.stateDB->writableRow(currentGeneration));
 }
 
 void DemographicModel::migrate(TSegment& segment, bool stochasticGrowth, bool stochasticSplit, int16_t* row) {

@@ -22,7 +22,6 @@ public:
     void runMigrationModel(const std::vector<TSegment*>& segments, int32_t model);
     static void applyBalances(const std::vector<TSegment*>& segments, int32_t generation);
 
-    void migrateSegment(TSegment& segment, bool stochasticGrowth, bool stochasticSplit);
     int16_t growth(TSegment& segment) const;
     float migrationRate(const TSegment& segment) const;
 
@@ -37,7 +36,7 @@ private:
     float cachedMigrationRate(const TSegment& segment);
     void clearRateCache();
 
-    // The work of migrateSegment, writing the emigrants into the database row of this generation.
+    // Growth and emigration of one segment, writing its emigrants into the database row of this generation.
     void migrate(TSegment& segment, bool stochasticGrowth, bool stochasticSplit, int16_t* row);
     void recordEmigrants(const TSegment& segment, int16_t* row, std::size_t nbNeighbour) const;
 

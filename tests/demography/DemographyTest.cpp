@@ -189,7 +189,7 @@ TEST_F(DemographicModelTest, UpDownWeightingSplitsBetweenUpstreamAndDownstream) 
         for (TSegment* s : all()) s->state = State{0, 1000, 0, 0};
         seg(2).state.N = 20;
 
-        model.migrateSegment(seg(2), false, false);
+        model.runMigrationModel({&seg(2)}, 1);
 
         EXPECT_EQ(seg(2).state.N, 20);
         EXPECT_EQ(seg(2).state.BilanMigr, -10);
@@ -230,7 +230,7 @@ TEST_F(DemographicModelTest, EmigrationFollowsChangedRatesOfTheSameModel) {
         world.settings.migrOcc = c.occ;
         for (TSegment* s : all()) s->state = State{0, 1000, 0, 0};
         seg(1).state.N = 20;
-        model.migrateSegment(seg(1), false, false);
+        model.runMigrationModel({&seg(1)}, 1);
         EXPECT_EQ(migrants(1, 2), c.emigrants);
     }
 }
@@ -241,7 +241,7 @@ TEST_F(DemographicModelTest, EmptierNeighboursReceiveMore) {
     seg(2).state.N = 20;
     seg(3).state.N = 999;  // weight 1001 / 1000 against 1001 / 1 for the empty segment 1
 
-    model.migrateSegment(seg(2), false, false);
+    model.runMigrationModel({&seg(2)}, 1);
 
     EXPECT_EQ(migrants(2, 1), 9);
     EXPECT_EQ(migrants(2, 3), 0);
