@@ -43,8 +43,12 @@ std::ofstream openOutput(bool wanted, const std::string& name, std::ios::openmod
 // message pump) come due at known steps, so a generation between them costs one compare.
 class WindowCoalescentMonitor : public CoalescentMonitor {
 public:
-    WindowCoalescentMonitor(WindowLink& window, const TSettings& settings, int replicateNumber)
-        : window_(window), settings_(settings), replicate_(replicateNumber) {}
+    WindowCoalescentMonitor(WindowLink& window, const TSettings& settings, int independentLoci,
+                            int replicateNumber)
+        : window_(window),
+          settings_(settings),
+          independentLoci_(independentLoci),
+          replicate_(replicateNumber) {}
 
     bool due(int32_t K) const override { return K >= nextCheck_; }
 
@@ -80,7 +84,8 @@ public:
         if (settings_.coalImageOutput) {
             window_.drawImage(ReplicateCoalescences, makeOutputPath("GeneticOutput/NumCoal/NumCoal.bmp",
                                                                     replicate_, settings_.nbGenerations));
-            if (settings_.nbIndepLoci == 1) {
+            // The tree image is drawn for single-locus runs, as the demes were read for.
+            if (independentLoci_ == 1) {
                 window_.drawImage(Genealogy, makeOutputPath("GeneticOutput/CoalTree/CoalTree.bmp", replicate_,
                                                             settings_.nbGenerations));
             }
@@ -99,6 +104,7 @@ private:
 
     WindowLink& window_;
     const TSettings& settings_;
+    int independentLoci_;
     int replicate_;
     const myTimer timer_;
     int32_t nextCheck_ = 0;
@@ -115,9 +121,10 @@ void buildTree(World& world, int replicateNumber) {
     inputs.maxCoalGenerations = world.settings.maxCoalGenerations;
     inputs.divergenceTime = world.settings.divergenceTime;
     inputs.densityOverflow = world.settings.densityOverflow;
-    // The demes of the first replicate decide: the collection's locus count is set when the samples are read.
-    WindowCoalescentMonitor monitor(*world.window, world.settings, replicateNumber);
-    buildTree(world.demes, inputs, world.window ? &monitor : nullptr);
+    if (!world.window) return buildTree(world.demes, inputs, nullptr);
+    WindowCoalescentMonitor monitor(*world.window, world.settings, world.demes.independentLoci,
+                                    replicateNumber);
+    buildTree(world.demes, inputs, &monitor);
 }
 
 int readGeneticSamples(World& world) {
