@@ -87,6 +87,7 @@ void World::releaseSegmentLinks() {
     if (stateDB) stateDB->detachSegments();
     stateDB.reset();
     dbFresh = false;
+    lastStoredGeneration_ = -1;
 }
 
 void World::destroyPopulations() {
@@ -167,6 +168,7 @@ void World::BuildDB() {
             stateDB = std::make_unique<StateDB>(*drainage, settings.nbGenerations, everyGenerationDiffers);
         }
         dbFresh = true;
+        lastStoredGeneration_ = -1;
         logStream() << "done. (Duration: " << durationText(timer.elapsed()) << ")" << std::endl;
     });
 }

@@ -45,13 +45,15 @@ public:
     // simulated, the genetic files the complete replicates.
     void requestStop();
     bool isRunning() const { return running_; }
+    // Whether the last simulation ended on a stop.
+    bool wasStopped() const { return stopped_; }
+    // The last generation the database holds from the last demographic simulation; -1 while the
+    // database holds none (before a simulation, after BuildDB or a change of the drainage).
+    int32_t lastStoredGeneration() const { return lastStoredGeneration_; }
+
     // Seeds the random stream now (and logs the seed) unless it was seeded already; the simulations
     // call it before their first draw.
     void seedRandomStream();
-    // Whether the last simulation ended on a stop.
-    bool wasStopped() const { return stopped_; }
-    // The last generation the database holds from the last demographic simulation (-1 before one).
-    int32_t lastStoredGeneration() const { return lastStoredGeneration_; }
 
     // The populations of the current drainage, read from their files on first request.
     PopulationVector* getSourcePopulations();

@@ -115,10 +115,14 @@ TEST_F(RunControlTest, StopEndsTheDemographyAfterTheCurrentGenerationAndKeepsWha
 }
 
 TEST_F(RunControlTest, StopWithNothingRunningChangesNothing) {
+    EXPECT_EQ(world.lastStoredGeneration(), -1);
     world.requestStop();
     world.SimulateDemography();
     EXPECT_FALSE(world.wasStopped());
     EXPECT_EQ(world.lastStoredGeneration(), kGenerations);
+    // A new database holds no simulated generation yet.
+    world.BuildDB();
+    EXPECT_EQ(world.lastStoredGeneration(), -1);
 }
 
 TEST_F(RunControlTest, StopEndsTheGeneticsAfterTheCurrentReplicateWithClosedFiles) {
