@@ -1,12 +1,14 @@
 #include "demography/StartingConditions.h"
 
 #include <ostream>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
 #include "util/Clock.h"
+#include "util/Counts.h"
 #include "util/Log.h"
 #include "util/TException.h"
 
@@ -41,7 +43,10 @@ struct Spill {
 // Places `count` on `s` and returns the share its empty neighbours get (0 when nothing spills).
 int16_t placeOn(TSegment& s, int16_t count, PopulationSource* population) {
     s.sourcePop = population;
-    const auto room = static_cast<int32_t>(static_cast<float>(s.state.K) * overflowFactor);
+    // K and a share of at most 1 always make a count.
+    const int32_t room = toCount(static_cast<float>(s.state.K) * overflowFactor, [] {
+        throw std::logic_error("a spill-over room beyond the 16-bit counts");
+    });
     if (room == 0) {
         logStream() << "\nWARNING: ArrangeInitialDensity(): The carring capacity of segment " << s.id
                     << " is zero!";
