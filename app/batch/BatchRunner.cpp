@@ -117,6 +117,12 @@ public:
 private:
     void runSteps() {
         World world(&window_, options_.seed);
+        // The window draws this World's pictures until it goes.
+        struct Shown {
+            BatchWindow& window;
+            ~Shown() { window.showWorld(nullptr); }
+        } shown{window_};
+        window_.showWorld(&world);
         world.settings.loadSettingsFile(options_.projectFile);
         const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
         world.settings.nbDemogSims = sims;
@@ -183,7 +189,7 @@ private:
 
 int runBatch(const BatchOptions& options) {
     const bool progress = !options.quiet && (options.progress || ::isatty(STDERR_FILENO));
-    BatchWindow window(options.strict, progress, options.refresh);
+    BatchWindow window(options.strict, progress, options.refresh, options.images);
     int status = Success;
     try {
         Run(options, window).execute();

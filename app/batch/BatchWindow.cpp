@@ -26,6 +26,13 @@ void BatchWindow::finishProgress() {
     progressLineOpen_ = false;
 }
 
+// No screen to draw on: a picture without a file (its folder could not be made) is not drawn.
+void BatchWindow::drawImage(DisplayMode mode, const std::string& path) {
+    if (path.empty() || !world_) return;
+    if (!imageSeries_) imageSeries_ = std::make_unique<ImageSeries>(images_.format);
+    imageSeries_->write(mode, path, *world_, generation_);
+}
+
 bool BatchWindow::askOkCancel(const std::string& text, const std::string& caption) {
     const bool ok = !strict_;
     logStream() << "\n[" << caption << "] " << text << " -> " << (ok ? "OK" : "Cancel (--strict)") << std::endl;

@@ -1,19 +1,28 @@
-// The batch runner's stand-in for the window: no slider or images, questions answered from the
-// command line and logged, progress on standard error.
+// The batch runner's stand-in for the window: no slider, the image series asked for on the command
+// line, questions answered from the command line and logged, progress on standard error.
 #pragma once
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "app/batch/ImageSeries.h"
 #include "core/WindowLink.h"
 
 namespace vandrel::batch {
 
 class BatchWindow : public WindowLink {
 public:
-    BatchWindow(bool strict, bool progress, int refresh) : strict_(strict), progress_(progress), refresh_(refresh) {}
+    BatchWindow(bool strict, bool progress, int refresh, const ImageSeriesOptions& images = {})
+        : strict_(strict), progress_(progress), refresh_(refresh), images_(images) {}
+
+    // The World whose drainage the pictures show, while it lives.
+    void showWorld(const World* world) { world_ = world; }
 
     void startTimeSlider(int32_t, int32_t, int32_t sliderGenerations) override { generations_ = sliderGenerations; }
-    void setDisplayTime(int32_t generation, bool) override { generation_ = generation; }
+    void setDisplayTime(int32_t generation, bool limited) override {
+        generation_ = limited ? std::clamp(generation, 0, std::max(generations_, 0)) : generation;
+    }
     void syncTimeSlider() override {}
     void showElapsedTime(double seconds) override;
     void showStatus(const std::string& text) override;
@@ -21,11 +30,18 @@ public:
     void processMessages() override {}
 
     int refreshInterval() override { return refresh_; }
-    bool bitmapSwitch(DisplayMode) override { return false; }
-    int bitmapInterval() override { return 1; }
-    bool geneticBitmapSwitch() override { return false; }
-    int geneticBitmapInterval() override { return 1; }
-    void drawImage(DisplayMode, const std::string&) override {}
+    // The window has one interval for the three demographic series; here each has its own. The
+    // demographic loop asks for a series' interval right after its switch, so the interval answered
+    // is that of the series last switched on.
+    bool bitmapSwitch(DisplayMode mode) override {
+        if (images_.interval(mode) <= 0) return false;
+        switchedSeries_ = mode;
+        return true;
+    }
+    int bitmapInterval() override { return std::max(images_.interval(switchedSeries_), 1); }
+    bool geneticBitmapSwitch() override { return images_.genetic > 0; }
+    int geneticBitmapInterval() override { return std::max(images_.genetic, 1); }
+    void drawImage(DisplayMode mode, const std::string& path) override;
 
     // OK unless --strict; either way the answer goes to the log.
     bool askOkCancel(const std::string& text, const std::string& caption) override;
@@ -47,8 +63,12 @@ private:
     bool strict_;
     bool progress_;
     int refresh_;
-    int32_t generations_ = 0;
-    int32_t generation_ = 0;
+    ImageSeriesOptions images_;
+    std::unique_ptr<ImageSeries> imageSeries_;  // made for the first picture
+    DisplayMode switchedSeries_ = Density;
+    const World* world_ = nullptr;
+    int32_t generations_ = 0;  // also the time slider's number of generations
+    int32_t generation_ = 0;   // the generation shown (the window's displayTime)
     bool demography_ = false;
     bool progressLineOpen_ = false;
     bool stoppedByStrict_ = false;
