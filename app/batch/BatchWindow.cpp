@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/TException.h"
 #include "util/Log.h"
 #include "util/Timer.h"
 
@@ -26,9 +27,11 @@ void BatchWindow::finishProgress() {
     progressLineOpen_ = false;
 }
 
-// No screen to draw on: a picture without a file (its folder could not be made) is not drawn.
+// The window shows a picture whose folder could not be made on the screen instead; with no screen,
+// a series the user asked for would silently stop, so the run stops with it.
 void BatchWindow::drawImage(DisplayMode mode, const std::string& path) {
-    if (path.empty() || !world_) return;
+    if (!world_) return;
+    if (path.empty()) throw TException("An image could not be written: its folder could not be created!");
     if (!imageSeries_) imageSeries_ = std::make_unique<ImageSeries>(images_.format);
     imageSeries_->write(mode, path, *world_, generation_);
 }
