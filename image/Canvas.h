@@ -33,7 +33,13 @@ private:
             reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_)[x] = penArgb_;
         }
     }
+    // A line as steps along its major axis (the longer one), clipped to the steps first ... last.
+    struct Walk {
+        int64_t major0, minor0, n, m, majorStep, minorStep, first, last;
+    };
     void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    template <bool xMajor>
+    void walk(const Walk& w);
 
     QImage& picture_;
     uchar* bits_;
