@@ -31,9 +31,10 @@ void checkMaxDensityText(DisplayMode mode, const ImageState& state) {
     if (text && !readInteger(*text)) throw std::runtime_error("'" + *text + "' is not an integer");
 }
 
-void setMaximumLabels(DisplayMode mode, const World& world, ImageResult& result) {
-    if (!world.stateDB) return;
-    const std::string text = std::to_string(static_cast<long long>(result.scaleMaximum));
+// The labels show the largest value itself, also when it is 0 and the scale goes to 1.
+void setMaximumLabels(DisplayMode mode, std::optional<double> largest, ImageResult& result) {
+    if (!largest) return;
+    const std::string text = std::to_string(static_cast<long long>(*largest));
     if (mode == Density || mode == Simulation) result.labelMaxDensityDensity = text;
     if (mode == Migration) result.labelMaxDensityMigration = text;
 }
@@ -64,8 +65,9 @@ ImageResult draw(DisplayMode mode, const ImageState& state, const World& world, 
     result.modeColors = modeColors(mode, state.colors);
 
     checkMaxDensityText(mode, state);
-    result.scaleMaximum = scaleMaximum(world, mode, currentGeneration);
-    setMaximumLabels(mode, world, result);
+    const std::optional<double> largest = largestValue(world, mode, currentGeneration);
+    result.scaleMaximum = !largest || *largest == 0 ? 1 : *largest;  // the value drawn in the maximum colour
+    setMaximumLabels(mode, largest, result);
 
     Canvas canvas(result.picture);
     canvas.fill(state.colors.background);
@@ -99,7 +101,7 @@ void writePicture(const QImage& picture, const std::string& path, ImageFormat fo
 ImageResult drawImageToFile(DisplayMode mode, const ImageState& state, const World& world,
                             int32_t currentGeneration, const std::string& path, ImageFormat format) {
     ImageResult result = drawImage(mode, state, world, currentGeneration);
-    if (!result.drawn) return result;
+    if (!result.drawn || path.empty()) return result;
     try {
         writePicture(result.picture, path, format);
     } catch (...) {

@@ -59,7 +59,8 @@ enum class ImageFormat { Bmp, Png };
 void writePicture(const QImage& picture, const std::string& path, ImageFormat format);
 
 // drawImage, then the picture (not the legend) written to `path`. A failure to write is a failure
-// of the drawing: logged the same way, and passed on.
+// of the drawing: logged the same way, and passed on. An empty path (its folder could not be made)
+// writes nothing: the window then shows the result instead.
 ImageResult drawImageToFile(DisplayMode mode, const ImageState& state, const World& world,
                             int32_t currentGeneration, const std::string& path, ImageFormat format);
 

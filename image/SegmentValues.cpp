@@ -40,8 +40,8 @@ double segmentValue(const World& world, const TSegment& segment, DisplayMode mod
     return 0;
 }
 
-double scaleMaximum(const World& world, DisplayMode mode, int32_t currentGeneration) {
-    if (!world.stateDB || !world.drainage) return 1;
+std::optional<double> largestValue(const World& world, DisplayMode mode, int32_t currentGeneration) {
+    if (!world.stateDB || !world.drainage) return std::nullopt;
     const TSegmentVector& drainage = *world.drainage;
     double largest = 0;
     switch (mode) {
@@ -59,7 +59,7 @@ double scaleMaximum(const World& world, DisplayMode mode, int32_t currentGenerat
             }
             break;
     }
-    return largest == 0 ? 1 : largest;
+    return largest;
 }
 
 bool segmentPresent(const World& world, const TSegment& segment, int32_t displayTime, int32_t currentGeneration,

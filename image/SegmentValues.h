@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/WindowLink.h"
 
@@ -16,9 +17,10 @@ namespace vandrel::image {
 // The segment's value in `mode` at generation displayTime; 0 for every mode without a database.
 double segmentValue(const World& world, const TSegment& segment, DisplayMode mode, int32_t displayTime);
 
-// The largest value of the mode (over the segments whose keep mark is set, at the current generation
-// where the mode depends on time); 1 without a database, and 1 instead of 0.
-double scaleMaximum(const World& world, DisplayMode mode, int32_t currentGeneration);
+// The largest value of the mode over the segments whose keep mark is set, at the current generation
+// where the mode depends on time (1 in occupation, the number of generations in arrival time);
+// nothing without a database.
+std::optional<double> largestValue(const World& world, DisplayMode mode, int32_t currentGeneration);
 
 // Whether the segment is drawn with its value (otherwise in the disabled colour). The keep marks
 // tell the environment of the current generation; for any other generation shown, or while the

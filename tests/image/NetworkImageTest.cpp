@@ -207,6 +207,11 @@ TEST_F(ImageWorld, TheMaximumLabelsOfDensityAndMigration) {
     EXPECT_EQ(migration.labelMaxDensityMigration, std::to_string(world.drainage->maxImmigrants(6)));
     EXPECT_FALSE(migration.labelMaxDensityDensity);
     EXPECT_FALSE(draw(CarryingCapacity, 6).labelMaxDensityDensity);
+
+    // With no migrant anywhere the label says so, while the scale runs to 1.
+    const image::ImageResult none = image::drawImage(Migration, stateAt(0), world, 0);
+    EXPECT_EQ(none.labelMaxDensityMigration, "0");
+    EXPECT_EQ(none.scaleMaximum, 1);
 }
 
 TEST_F(ImageWorld, WithoutADatabaseEverySegmentIsEmpty) {
