@@ -42,25 +42,15 @@ class LargeWorld {
 public:
     explicit LargeWorld(Drainage kind) : folder_("vandrel-bench-image"), world_(&window_, 1) {
         setLogStream(&quiet_);
-        TSettings& s = world_.settings;
         if (kind == ElbeCut) {
             copyElbe(folder_.path());
-            s.segmentLength = 25;
+            world_.settings.segmentLength = 25;
         } else {
             writeBinaryDrainage(folder_.path(), 100000);
             std::ofstream(folder_.path() / "Sources.pop") << "1\n0\nName Size SegID Resize Migration\nSource 50 1 0 0\n";
         }
         useDrainageIn(world_, folder_);
-        s.initialPopFile = "Sources.pop";
-        s.nbGenerations = kGenerations;
-        s.demogModel = 4;
-        s.carrCap = 300;
-        s.growthRate = 0.2f;
-        s.migrCol = 0.5f;
-        s.migrOcc = 0.1f;
-        s.migrUpDown = 1;
-        s.overflowRate = 1;
-        s.generationTime = 25;
+        useColonisationSettings(world_, 4, 300, kGenerations);
         world_.BuildWorld();
         world_.BuildDB();
         simulate();

@@ -2,6 +2,7 @@
 
 #include "demography/StateDB.h"
 #include "image/Canvas.h"
+#include "support/DrainageFixtures.h"
 #include "util/OutputPath.h"
 
 namespace vandrel::test {
@@ -33,16 +34,8 @@ void ImageWorld::SetUp() {
     s.segmentFile = "Segments.txt";
     s.initialPopFile = "Sources.txt";
     s.sampleFile = "Samples.txt";
-    s.nbGenerations = 20;
-    s.demogModel = 1;
-    s.carrCap = 100;
-    s.generationTime = 20;
-    s.realTimeBP = 10000;
-    s.growthRate = 0.5f;
-    s.migrCol = 0.5f;
-    s.migrOcc = 0.1f;
-    s.migrUpDown = 1;
-    s.overflowRate = 1;
+    useSmallSettings(world, 20);
+    s.growthRate = 0.5f;  // colonisation within a few generations
     s.nbGeneticSims = 1;
     s.maxCoalGenerations = 100000;
     s.nbIndepLoci = 1;
