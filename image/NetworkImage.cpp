@@ -1,5 +1,7 @@
 #include "image/NetworkImage.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "core/World.h"

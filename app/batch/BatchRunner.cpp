@@ -10,6 +10,7 @@
 
 #include "app/batch/BatchWindow.h"
 #include "app/batch/Exports.h"
+#include "app/batch/FileNames.h"
 #include "app/batch/GeoJsonExport.h"
 #include "core/TException.h"
 #include "core/World.h"
@@ -36,12 +37,7 @@ std::string simulationSuffix(int d, int count) {
 }
 
 std::string numbered(const std::string& name, int d, int count) {
-    if (name.empty()) return name;
-    const auto slash = name.find_last_of('/');
-    const auto point = name.find_last_of('.');
-    const bool hasExtension = point != std::string::npos && (slash == std::string::npos || point > slash);
-    const std::string suffix = simulationSuffix(d, count);
-    return hasExtension ? name.substr(0, point) + suffix + name.substr(point) : name + suffix;
+    return name.empty() ? name : beforeExtension(name, simulationSuffix(d, count));
 }
 
 template <class Writer>
@@ -148,6 +144,7 @@ private:
                                std::to_string(sims) + "...");
             logStream() << "Building and simulating a world with settings ..." << std::endl;
             window_.beginDemography(world.settings.nbGenerations);
+            window_.setImageSuffix(simulationSuffix(d, sims));
             world.SimulateDemography();
             window_.endDemography();
             logStream() << "Demographic simulation done." << std::endl;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/batch/FileNames.h"
 #include "core/TException.h"
 #include "util/Log.h"
 #include "util/Timer.h"
@@ -33,7 +34,7 @@ void BatchWindow::drawImage(DisplayMode mode, const std::string& path) {
     if (!world_) return;
     if (path.empty()) throw TException("An image could not be written: its folder could not be created!");
     if (!imageSeries_) imageSeries_ = std::make_unique<ImageSeries>(images_.format);
-    imageSeries_->write(mode, path, *world_, generation_);
+    imageSeries_->write(mode, beforeExtension(path, imageSuffix_), *world_, generation_);
 }
 
 bool BatchWindow::askOkCancel(const std::string& text, const std::string& caption) {

@@ -18,6 +18,9 @@ public:
 
     // The World whose drainage the pictures show, while it lives.
     void showWorld(const World* world) { world_ = world; }
+    // Put before the extension of every picture: "_d" for demographic simulation d of several, which
+    // would otherwise overwrite each other's series.
+    void setImageSuffix(const std::string& suffix) { imageSuffix_ = suffix; }
 
     void startTimeSlider(int32_t, int32_t, int32_t sliderGenerations) override { generations_ = sliderGenerations; }
     void setDisplayTime(int32_t generation, bool limited) override {
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<ImageSeries> imageSeries_;  // made for the first picture
     DisplayMode switchedSeries_ = Density;
     const World* world_ = nullptr;
+    std::string imageSuffix_;
     int32_t generations_ = 0;  // also the time slider's number of generations
     int32_t generation_ = 0;   // the generation shown (the window's displayTime)
     bool demography_ = false;

@@ -1,5 +1,7 @@
 #include "app/batch/ImageSeries.h"
 
+#include "app/batch/FileNames.h"
+
 namespace vandrel::batch {
 
 int ImageSeriesOptions::interval(DisplayMode mode) const {
@@ -13,11 +15,7 @@ int ImageSeriesOptions::interval(DisplayMode mode) const {
 }
 
 std::string pathForFormat(const std::string& path, ImageFileFormat format) {
-    if (format != ImageFileFormat::Png) return path;
-    const auto slash = path.find_last_of('/');
-    const auto point = path.find_last_of('.');
-    if (point == std::string::npos || (slash != std::string::npos && point < slash)) return path + ".png";
-    return path.substr(0, point) + ".png";
+    return format == ImageFileFormat::Png ? withExtension(path, ".png") : path;
 }
 
 }  // namespace vandrel::batch

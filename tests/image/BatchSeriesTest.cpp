@@ -65,6 +65,16 @@ TEST(BatchSeries, EachSeriesHasItsOwnIntervalAndTheFormatsExtension) {
     }
 }
 
+TEST(BatchSeries, SeveralDemographicSimulationsKeepTheirOwnPictures) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    const CommandResult r = runBatch("--seed 3 --until demography --demog-sims 2 --occupation-bmp 300 " + project, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filesUnder(dir, "DemographyOutput"),
+              (std::set<std::string>{"DemographyOutput/Occupation/Occupation_300_1.bmp",
+                                     "DemographyOutput/Occupation/Occupation_300_2.bmp"}));
+}
+
 TEST(BatchSeries, PicturesNeedNoDisplayWhateverPlatformIsSet) {
     TempDir dir;
     const std::string project = copyExample(dir);
