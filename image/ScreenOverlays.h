@@ -18,7 +18,8 @@ class PopulationVector;
 
 namespace vandrel::image {
 
-// The shown picture with its transform and the window state the strokes read (colours, width text).
+// The shown picture (the RGB32 picture of the last drawImage) with its transform, and the window
+// state the strokes read (colours, width text).
 struct Screen {
     QImage& picture;
     const MapTransform& transform;
