@@ -29,18 +29,8 @@ void BM_Demography(benchmark::State& state) {
 
     NullWindow window;
     World world(&window, 1);
-    TSettings& s = world.settings;
     useDrainageIn(world, folder);
-    s.initialPopFile = "Sources.pop";
-    s.nbGenerations = kGenerations;
-    s.demogModel = static_cast<int32_t>(state.range(0));
-    s.carrCap = 1000;
-    s.growthRate = 0.2f;
-    s.migrCol = 0.5f;
-    s.migrOcc = 0.1f;
-    s.migrUpDown = 1;
-    s.overflowRate = 1;
-    s.generationTime = 25;
+    useColonisationSettings(world, static_cast<int32_t>(state.range(0)), 1000, kGenerations);
     world.BuildWorld();
     world.BuildDB();
     for (auto _ : state) {

@@ -45,4 +45,18 @@ void useDrainageIn(World& world, const ScratchFolder& folder) {
     world.settings.segmentFile = "Segments.txt";
 }
 
+void useColonisationSettings(World& world, int32_t demogModel, int16_t carrCap, int32_t nbGenerations) {
+    TSettings& s = world.settings;
+    s.initialPopFile = "Sources.pop";
+    s.nbGenerations = nbGenerations;
+    s.demogModel = demogModel;
+    s.carrCap = carrCap;
+    s.growthRate = 0.2f;
+    s.migrCol = 0.5f;
+    s.migrOcc = 0.1f;
+    s.migrUpDown = 1;
+    s.overflowRate = 1;
+    s.generationTime = 25;
+}
+
 }  // namespace vandrel::bench

@@ -1,6 +1,7 @@
 // Synthetic drainages for the benchmarks, written as node and segment files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -30,5 +31,9 @@ private:
 
 // Points the World at the Nodes.txt and Segments.txt of `folder` (the project folder becomes that folder).
 void useDrainageIn(World& world, const ScratchFolder& folder);
+
+// The colonisation the demography benchmarks run: sources from Sources.pop, growth 0.2, migration
+// 0.5 into empty and 0.1 between settled segments, generations of 25 years.
+void useColonisationSettings(World& world, int32_t demogModel, int16_t carrCap, int32_t nbGenerations);
 
 }  // namespace vandrel::bench

@@ -39,7 +39,8 @@ public:
     // Read afresh every generation; each throws when its field does not hold an integer.
     virtual int refreshInterval() = 0;
     virtual bool bitmapSwitch(DisplayMode mode) = 0;  // Density, Migration or Occupation series
-    virtual int bitmapInterval() = 0;
+    // The interval of a series; the window has one field for all three.
+    virtual int bitmapInterval(DisplayMode mode) = 0;
     virtual bool geneticBitmapSwitch() = 0;
     virtual int geneticBitmapInterval() = 0;
 

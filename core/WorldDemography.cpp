@@ -207,7 +207,7 @@ void World::simulateDemography() {
             }
             for (const BitmapSeries& series : bitmapSeries) {
                 if (!window->bitmapSwitch(series.mode)) continue;
-                if (currentGeneration % positiveInterval(window->bitmapInterval()) == 0) {
+                if (currentGeneration % positiveInterval(window->bitmapInterval(series.mode)) == 0) {
                     window->drawImage(series.mode,
                                       makeOutputPath(series.name, currentGeneration, settings.nbGenerations));
                 }

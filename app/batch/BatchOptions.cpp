@@ -1,11 +1,36 @@
 #include "app/batch/BatchOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <map>
 
 #include "app/CommandLine.h"
 
 namespace vandrel::batch {
+
+namespace {
+
+void addImageOptions(CLI::App& app, ImageSeriesOptions& images) {
+    struct Series {
+        const char* name;
+        int* interval;
+        const char* help;
+    };
+    for (const Series& s : {Series{"--density-bmp", &images.density, "Picture of the densities every N generations"},
+                            Series{"--migration-bmp", &images.migration, "Picture of the migrants every N generations"},
+                            Series{"--occupation-bmp", &images.occupation,
+                                   "Picture of the occupied segments every N generations"},
+                            Series{"--genetic-bmp", &images.genetic,
+                                   "Picture of the coalescent every N coalescent generations"}}) {
+        app.add_option(s.name, *s.interval, s.help)->check(CLI::PositiveNumber)->option_text("N");
+    }
+    const std::map<std::string, ImageFileFormat> formats{{"bmp", ImageFileFormat::Bmp},
+                                                         {"png", ImageFileFormat::Png}};
+    app.add_option("--image-format", images.format, "File format of the pictures: bmp (default) or png")
+        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+}
+
+}  // namespace
 
 std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions& options) {
     CLI::App app{"Runs Vandrel's simulations on a project file, without a window."};
@@ -76,11 +101,20 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
         ->expected(2);
     app.add_option("--distances", options.distances, "Write the river distances between the genetic samples");
 
+    addImageOptions(app, options.images);
+
     app.add_flag("--strict", options.strict, "Stop (exit status 3) when a genetic sample cannot be used");
     app.add_flag("--quiet", options.quiet, "No progress on standard error");
     app.add_flag("--progress", options.progress, "Progress on standard error even when it is not a terminal");
 
     if (const auto status = parseCommandLine(app, argc, argv, WrongUsage)) return status;
+    const ImageSeriesOptions& images = options.images;
+    if (!imagesBuiltIn() && (images.density || images.migration || images.occupation || images.genetic ||
+                             app.count("--image-format"))) {
+        std::cerr << "This vandrel-batch was built without images: no image series can be written.\n"
+                  << "Run with --help for more information." << std::endl;
+        return WrongUsage;
+    }
     options.untilGiven = app.count("--until") > 0;
 
     // Each occurrence of an operation, in command-line order, with its own value.

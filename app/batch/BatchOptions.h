@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/ImageSeries.h"
+
 namespace vandrel::batch {
 
 enum class Step { Build = 0, Demography = 1, Genetics = 2 };
@@ -46,6 +48,7 @@ struct BatchOptions {
     std::vector<NetworkStep> networkSteps;
     std::vector<std::string> saveDrainage;  // node file, segment file
     std::string distances;
+    ImageSeriesOptions images;  // the image series and their file format
 
     // Network operations or saves: the drainage is loaded and reshaped before anything else runs.
     bool reshapesNetwork() const {

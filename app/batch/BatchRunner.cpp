@@ -11,6 +11,7 @@
 
 #include "app/batch/BatchWindow.h"
 #include "app/batch/Exports.h"
+#include "app/batch/FileNames.h"
 #include "app/batch/GeoJsonExport.h"
 #include "app/batch/StopSignals.h"
 #include "core/World.h"
@@ -41,12 +42,7 @@ std::string simulationSuffix(int d, int count) {
 }
 
 std::string numbered(const std::string& name, int d, int count) {
-    if (name.empty()) return name;
-    const auto slash = name.find_last_of('/');
-    const auto point = name.find_last_of('.');
-    const bool hasExtension = point != std::string::npos && (slash == std::string::npos || point > slash);
-    const std::string suffix = simulationSuffix(d, count);
-    return hasExtension ? name.substr(0, point) + suffix + name.substr(point) : name + suffix;
+    return name.empty() ? name : beforeExtension(name, simulationSuffix(d, count));
 }
 
 template <class Writer>
@@ -129,6 +125,7 @@ public:
 private:
     void runSteps() {
         World world(&window_, options_.seed);
+        // The window draws this World's pictures and turns stop signals into its stop request until it goes.
         window_.attach(&world);
         struct Detach {
             BatchWindow& window;
@@ -161,6 +158,7 @@ private:
                                std::to_string(sims) + "...");
             logStream() << "Building and simulating a world with settings ..." << std::endl;
             window_.beginDemography(world.settings.nbGenerations);
+            window_.setImageSuffix(simulationSuffix(d, sims));
             world.SimulateDemography();
             window_.endDemography();
             // The generations simulated stay in the database, but a cut-short history is no result to export.
@@ -205,7 +203,7 @@ private:
 
 int runBatch(const BatchOptions& options) {
     const bool progress = !options.quiet && (options.progress || ::isatty(STDERR_FILENO));
-    BatchWindow window(options.strict, progress, options.refresh);
+    BatchWindow window(options.strict, progress, options.refresh, options.images);
     installStopSignals();
     int status = Success;
     try {

@@ -2,8 +2,10 @@
 
 #include <iostream>
 
+#include "app/batch/FileNames.h"
 #include "app/batch/StopSignals.h"
 #include "core/World.h"
+#include "util/TException.h"
 #include "util/Log.h"
 #include "util/Timer.h"
 
@@ -12,8 +14,7 @@ namespace vandrel::batch {
 void BatchWindow::showElapsedTime(double seconds) {
     if (!progress_ || !demography_) return;
     std::cerr << "\r  generation " << generation_;
-    if (generations_ > 0)
-        std::cerr << " of " << generations_ << " (" << 100LL * generation_ / generations_ << " %)";
+    if (generations_ > 0) std::cerr << " of " << generations_ << " (" << 100LL * generation_ / generations_ << " %)";
     std::cerr << ", " << durationText(seconds) << "   " << std::flush;
     progressLineOpen_ = true;
 }
@@ -33,10 +34,18 @@ void BatchWindow::finishProgress() {
     progressLineOpen_ = false;
 }
 
+// The window shows a picture whose folder could not be made on the screen instead; with no screen,
+// a series the user asked for would silently stop, so the run stops with it.
+void BatchWindow::drawImage(DisplayMode mode, const std::string& path) {
+    if (!world_) return;
+    if (path.empty()) throw TException("An image could not be written: its folder could not be created!");
+    if (!imageSeries_) imageSeries_ = std::make_unique<ImageSeries>(images_.format);
+    imageSeries_->write(mode, beforeExtension(path, imageSuffix_), *world_, generation_);
+}
+
 bool BatchWindow::askOkCancel(const std::string& text, const std::string& caption) {
     const bool ok = !strict_;
-    logStream() << "\n[" << caption << "] " << text << " -> " << (ok ? "OK" : "Cancel (--strict)")
-                << std::endl;
+    logStream() << "\n[" << caption << "] " << text << " -> " << (ok ? "OK" : "Cancel (--strict)") << std::endl;
     if (!ok) stoppedByStrict_ = true;
     return ok;
 }

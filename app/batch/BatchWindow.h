@@ -1,9 +1,12 @@
-// The batch runner's stand-in for the window: no slider or images, questions answered from the
-// command line and logged, progress on standard error.
+// The batch runner's stand-in for the window: no slider, the image series asked for on the command
+// line, questions answered from the command line and logged, progress on standard error.
 #pragma once
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "app/batch/ImageSeries.h"
 #include "core/WindowLink.h"
 
 namespace vandrel {
@@ -14,13 +17,21 @@ namespace vandrel::batch {
 
 class BatchWindow : public WindowLink {
 public:
-    BatchWindow(bool strict, bool progress, int refresh)
-        : strict_(strict), progress_(progress), refresh_(refresh) {}
+    BatchWindow(bool strict, bool progress, int refresh, const ImageSeriesOptions& images = {})
+        : strict_(strict), progress_(progress), refresh_(refresh), images_(images) {}
+
+    // The World whose drainage the pictures show and whose run a stop signal ends, while it lives.
+    void attach(World* world) { world_ = world; }
+    // Put before the extension of every picture: "_d" for demographic simulation d of several, which
+    // would otherwise overwrite each other's series.
+    void setImageSuffix(const std::string& suffix) { imageSuffix_ = suffix; }
 
     void startTimeSlider(int32_t, int32_t, int32_t sliderGenerations) override {
         generations_ = sliderGenerations;
     }
-    void setDisplayTime(int32_t generation, bool) override { generation_ = generation; }
+    void setDisplayTime(int32_t generation, bool limited) override {
+        generation_ = limited ? std::clamp(generation, 0, std::max(generations_, 0)) : generation;
+    }
     void syncTimeSlider() override {}
     void showElapsedTime(double seconds) override;
     void showStatus(const std::string& text) override;
@@ -29,19 +40,18 @@ public:
     void processMessages() override;
 
     int refreshInterval() override { return refresh_; }
-    bool bitmapSwitch(DisplayMode) override { return false; }
-    int bitmapInterval() override { return 1; }
-    bool geneticBitmapSwitch() override { return false; }
-    int geneticBitmapInterval() override { return 1; }
-    void drawImage(DisplayMode, const std::string&) override {}
+    // The window has one interval for the three demographic series; here each has its own.
+    bool bitmapSwitch(DisplayMode mode) override { return images_.interval(mode) > 0; }
+    int bitmapInterval(DisplayMode mode) override { return std::max(images_.interval(mode), 1); }
+    bool geneticBitmapSwitch() override { return images_.genetic > 0; }
+    int geneticBitmapInterval() override { return std::max(images_.genetic, 1); }
+    void drawImage(DisplayMode mode, const std::string& path) override;
 
     // OK unless --strict; either way the answer goes to the log.
     bool askOkCancel(const std::string& text, const std::string& caption) override;
     void showMessage(const std::string& text, const std::string& caption) override;
 
     bool stoppedByStrict() const { return stoppedByStrict_; }
-    // The World whose run a stop signal ends; none before it exists.
-    void attach(World* world) { world_ = world; }
     void finishProgress();
     // Generation progress lines are shown during a demographic simulation of this many generations.
     void beginDemography(int32_t generations) {
@@ -57,12 +67,15 @@ private:
     bool strict_;
     bool progress_;
     int refresh_;
-    int32_t generations_ = 0;
-    int32_t generation_ = 0;
+    ImageSeriesOptions images_;
+    std::unique_ptr<ImageSeries> imageSeries_;  // made for the first picture
+    World* world_ = nullptr;
+    std::string imageSuffix_;
+    int32_t generations_ = 0;  // also the time slider's number of generations
+    int32_t generation_ = 0;   // the generation shown (the window's displayTime)
     bool demography_ = false;
     bool progressLineOpen_ = false;
     bool stoppedByStrict_ = false;
-    World* world_ = nullptr;
 };
 
 }  // namespace vandrel::batch

@@ -16,7 +16,7 @@ public:
     void processMessages() override {}
     int refreshInterval() override { return 1000000; }
     bool bitmapSwitch(DisplayMode) override { return false; }
-    int bitmapInterval() override { return 1000000; }
+    int bitmapInterval(DisplayMode) override { return 1000000; }
     bool geneticBitmapSwitch() override { return false; }
     int geneticBitmapInterval() override { return 1000000; }
     void drawImage(DisplayMode, const std::string&) override {}

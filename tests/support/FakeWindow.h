@@ -25,7 +25,7 @@ public:
 
     int refreshInterval() override { return refresh; }
     bool bitmapSwitch(DisplayMode mode) override;
-    int bitmapInterval() override { return bitmapEvery; }
+    int bitmapInterval(DisplayMode) override { return bitmapEvery; }
     bool geneticBitmapSwitch() override { return geneticBitmap; }
     int geneticBitmapInterval() override { return geneticBitmapEvery; }
     void drawImage(DisplayMode mode, const std::string& path) override { images.emplace_back(mode, path); }
