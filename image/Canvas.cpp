@@ -5,9 +5,13 @@
 
 namespace vandrel::image {
 
-QRgb toArgb(Rgb colour) { return qRgb(int(redOf(colour)), int(greenOf(colour)), int(blueOf(colour))); }
+QRgb toArgb(Rgb colour) {
+    return qRgb(int(redOf(colour)), int(greenOf(colour)), int(blueOf(colour)));
+}
 
-Rgb fromArgb(QRgb argb) { return rgb(uint32_t(qRed(argb)), uint32_t(qGreen(argb)), uint32_t(qBlue(argb))); }
+Rgb fromArgb(QRgb argb) {
+    return rgb(uint32_t(qRed(argb)), uint32_t(qGreen(argb)), uint32_t(qBlue(argb)));
+}
 
 Canvas::Canvas(QImage& picture) : picture_(picture) {
     if (picture_.format() != QImage::Format_RGB32) throw std::logic_error("Canvas needs an RGB32 picture");
@@ -17,9 +21,13 @@ Canvas::Canvas(QImage& picture) : picture_(picture) {
     height_ = picture_.height();
 }
 
-void Canvas::fill(Rgb colour) { picture_.fill(toArgb(colour)); }
+void Canvas::fill(Rgb colour) {
+    picture_.fill(toArgb(colour));
+}
 
-void Canvas::setPen(Rgb colour) { penArgb_ = toArgb(colour); }
+void Canvas::setPen(Rgb colour) {
+    penArgb_ = toArgb(colour);
+}
 
 void Canvas::moveTo(int64_t x, int64_t y) {
     penX_ = x;

@@ -15,7 +15,8 @@ Rgb interpolateColor(Rgb a, Rgb b, float f) {
     // The negated test also sends NaN (0/0 never reaches here, but a caller's NaN must not) to 0.
     if (!(f >= 0.0f)) f = 0.0f;
     if (f > 1.0f) f = 1.0f;
-    return rgb(channel(redOf(a), redOf(b), f), channel(greenOf(a), greenOf(b), f), channel(blueOf(a), blueOf(b), f));
+    return rgb(channel(redOf(a), redOf(b), f), channel(greenOf(a), greenOf(b), f),
+               channel(blueOf(a), blueOf(b), f));
 }
 
 }  // namespace vandrel::image

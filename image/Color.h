@@ -11,9 +11,15 @@ using Rgb = uint32_t;
 constexpr Rgb rgb(uint32_t red, uint32_t green, uint32_t blue) {
     return (red & 0xff) + 256 * (green & 0xff) + 65536 * (blue & 0xff);
 }
-constexpr uint32_t redOf(Rgb c) { return c & 0xff; }
-constexpr uint32_t greenOf(Rgb c) { return (c >> 8) & 0xff; }
-constexpr uint32_t blueOf(Rgb c) { return (c >> 16) & 0xff; }
+constexpr uint32_t redOf(Rgb c) {
+    return c & 0xff;
+}
+constexpr uint32_t greenOf(Rgb c) {
+    return (c >> 8) & 0xff;
+}
+constexpr uint32_t blueOf(Rgb c) {
+    return (c >> 16) & 0xff;
+}
 
 constexpr Rgb kWhite = rgb(255, 255, 255);
 constexpr Rgb kBlack = rgb(0, 0, 0);
@@ -37,6 +43,8 @@ struct ImageColors {
 };
 
 // The default colours ("Reset color").
-inline ImageColors resetColors() { return ImageColors{}; }
+inline ImageColors resetColors() {
+    return ImageColors{};
+}
 
 }  // namespace vandrel::image

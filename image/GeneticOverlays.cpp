@@ -7,8 +7,8 @@
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "genetics/TDemeCollection.h"
-#include "image/SegmentDrawing.h"
 #include "image/ImageLog.h"
+#include "image/SegmentDrawing.h"
 #include "network/Drainage.h"
 
 namespace vandrel::image {

@@ -52,7 +52,8 @@ void drawSegments(Canvas& canvas, DisplayMode mode, const ImageState& state, con
             colour = value > 0 ? interpolateColor(colors.low, colors.high, float(value / result.scaleMaximum))
                                : colors.empty;
         }
-        if (!width || !drawSegment(canvas, result.transform, *segment, colour, *width)) logSegmentNotDisplayed(id);
+        if (!width || !drawSegment(canvas, result.transform, *segment, colour, *width))
+            logSegmentNotDisplayed(id);
     }
     if (mode == Simulation) drawActiveDemes(canvas, result.transform, world, state.colors.active, width);
     if (mode == Genealogy) drawGenealogy(canvas, result.transform, world);
@@ -83,7 +84,8 @@ ImageResult draw(DisplayMode mode, const ImageState& state, const World& world, 
 
 }  // namespace
 
-ImageResult drawImage(DisplayMode mode, const ImageState& state, const World& world, int32_t currentGeneration) {
+ImageResult drawImage(DisplayMode mode, const ImageState& state, const World& world,
+                      int32_t currentGeneration) {
     if (!state.frame.isSet() || !world.drainage) return {};
     try {
         return draw(mode, state, world, currentGeneration);

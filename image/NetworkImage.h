@@ -22,25 +22,25 @@ namespace vandrel::image {
 // The window's state that the drawing reads; the defaults are those of a new window.
 struct ImageState {
     ImageColors colors;
-    MapFrame frame;                   // set when a drainage is shown; nothing is drawn while unset
-    int32_t boxWidth = 730;           // outer size of the image box, in pixels
+    MapFrame frame;          // set when a drainage is shown; nothing is drawn while unset
+    int32_t boxWidth = 730;  // outer size of the image box, in pixels
     int32_t boxHeight = 468;
     int32_t zoomPercent = 100;
     bool keepRatio = true;
-    std::string segmentWidth = "2";   // the width box's text, read as an integer for every segment
-    int32_t displayTime = 0;          // the generation shown
+    std::string segmentWidth = "2";  // the width box's text, read as an integer for every segment
+    int32_t displayTime = 0;         // the generation shown
     bool sliderKnobVisible = false;
-    int32_t legendWidth = 70;         // size of the legend image
+    int32_t legendWidth = 70;  // size of the legend image
     int32_t legendHeight = 468;
     std::string maxDensityDensity = "0";    // must read as integers in the modes that use them;
     std::string maxDensityMigration = "0";  // their values do not change the scale
 };
 
 struct ImageResult {
-    bool drawn = false;            // false while no drainage is shown: nothing was drawn
-    QImage picture;                // RGB32
-    QImage legend;                 // RGB32
-    MapTransform transform;        // frame and picture size, for the cursor and selection
+    bool drawn = false;      // false while no drainage is shown: nothing was drawn
+    QImage picture;          // RGB32
+    QImage legend;           // RGB32
+    MapTransform transform;  // frame and picture size, for the cursor and selection
     ModeColors modeColors;
     double scaleMaximum = 1;
     // Texts for the labels beside the two max-density boxes, in the modes that set them.
@@ -51,7 +51,8 @@ struct ImageResult {
 // Draws picture and legend of `mode` at state.displayTime; currentGeneration is the clock's.
 // A failure logs " \nERROR: Creating an image!" and passes on; a segment that cannot be drawn
 // logs its own line and the others are drawn.
-ImageResult drawImage(DisplayMode mode, const ImageState& state, const World& world, int32_t currentGeneration);
+ImageResult drawImage(DisplayMode mode, const ImageState& state, const World& world,
+                      int32_t currentGeneration);
 
 enum class ImageFormat { Bmp, Png };
 

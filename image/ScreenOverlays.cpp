@@ -16,7 +16,8 @@ void drawSegmentOnScreen(Screen& screen, const TSegment& segment, Rgb colour) {
     if (!width || !drawSegment(canvas, screen.transform, segment, colour, *width)) logScreenSegmentFailure();
 }
 
-void highlightSegment(Screen& screen, const TSegmentVector& drainage, ActiveSegment& active, const TSegment* segment) {
+void highlightSegment(Screen& screen, const TSegmentVector& drainage, ActiveSegment& active,
+                      const TSegment* segment) {
     if (active.isSet()) {
         if (const TSegment* previous = drainage.findSegment(active.id)) {
             drawSegmentOnScreen(screen, *previous, active.savedColor);
@@ -28,7 +29,8 @@ void highlightSegment(Screen& screen, const TSegmentVector& drainage, ActiveSegm
     const Canvas canvas(screen.picture);
     // A middle off the picture has no pixel of its own: the segment goes back to the background.
     active.savedColor = screen.state.colors.background;
-    canvas.pixel(screen.transform.toPixelX(segment->lon), screen.transform.toPixelY(segment->lat), active.savedColor);
+    canvas.pixel(screen.transform.toPixelX(segment->lon), screen.transform.toPixelY(segment->lat),
+                 active.savedColor);
     drawSegmentOnScreen(screen, *segment, screen.state.colors.active);
 }
 
@@ -40,7 +42,8 @@ void drawWatersheds(Screen& screen, const TSegmentVector& drainage) {
     }
 }
 
-void drawPopulationSegments(Screen& screen, const PopulationVector* samples, const PopulationVector* sources) {
+void drawPopulationSegments(Screen& screen, const PopulationVector* samples,
+                            const PopulationVector* sources) {
     const auto draw = [&](const PopulationVector* populations, Rgb colour) {
         if (!populations) return;
         for (const auto& population : populations->pops) {
@@ -68,7 +71,8 @@ void drawPopulationCrosses(Screen& screen, const PopulationVector* samples, cons
     draw(sources, screen.state.colors.active);
 }
 
-TSegment* segmentAtPixel(const TSegmentVector& drainage, const MapTransform& transform, int32_t x, int32_t y) {
+TSegment* segmentAtPixel(const TSegmentVector& drainage, const MapTransform& transform, int32_t x,
+                         int32_t y) {
     if (!transform.frame.isSet()) return nullptr;
     return nearestSegment(drainage, GeoPosition{transform.toLon(x), transform.toLat(y)});
 }

@@ -42,7 +42,8 @@ struct ActiveSegment {
 // Restores the look of the active segment (in its saved colour); then, with a segment, makes it
 // active, saves the colour of the pixel at its middle and draws it in the active colour. Without
 // one the active segment is cleared.
-void highlightSegment(Screen& screen, const TSegmentVector& drainage, ActiveSegment& active, const TSegment* segment);
+void highlightSegment(Screen& screen, const TSegmentVector& drainage, ActiveSegment& active,
+                      const TSegment* segment);
 
 // Every segment whose upper node starts more than one segment, in purple.
 void drawWatersheds(Screen& screen, const TSegmentVector& drainage);

@@ -21,9 +21,12 @@ void polyline(Canvas& canvas, const Point (&points)[3], int64_t dx, int64_t dy) 
 
 }  // namespace
 
-std::optional<int32_t> segmentWidth(const std::string& text) { return readInteger(text); }
+std::optional<int32_t> segmentWidth(const std::string& text) {
+    return readInteger(text);
+}
 
-bool drawSegment(Canvas& canvas, const MapTransform& transform, const TSegment& segment, Rgb colour, int32_t width) {
+bool drawSegment(Canvas& canvas, const MapTransform& transform, const TSegment& segment, Rgb colour,
+                 int32_t width) {
     if (!segment.fNode || !segment.tNode) return false;
     const Point points[3] = {
         {transform.toPixelX(segment.fNode->lon), transform.toPixelY(segment.fNode->lat)},

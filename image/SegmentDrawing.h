@@ -20,7 +20,8 @@ namespace vandrel::image {
 std::optional<int32_t> segmentWidth(const std::string& text);
 
 // Draws the segment; false, with nothing drawn, when it lacks one of its nodes.
-bool drawSegment(Canvas& canvas, const MapTransform& transform, const TSegment& segment, Rgb colour, int32_t width);
+bool drawSegment(Canvas& canvas, const MapTransform& transform, const TSegment& segment, Rgb colour,
+                 int32_t width);
 
 // Draws the cross of `size` pixels at a position, with the segment width's number of strokes.
 void drawCross(Canvas& canvas, const MapTransform& transform, float lon, float lat, int32_t size, Rgb colour,

@@ -28,14 +28,21 @@ double segmentValue(const World& world, const TSegment& segment, DisplayMode mod
     if (!hasRecord(world, segment)) return 0;
     switch (mode) {
         case Density:
-        case Simulation: return segment.sizeAt(displayTime);
-        case Migration: return segment.keptImmigrantsAt(displayTime);
-        case Occupation: return segment.sizeAt(displayTime) > 0 ? 1 : 0;
-        case ArrivalTime: return segment.firstArrival(1);
-        case CarryingCapacity: return segment.state.K;
-        case Coalescences: return entryOf(world.demes.totalCoalescencesPerSegment, segment);
+        case Simulation:
+            return segment.sizeAt(displayTime);
+        case Migration:
+            return segment.keptImmigrantsAt(displayTime);
+        case Occupation:
+            return segment.sizeAt(displayTime) > 0 ? 1 : 0;
+        case ArrivalTime:
+            return segment.firstArrival(1);
+        case CarryingCapacity:
+            return segment.state.K;
+        case Coalescences:
+            return entryOf(world.demes.totalCoalescencesPerSegment, segment);
         case ReplicateCoalescences:
-        case Genealogy: return entryOf(world.demes.coalescencesPerSegment, segment);
+        case Genealogy:
+            return entryOf(world.demes.coalescencesPerSegment, segment);
     }
     return 0;
 }
@@ -46,24 +53,33 @@ std::optional<double> largestValue(const World& world, DisplayMode mode, int32_t
     double largest = 0;
     switch (mode) {
         case Density:
-        case Simulation: largest = drainage.maxPopulationSize(currentGeneration); break;
-        case Migration: largest = drainage.maxImmigrants(currentGeneration); break;
-        case Occupation: largest = 1; break;
-        case ArrivalTime: largest = world.settings.nbGenerations; break;
+        case Simulation:
+            largest = drainage.maxPopulationSize(currentGeneration);
+            break;
+        case Migration:
+            largest = drainage.maxImmigrants(currentGeneration);
+            break;
+        case Occupation:
+            largest = 1;
+            break;
+        case ArrivalTime:
+            largest = world.settings.nbGenerations;
+            break;
         case CarryingCapacity:
         case Coalescences:
         case ReplicateCoalescences:
         case Genealogy:
             for (const auto& [id, segment] : drainage.segments) {
-                if (segment->keep) largest = std::max(largest, segmentValue(world, *segment, mode, currentGeneration));
+                if (segment->keep)
+                    largest = std::max(largest, segmentValue(world, *segment, mode, currentGeneration));
             }
             break;
     }
     return largest;
 }
 
-bool segmentPresent(const World& world, const TSegment& segment, int32_t displayTime, int32_t currentGeneration,
-                    bool sliderKnobVisible) {
+bool segmentPresent(const World& world, const TSegment& segment, int32_t displayTime,
+                    int32_t currentGeneration, bool sliderKnobVisible) {
     if ((currentGeneration == displayTime && sliderKnobVisible) || !world.settings.dynamicEnvironment) {
         return segment.keep;
     }

@@ -25,7 +25,7 @@ std::optional<double> largestValue(const World& world, DisplayMode mode, int32_t
 // Whether the segment is drawn with its value (otherwise in the disabled colour). The keep marks
 // tell the environment of the current generation; for any other generation shown, or while the
 // slider is hidden, the dynamic environment is asked about displayTime.
-bool segmentPresent(const World& world, const TSegment& segment, int32_t displayTime, int32_t currentGeneration,
-                    bool sliderKnobVisible);
+bool segmentPresent(const World& world, const TSegment& segment, int32_t displayTime,
+                    int32_t currentGeneration, bool sliderKnobVisible);
 
 }  // namespace vandrel::image

@@ -16,12 +16,13 @@ void addImageOptions(CLI::App& app, ImageSeriesOptions& images) {
         int* interval;
         const char* help;
     };
-    for (const Series& s : {Series{"--density-bmp", &images.density, "Picture of the densities every N generations"},
-                            Series{"--migration-bmp", &images.migration, "Picture of the migrants every N generations"},
-                            Series{"--occupation-bmp", &images.occupation,
-                                   "Picture of the occupied segments every N generations"},
-                            Series{"--genetic-bmp", &images.genetic,
-                                   "Picture of the coalescent every N coalescent generations"}}) {
+    for (const Series& s :
+         {Series{"--density-bmp", &images.density, "Picture of the densities every N generations"},
+          Series{"--migration-bmp", &images.migration, "Picture of the migrants every N generations"},
+          Series{"--occupation-bmp", &images.occupation,
+                 "Picture of the occupied segments every N generations"},
+          Series{"--genetic-bmp", &images.genetic,
+                 "Picture of the coalescent every N coalescent generations"}}) {
         app.add_option(s.name, *s.interval, s.help)->check(CLI::PositiveNumber)->option_text("N");
     }
     const std::map<std::string, ImageFileFormat> formats{{"bmp", ImageFileFormat::Bmp},

@@ -5,8 +5,8 @@
 #include "app/batch/FileNames.h"
 #include "app/batch/StopSignals.h"
 #include "core/World.h"
-#include "util/TException.h"
 #include "util/Log.h"
+#include "util/TException.h"
 #include "util/Timer.h"
 
 namespace vandrel::batch {
@@ -14,7 +14,8 @@ namespace vandrel::batch {
 void BatchWindow::showElapsedTime(double seconds) {
     if (!progress_ || !demography_) return;
     std::cerr << "\r  generation " << generation_;
-    if (generations_ > 0) std::cerr << " of " << generations_ << " (" << 100LL * generation_ / generations_ << " %)";
+    if (generations_ > 0)
+        std::cerr << " of " << generations_ << " (" << 100LL * generation_ / generations_ << " %)";
     std::cerr << ", " << durationText(seconds) << "   " << std::flush;
     progressLineOpen_ = true;
 }
@@ -45,7 +46,8 @@ void BatchWindow::drawImage(DisplayMode mode, const std::string& path) {
 
 bool BatchWindow::askOkCancel(const std::string& text, const std::string& caption) {
     const bool ok = !strict_;
-    logStream() << "\n[" << caption << "] " << text << " -> " << (ok ? "OK" : "Cancel (--strict)") << std::endl;
+    logStream() << "\n[" << caption << "] " << text << " -> " << (ok ? "OK" : "Cancel (--strict)")
+                << std::endl;
     if (!ok) stoppedByStrict_ = true;
     return ok;
 }

@@ -10,7 +10,9 @@
 
 namespace vandrel::batch {
 
-bool imagesBuiltIn() { return true; }
+bool imagesBuiltIn() {
+    return true;
+}
 
 namespace {
 

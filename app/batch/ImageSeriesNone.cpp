@@ -5,7 +5,9 @@
 
 namespace vandrel::batch {
 
-bool imagesBuiltIn() { return false; }
+bool imagesBuiltIn() {
+    return false;
+}
 
 struct ImageSeries::Drawing {};
 

@@ -1,16 +1,20 @@
-#include "app/batch/ImageSeries.h"
-
 #include "app/batch/FileNames.h"
+#include "app/batch/ImageSeries.h"
 
 namespace vandrel::batch {
 
 int ImageSeriesOptions::interval(DisplayMode mode) const {
     switch (mode) {
-        case Density: return density;
-        case Migration: return migration;
-        case Occupation: return occupation;
-        case Simulation: return genetic;
-        default: return 0;
+        case Density:
+            return density;
+        case Migration:
+            return migration;
+        case Occupation:
+            return occupation;
+        case Simulation:
+            return genetic;
+        default:
+            return 0;
     }
 }
 

@@ -47,7 +47,8 @@ public:
             world_.settings.segmentLength = 25;
         } else {
             writeBinaryDrainage(folder_.path(), 100000);
-            std::ofstream(folder_.path() / "Sources.pop") << "1\n0\nName Size SegID Resize Migration\nSource 50 1 0 0\n";
+            std::ofstream(folder_.path() / "Sources.pop")
+                << "1\n0\nName Size SegID Resize Migration\nSource 50 1 0 0\n";
         }
         useDrainageIn(world_, folder_);
         useColonisationSettings(world_, 4, 300, kGenerations);
@@ -98,7 +99,11 @@ void BM_RefreshIntervalOfDemography(benchmark::State& state) {
     for (auto _ : state) large.simulate();
     state.counters["generations"] = kGenerations;
 }
-BENCHMARK(BM_RefreshIntervalOfDemography)->ArgName("drainage")->Arg(ElbeCut)->Arg(Binary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshIntervalOfDemography)
+    ->ArgName("drainage")
+    ->Arg(ElbeCut)
+    ->Arg(Binary)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vandrel::bench

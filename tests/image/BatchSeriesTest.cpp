@@ -27,7 +27,8 @@ std::set<std::string> filesUnder(const TempDir& dir, const std::string& folder) 
     std::set<std::string> files;
     if (!std::filesystem::exists(dir.path() / folder)) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path() / folder)) {
-        if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), dir.path()).string());
+        if (entry.is_regular_file())
+            files.insert(std::filesystem::relative(entry.path(), dir.path()).string());
     }
     return files;
 }
@@ -46,21 +47,24 @@ TEST(BatchSeries, EachSeriesHasItsOwnIntervalAndTheFormatsExtension) {
     for (const std::string format : {"bmp", "png"}) {
         TempDir dir;
         const std::string project = copyExample(dir);  // 300 generations
-        const CommandResult r = runBatch("--seed 3 --until demography --density-bmp 100 --migration-bmp 150 "
-                                         "--occupation-bmp 300 --image-format " + format + " " + project,
-                                         dir);
+        const CommandResult r = runBatch(
+            "--seed 3 --until demography --density-bmp 100 --migration-bmp 150 "
+            "--occupation-bmp 300 --image-format " +
+                format + " " + project,
+            dir);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         const std::string e = "." + format;
-        EXPECT_EQ(filesUnder(dir, "DemographyOutput"),
-                  (std::set<std::string>{"DemographyOutput/Density/Density_100" + e,
-                                         "DemographyOutput/Density/Density_200" + e,
-                                         "DemographyOutput/Density/Density_300" + e,
-                                         "DemographyOutput/Migration/Migration_150" + e,
-                                         "DemographyOutput/Migration/Migration_300" + e,
-                                         "DemographyOutput/Occupation/Occupation_300" + e}))
+        EXPECT_EQ(
+            filesUnder(dir, "DemographyOutput"),
+            (std::set<std::string>{
+                "DemographyOutput/Density/Density_100" + e, "DemographyOutput/Density/Density_200" + e,
+                "DemographyOutput/Density/Density_300" + e, "DemographyOutput/Migration/Migration_150" + e,
+                "DemographyOutput/Migration/Migration_300" + e,
+                "DemographyOutput/Occupation/Occupation_300" + e}))
             << format;
-        EXPECT_NE(r.out.find("  " + dir.folder() + "DemographyOutput/Density/Density_100" + e), std::string::npos)
+        EXPECT_NE(r.out.find("  " + dir.folder() + "DemographyOutput/Density/Density_100" + e),
+                  std::string::npos)
             << "the closing list names the pictures";
     }
 }
@@ -68,7 +72,8 @@ TEST(BatchSeries, EachSeriesHasItsOwnIntervalAndTheFormatsExtension) {
 TEST(BatchSeries, SeveralDemographicSimulationsKeepTheirOwnPictures) {
     TempDir dir;
     const std::string project = copyExample(dir);
-    const CommandResult r = runBatch("--seed 3 --until demography --demog-sims 2 --occupation-bmp 300 " + project, dir);
+    const CommandResult r =
+        runBatch("--seed 3 --until demography --demog-sims 2 --occupation-bmp 300 " + project, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(filesUnder(dir, "DemographyOutput"),
               (std::set<std::string>{"DemographyOutput/Occupation/Occupation_300_1.bmp",
@@ -78,9 +83,10 @@ TEST(BatchSeries, SeveralDemographicSimulationsKeepTheirOwnPictures) {
 TEST(BatchSeries, PicturesNeedNoDisplayWhateverPlatformIsSet) {
     TempDir dir;
     const std::string project = copyExample(dir);
-    const CommandResult xcb = runCommand("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " +
-                                             std::string(VANDREL_BATCH) + " --seed 3 --until demography --density-bmp 300 " +
-                                             project, dir);
+    const CommandResult xcb =
+        runCommand("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " + std::string(VANDREL_BATCH) +
+                       " --seed 3 --until demography --density-bmp 300 " + project,
+                   dir);
     EXPECT_EQ(xcb.status, 0) << xcb.err;
     EXPECT_EQ(xcb.err, "");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "DemographyOutput/Density/Density_300.bmp"));
@@ -93,7 +99,8 @@ TEST(BatchSeries, AFolderThatCannotBeMadeStopsTheRun) {
     const CommandResult r = runBatch("--seed 3 --until demography --density-bmp 100 " + project, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ERROR: An image could not be written: its folder could not be created!\n");
-    EXPECT_NE(r.out.find("Cannot create the folder: " + dir.folder() + "DemographyOutput!"), std::string::npos)
+    EXPECT_NE(r.out.find("Cannot create the folder: " + dir.folder() + "DemographyOutput!"),
+              std::string::npos)
         << r.out;
 }
 

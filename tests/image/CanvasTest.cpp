@@ -40,10 +40,11 @@ TEST(Canvas, LinesLeaveOutTheirEndPoint) {
         int x0, y0, x1, y1;
         Pixels expected;
     };
-    for (const Case& c : {Case{1, 1, 4, 1, {{1, 1}, {2, 1}, {3, 1}}}, Case{4, 1, 1, 1, {{4, 1}, {3, 1}, {2, 1}}},
-                          Case{2, 0, 2, 3, {{2, 0}, {2, 1}, {2, 2}}}, Case{0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
-                          Case{0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},  // halves round up
-                          Case{3, 3, 3, 3, {}}}) {
+    for (const Case& c :
+         {Case{1, 1, 4, 1, {{1, 1}, {2, 1}, {3, 1}}}, Case{4, 1, 1, 1, {{4, 1}, {3, 1}, {2, 1}}},
+          Case{2, 0, 2, 3, {{2, 0}, {2, 1}, {2, 2}}}, Case{0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
+          Case{0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},  // halves round up
+          Case{3, 3, 3, 3, {}}}) {
         Sheet sheet(8, 8);
         sheet.canvas.moveTo(c.x0, c.y0);
         sheet.canvas.lineTo(c.x1, c.y1);

@@ -19,11 +19,11 @@ TEST(InterpolateColor, ChannelsMoveSeparatelyAndTruncate) {
         float f;
         Rgb expected;
     };
-    for (const Case& c : {Case{0.5f, rgb(96, 96, 223)}, Case{0.0f, silver}, Case{1.0f, blue},
-                          Case{0.25f, rgb(144, 144, 207)},
-                          // Beyond the ends: the end colours, never a channel wrapped around.
-                          Case{1.5f, blue}, Case{40.0f, blue}, Case{-0.5f, silver},
-                          Case{std::numeric_limits<float>::quiet_NaN(), silver}}) {
+    for (const Case& c :
+         {Case{0.5f, rgb(96, 96, 223)}, Case{0.0f, silver}, Case{1.0f, blue}, Case{0.25f, rgb(144, 144, 207)},
+          // Beyond the ends: the end colours, never a channel wrapped around.
+          Case{1.5f, blue}, Case{40.0f, blue}, Case{-0.5f, silver},
+          Case{std::numeric_limits<float>::quiet_NaN(), silver}}) {
         EXPECT_EQ(interpolateColor(silver, blue, c.f), c.expected) << c.f;
     }
     EXPECT_EQ(interpolateColor(rgb(0, 200, 150), rgb(250, 100, 0), 0.5f), rgb(125, 150, 75));
@@ -69,8 +69,8 @@ TEST(PictureSize, FitsTheBoxTimesZoomAndNinetyNinePercent) {
              Case{2.04f, 1.02f, 100, true, 722, 361},   // twice as wide as high: the width limits
              Case{2.04f, 1.02f, 100, false, 722, 463},  // each side fills its own box side
              Case{2.04f, 1.02f, 200, true, 1445, 722},
-             Case{1.0f, 3.0f, 100, true, 154, 463},     // tall: the height limits
-             Case{3.06f, 0.0f, 100, true, 722, 0},      // every node on one parallel
+             Case{1.0f, 3.0f, 100, true, 154, 463},  // tall: the height limits
+             Case{3.06f, 0.0f, 100, true, 722, 0},   // every node on one parallel
              Case{3.06f, 0.0f, 100, false, 722, 0},
          }) {
         const PictureSize size = pictureSize(frameOf(c.width, c.height), 730, 468, c.zoom, c.keepRatio);
@@ -120,9 +120,9 @@ TEST(TimeSlider, RefreshPositionsAndTheGenerationTheyShow) {
     struct Case {
         int generations, generation, position, shown;
     };
-    for (const Case& c : {Case{300, 50, 83, 51},  // the slider's 100 steps cannot show generation 50
-                          Case{500, 50, 90, 50}, Case{300, 300, 0, 300}, Case{300, 0, 100, 0},
-                          Case{0, 0, 100, 0}}) {
+    for (const Case& c :
+         {Case{300, 50, 83, 51},  // the slider's 100 steps cannot show generation 50
+          Case{500, 50, 90, 50}, Case{300, 300, 0, 300}, Case{300, 0, 100, 0}, Case{0, 0, 100, 0}}) {
         const int position = sliderPositionFor(c.generation, c.generations);
         EXPECT_EQ(position, c.position) << c.generation << " of " << c.generations;
         EXPECT_EQ(displayTimeAt(position, c.generations), c.shown) << c.generation << " of " << c.generations;
@@ -148,10 +148,10 @@ TEST(TextNumbers, ThousandsSeparatorsAndRounding) {
         int decimals;
         const char* text;
     };
-    for (const Case& c : {Case{0, 0, "0"}, Case{999, 0, "999"}, Case{1000, 0, "1,000"}, Case{1234567, 0, "1,234,567"},
-                          Case{0.5, 0, "1"}, Case{123.4, 0, "123"}, Case{1110.6, 0, "1,111"},
-                          Case{1234.5678, 2, "1,234.57"}, Case{0.3, 2, "0.30"}, Case{-1234, 0, "-1,234"},
-                          Case{-0.4, 0, "0"}}) {
+    for (const Case& c :
+         {Case{0, 0, "0"}, Case{999, 0, "999"}, Case{1000, 0, "1,000"}, Case{1234567, 0, "1,234,567"},
+          Case{0.5, 0, "1"}, Case{123.4, 0, "123"}, Case{1110.6, 0, "1,111"}, Case{1234.5678, 2, "1,234.57"},
+          Case{0.3, 2, "0.30"}, Case{-1234, 0, "-1,234"}, Case{-0.4, 0, "0"}}) {
         EXPECT_EQ(groupedNumber(c.value, c.decimals), c.text) << c.value;
     }
 }

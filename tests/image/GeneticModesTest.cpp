@@ -62,7 +62,8 @@ TEST_F(GeneticModes, CoalescenceModesColourBySegmentCounts) {
             const int count = m.counts[std::size_t(seg(id).cellIndex)];
             if (m.mode == Genealogy && count > 0) continue;  // may lie under the red lines
             const Rgb expected =
-                count > 0 ? interpolateColor(kColors.min, kColors.max, float(count) / float(maximum)) : kColors.empty;
+                count > 0 ? interpolateColor(kColors.min, kColors.max, float(count) / float(maximum))
+                          : kColors.empty;
             EXPECT_EQ(middleColour(result, id), expected) << "mode " << m.mode << " segment " << id;
             seen += count > 0;
         }
@@ -84,7 +85,8 @@ TEST_F(GeneticModes, SimulationModeOutlinesTheActiveDemesOverHalfwayDensities) {
     EXPECT_EQ(middleColour(result, 2), kColors.active);
     const double maximum = world.drainage->maxPopulationSize(currentGeneration);
     for (const int id : {1, 3, 4, 5}) {
-        EXPECT_EQ(middleColour(result, id), interpolateColor(kColors.min, half, float(seg(id).sizeAt(20) / maximum)))
+        EXPECT_EQ(middleColour(result, id),
+                  interpolateColor(kColors.min, half, float(seg(id).sizeAt(20) / maximum)))
             << id;
     }
     demes.activeDemes = savedActive;

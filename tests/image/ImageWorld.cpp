@@ -14,13 +14,16 @@ constexpr const char* kNodes =
     "1\t0\t0\n2\t1\t1\n3\t0\t2\n4\t2\t2\n5\t3\t3\n6\t3\t2\n";
 
 constexpr const char* kSegments =
-    "Title: image test segments\nDate: Mon Jan 05 14:03:07 2004\nSegments: 5\nSegID\tFNode\tTNode\tLength\tLon\tLat\t\n"
+    "Title: image test segments\nDate: Mon Jan 05 14:03:07 2004\nSegments: "
+    "5\nSegID\tFNode\tTNode\tLength\tLon\tLat\t\n"
     "1\t2\t1\t1000\t0.5\t0.5\n2\t3\t2\t1000\t0.5\t1.5\n3\t4\t2\t1000\t1.5\t1.5\n4\t5\t4\t1000\t2.5\t2.5\n"
     "5\t4\t6\t1000\t2.5\t2\n";
 
 }  // namespace
 
-image::Rgb pixelAt(const QImage& picture, int x, int y) { return image::fromArgb(picture.pixel(x, y)); }
+image::Rgb pixelAt(const QImage& picture, int x, int y) {
+    return image::fromArgb(picture.pixel(x, y));
+}
 
 void ImageWorld::SetUp() {
     resetClock();
@@ -54,7 +57,9 @@ void ImageWorld::simulate(int generations) {
     world.SimulateDemography();
 }
 
-void ImageWorld::simulateGenetics() { world.SimulateGeneticData(); }
+void ImageWorld::simulateGenetics() {
+    world.SimulateGeneticData();
+}
 
 image::ImageState ImageWorld::stateAt(int32_t displayTime) const {
     image::ImageState state;

@@ -78,12 +78,16 @@ TEST(Legend, LabelsAreTenthsOfTheMaximumWithThousandsSeparators) {
         double maximum;
         std::vector<std::string> texts;
     };
-    for (const Case& c : {Case{Density, 1234, {"0", "123", "247", "370", "494", "617", "740", "864", "987", "1,111"}},
-                          Case{Coalescences, 3, {"0.00", "0.30", "0.60", "0.90", "1.20", "1.50", "1.80", "2.10", "2.40",
-                                                 "2.70"}},
-                          Case{ArrivalTime, 1, {"0", "0", "0", "0", "0", "1", "1", "1", "1", "1"}},
-                          Case{Migration, 120000, {"0", "12,000", "24,000", "36,000", "48,000", "60,000", "72,000",
-                                                   "84,000", "96,000", "108,000"}}}) {
+    for (const Case& c :
+         {Case{Density, 1234, {"0", "123", "247", "370", "494", "617", "740", "864", "987", "1,111"}},
+          Case{Coalescences,
+               3,
+               {"0.00", "0.30", "0.60", "0.90", "1.20", "1.50", "1.80", "2.10", "2.40", "2.70"}},
+          Case{ArrivalTime, 1, {"0", "0", "0", "0", "0", "1", "1", "1", "1", "1"}},
+          Case{Migration,
+               120000,
+               {"0", "12,000", "24,000", "36,000", "48,000", "60,000", "72,000", "84,000", "96,000",
+                "108,000"}}}) {
         const std::vector<LegendLabel> labels = legendLabels(c.mode, c.maximum, 468);
         ASSERT_EQ(labels.size(), 10u);
         for (int l = 0; l < 10; ++l) {

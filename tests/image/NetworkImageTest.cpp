@@ -25,12 +25,19 @@ const image::ImageColors kColors;
 // What a segment shows in a demographic mode, read from the database as the modes define it.
 double valueOf(DisplayMode mode, const TSegment& s, int32_t t) {
     switch (mode) {
-        case Density: return s.sizeAt(t);
-        case Migration: return s.keptImmigrantsAt(t);
-        case Occupation: return s.sizeAt(t) > 0;
-        case ArrivalTime: return s.firstArrival(1);
-        case CarryingCapacity: return s.state.K;
-        default: ADD_FAILURE() << "not a demographic mode"; return 0;
+        case Density:
+            return s.sizeAt(t);
+        case Migration:
+            return s.keptImmigrantsAt(t);
+        case Occupation:
+            return s.sizeAt(t) > 0;
+        case ArrivalTime:
+            return s.firstArrival(1);
+        case CarryingCapacity:
+            return s.state.K;
+        default:
+            ADD_FAILURE() << "not a demographic mode";
+            return 0;
     }
 }
 
@@ -54,7 +61,8 @@ TEST_F(ImageWorld, SegmentsTakeTheColourOfTheirValueInEachDemographicMode) {
     for (const Mode& m : modes) {
         for (const int32_t shown : {1, 12}) {
             double maximum = 0;  // at the current generation, over all segments (all are kept here)
-            for (int id = 1; id <= 5; ++id) maximum = std::max(maximum, valueOf(m.mode, seg(id), currentGeneration));
+            for (int id = 1; id <= 5; ++id)
+                maximum = std::max(maximum, valueOf(m.mode, seg(id), currentGeneration));
             if (m.mode == Occupation) maximum = 1;
             if (m.mode == ArrivalTime) maximum = world.settings.nbGenerations;
             const image::ImageResult result = draw(m.mode, shown);
@@ -139,8 +147,10 @@ TEST_F(ImageWorld, PresenceFollowsTheKeepMarksOnlyAtTheCurrentGenerationWithTheK
         image::ImageState state = stateAt(c.shown);
         state.sliderKnobVisible = c.knob;
         const image::ImageResult result = draw(Occupation, state);
-        EXPECT_EQ(middleColour(result, 4) != kColors.disabled, c.fourPresent) << c.shown << " knob " << c.knob;
-        EXPECT_EQ(middleColour(result, 5) != kColors.disabled, c.fivePresent) << c.shown << " knob " << c.knob;
+        EXPECT_EQ(middleColour(result, 4) != kColors.disabled, c.fourPresent)
+            << c.shown << " knob " << c.knob;
+        EXPECT_EQ(middleColour(result, 5) != kColors.disabled, c.fivePresent)
+            << c.shown << " knob " << c.knob;
     }
 }
 
@@ -158,7 +168,8 @@ TEST_F(ImageWorld, WidthDrawsThatManyRowsUnderALevelSegment) {
         EXPECT_EQ(pixelAt(result.picture, x, y - 1), kColors.background) << "width " << width;
         if (width > 1) {
             // The last row is the polyline shifted down: up to its end point, which is left out.
-            EXPECT_NE(pixelAt(result.picture, end - 1, y + width - 1), kColors.background) << "width " << width;
+            EXPECT_NE(pixelAt(result.picture, end - 1, y + width - 1), kColors.background)
+                << "width " << width;
             EXPECT_EQ(pixelAt(result.picture, end, y + width - 1), kColors.background) << "width " << width;
         }
     }
@@ -172,7 +183,8 @@ TEST_F(ImageWorld, AWidthThatIsNoIntegerLosesEverySegmentButNotThePicture) {
     ASSERT_TRUE(result.drawn);
     for (int id = 1; id <= 5; ++id) EXPECT_EQ(middleColour(result, id), kColors.background) << id;
     std::string expected;
-    for (int id = 1; id <= 5; ++id) expected += "\nERROR: Segment " + std::to_string(id) + " couldn't be displayed!\n";
+    for (int id = 1; id <= 5; ++id)
+        expected += "\nERROR: Segment " + std::to_string(id) + " couldn't be displayed!\n";
     EXPECT_EQ(log.text(), expected);
 }
 
@@ -183,8 +195,9 @@ TEST_F(ImageWorld, AMaxDensityTextThatIsNoIntegerFailsTheModesThatReadIt) {
         bool densityText;  // which box holds the bad text
         bool fails;
     };
-    for (const Case& c : {Case{Density, true, true}, Case{Simulation, true, true}, Case{Migration, false, true},
-                          Case{Migration, true, false}, Case{Density, false, false}, Case{Occupation, true, false}}) {
+    for (const Case& c :
+         {Case{Density, true, true}, Case{Simulation, true, true}, Case{Migration, false, true},
+          Case{Migration, true, false}, Case{Density, false, false}, Case{Occupation, true, false}}) {
         log.clear();
         image::ImageState state = stateAt(3);
         (c.densityText ? state.maxDensityDensity : state.maxDensityMigration) = "1e3";
@@ -224,7 +237,8 @@ TEST_F(ImageWorld, WithoutADatabaseEverySegmentIsEmpty) {
 
 TEST_F(ImageWorld, PicturesWrittenAsBmpAndPngHoldTheDrawing) {
     simulate(4);
-    for (const auto& [format, name] : {std::pair{image::ImageFormat::Bmp, "p.bmp"}, std::pair{image::ImageFormat::Png, "p.png"}}) {
+    for (const auto& [format, name] :
+         {std::pair{image::ImageFormat::Bmp, "p.bmp"}, std::pair{image::ImageFormat::Png, "p.png"}}) {
         const image::ImageResult result =
             image::drawImageToFile(Density, stateAt(4), world, currentGeneration, dir.file(name), format);
         QImage read(QString::fromStdString(dir.file(name)));
