@@ -1,0 +1,148 @@
+#include "charts/TimeSeriesChart.h"
+
+#include <QChart>
+#include <QFont>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QLocale>
+#include <QPen>
+#include <algorithm>
+#include <limits>
+
+namespace vandrel {
+
+namespace {
+
+// The chart sits in a page a couple of hundred pixels high: small fonts and thin margins leave the
+// plot most of the room.
+QFont titleFont() {
+    QFont font("Arial");
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+QFont smallFont(bool bold) {
+    QFont font("Arial");
+    font.setPixelSize(11);
+    font.setBold(bold);
+    return font;
+}
+
+QValueAxis* makeAxis(const QString& title, const QColor& titleColour) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setTitleFont(smallFont(true));
+    axis->setTitleBrush(titleColour);
+    axis->setLabelsFont(smallFont(false));
+    axis->setLabelFormat("%.0f");  // the only integer format that also takes a locale
+    axis->setRange(0, 1);
+    return axis;
+}
+
+QLocale groupedLocale() {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+}  // namespace
+
+TimeSeriesChart::TimeSeriesChart(const ChartLook& look, QWidget* parent)
+    : QChartView(new QChart, parent),
+      bottom_(makeAxis(look.bottomTitle, look.bottomTitleColour)),
+      left_(makeAxis(look.leftTitle, Qt::black)) {
+    setObjectName(look.name);
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumSize(200, 120);
+    QChart* c = chart();
+    c->setTitle(look.title);
+    c->setTitleFont(titleFont());
+    c->setBackgroundRoundness(0);
+    c->setMargins(QMargins(2, 0, 2, 0));
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->setPlotAreaBackgroundBrush(Qt::white);
+    c->setPlotAreaBackgroundVisible(true);
+    c->legend()->setVisible(look.legend);
+    c->legend()->setAlignment(Qt::AlignRight);
+    c->legend()->setFont(smallFont(false));
+    if (look.groupedLeftLabels) {
+        c->setLocalizeNumbers(true);
+        c->setLocale(groupedLocale());
+    }
+    c->addAxis(bottom_, Qt::AlignBottom);
+    c->addAxis(left_, Qt::AlignLeft);
+}
+
+QLineSeries* TimeSeriesChart::addLine(const QString& title, std::optional<QColor> colour) {
+    auto* line = new QLineSeries;
+    line->setName(title);
+    chart()->addSeries(line);  // the theme gives it the next default colour here
+    line->attachAxis(bottom_);
+    line->attachAxis(left_);
+    QPen pen = line->pen();
+    pen.setWidth(2);
+    if (colour) pen.setColor(*colour);
+    line->setPen(pen);
+    return line;
+}
+
+void TimeSeriesChart::removeLines() { chart()->removeAllSeries(); }
+
+QList<QLineSeries*> TimeSeriesChart::lines() const {
+    QList<QLineSeries*> result;
+    for (QAbstractSeries* s : chart()->series()) {
+        if (auto* line = qobject_cast<QLineSeries*>(s)) result.append(line);
+    }
+    return result;
+}
+
+void TimeSeriesChart::fill(QLineSeries* line, const std::vector<int32_t>& values) {
+    QList<QPointF> points;
+    points.reserve(qsizetype(values.size()));
+    for (std::size_t t = 0; t < values.size(); ++t) points.append(QPointF(double(t), values[t]));
+    line->replace(points);
+    fitAxes();
+}
+
+void TimeSeriesChart::setTitle(const QString& title) { chart()->setTitle(title); }
+QString TimeSeriesChart::title() const { return chart()->title(); }
+
+void TimeSeriesChart::setView3D(const View3D& view) {
+    view3D_ = view;
+    applyView();
+}
+
+void TimeSeriesChart::setFixedMaximum(std::optional<double> maximum) {
+    fixedMaximum_ = maximum;
+    fitAxes();
+}
+
+void TimeSeriesChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    applyView();
+}
+
+void TimeSeriesChart::applyView() { setTransform(perspectiveOf(view3D_, chart()->size())); }
+
+void TimeSeriesChart::fitAxes() {
+    double lastX = 1, low = 0, high = 0;
+    for (QLineSeries* line : lines()) {
+        for (const QPointF& p : line->points()) {
+            lastX = std::max(lastX, p.x());
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+    }
+    bottom_->setRange(0, lastX);
+    bottom_->applyNiceNumbers();
+    if (fixedMaximum_) {
+        left_->setRange(low, *fixedMaximum_);
+        left_->setTickCount(5);
+        return;
+    }
+    left_->setRange(low, std::max(high, low + 1));
+    left_->applyNiceNumbers();
+}
+
+}  // namespace vandrel

@@ -1,0 +1,67 @@
+// One chart of the time-series page: a line chart over the generations that keeps its own 3D view
+// and its own left-axis state, so each page shows again what it showed when the user comes back.
+#pragma once
+
+#include <QChartView>
+#include <QColor>
+#include <QLineSeries>
+#include <QList>
+#include <QString>
+#include <QValueAxis>
+#include <optional>
+#include <vector>
+
+#include "charts/Perspective.h"
+
+namespace vandrel {
+
+// The fixed look of one chart.
+struct ChartLook {
+    QString name;  // objectName of the view
+    QString title;
+    QString bottomTitle;
+    QString leftTitle;
+    bool legend = false;
+    QColor bottomTitleColour = Qt::black;
+    bool groupedLeftLabels = false;  // thousands separators on the left axis
+};
+
+class TimeSeriesChart : public QChartView {
+    Q_OBJECT
+public:
+    TimeSeriesChart(const ChartLook& look, QWidget* parent = nullptr);
+
+    // A new line, 2 pixels wide, in `colour` or, when none is given, in the chart's next default colour.
+    QLineSeries* addLine(const QString& title, std::optional<QColor> colour = std::nullopt);
+    void removeLines();
+    QList<QLineSeries*> lines() const;
+    // Puts values[t] at x = t and fits the axes again.
+    void fill(QLineSeries* line, const std::vector<int32_t>& values);
+
+    void setTitle(const QString& title);
+    QString title() const;
+
+    const View3D& view3D() const { return view3D_; }
+    void setView3D(const View3D& view);
+
+    // The left axis ends at this value, or follows the data when there is none.
+    std::optional<double> fixedMaximum() const { return fixedMaximum_; }
+    void setFixedMaximum(std::optional<double> maximum);
+
+    QValueAxis* bottomAxis() const { return bottom_; }
+    QValueAxis* leftAxis() const { return left_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitAxes();
+    void applyView();
+
+    QValueAxis* bottom_;
+    QValueAxis* left_;
+    View3D view3D_;
+    std::optional<double> fixedMaximum_;
+};
+
+}  // namespace vandrel
