@@ -1,6 +1,7 @@
 #include "charts/ChartExport.h"
 
 #include <QBuffer>
+#include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
 #include <QSaveFile>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/ProjectingPainter.h"
 #include "charts/TimeSeriesChart.h"
 
 namespace vandrel {
@@ -29,7 +31,14 @@ QByteArray chartSvg(TimeSeriesChart& chart) {
     svg.setTitle(chart.title());
     svg.setDescription("Vandrel chart");
     QPainter painter(&svg);
-    chart.render(&painter, QRectF(QPointF(0, 0), size), chart.viewport()->rect());
+    if (chart.view3D().enabled) {
+        // The scene is drawn flat and every primitive goes through the view's perspective on its way.
+        ProjectingDevice tilted(&painter, chart.viewportTransform(), size);
+        QPainter flat(&tilted);
+        chart.scene()->render(&flat, chart.sceneRect(), chart.sceneRect());
+    } else {
+        chart.render(&painter, QRectF(QPointF(0, 0), size), chart.viewport()->rect());
+    }
     painter.end();
     return buffer.data();
 }

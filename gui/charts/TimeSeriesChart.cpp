@@ -2,11 +2,13 @@
 
 #include <QChart>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QLegend>
 #include <QLocale>
 #include <QPen>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace vandrel {
@@ -51,7 +53,8 @@ QLocale groupedLocale() {
 TimeSeriesChart::TimeSeriesChart(const ChartLook& look, QWidget* parent)
     : QChartView(new QChart, parent),
       bottom_(makeAxis(look.bottomTitle, look.bottomTitleColour)),
-      left_(makeAxis(look.leftTitle, Qt::black)) {
+      left_(makeAxis(look.leftTitle, Qt::black)),
+      leftTitle_(look.leftTitle) {
     setObjectName(look.name);
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(200, 120);
@@ -72,6 +75,7 @@ TimeSeriesChart::TimeSeriesChart(const ChartLook& look, QWidget* parent)
     }
     c->addAxis(bottom_, Qt::AlignBottom);
     c->addAxis(left_, Qt::AlignLeft);
+    connect(c, &QChart::plotAreaChanged, this, &TimeSeriesChart::fitLeftTitle);
 }
 
 QLineSeries* TimeSeriesChart::addLine(const QString& title, std::optional<QColor> colour) {
@@ -124,6 +128,21 @@ void TimeSeriesChart::resizeEvent(QResizeEvent* event) {
 }
 
 void TimeSeriesChart::applyView() { setTransform(perspectiveOf(view3D_, chart()->size())); }
+
+// In the window the page is only a couple of hundred pixels high; one line would be cut to
+// "Emmigrants p...". Breaking at the space nearest the middle keeps every word readable.
+void TimeSeriesChart::fitLeftTitle(const QRectF& plotArea) {
+    QString shown = leftTitle_;
+    if (QFontMetricsF(left_->titleFont()).horizontalAdvance(leftTitle_) > plotArea.height()) {
+        const qsizetype middle = leftTitle_.size() / 2;
+        qsizetype split = -1;
+        for (qsizetype i = 0; i < leftTitle_.size(); ++i) {
+            if (leftTitle_[i] == ' ' && (split < 0 || std::abs(i - middle) < std::abs(split - middle))) split = i;
+        }
+        if (split >= 0) shown = leftTitle_.left(split) + "<br>" + leftTitle_.mid(split + 1);
+    }
+    if (left_->titleText() != shown) left_->setTitleText(shown);
+}
 
 void TimeSeriesChart::fitAxes() {
     double lastX = 1, low = 0, high = 0;

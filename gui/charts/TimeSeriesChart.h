@@ -48,6 +48,9 @@ public:
     std::optional<double> fixedMaximum() const { return fixedMaximum_; }
     void setFixedMaximum(std::optional<double> maximum);
 
+    // The left axis title as given; the axis shows it on two lines when the plot is too short for one.
+    const QString& leftTitle() const { return leftTitle_; }
+
     QValueAxis* bottomAxis() const { return bottom_; }
     QValueAxis* leftAxis() const { return left_; }
 
@@ -57,9 +60,11 @@ protected:
 private:
     void fitAxes();
     void applyView();
+    void fitLeftTitle(const QRectF& plotArea);
 
     QValueAxis* bottom_;
     QValueAxis* left_;
+    QString leftTitle_;
     View3D view3D_;
     std::optional<double> fixedMaximum_;
 };

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "ChartWorld.h"
@@ -51,34 +52,69 @@ protected:
     TimeSeriesPage page;
 };
 
+// What the independent reader found in a saved SVG: its title and, per line colour, the number of
+// points and the box around them.
+struct SvgReading {
+    std::string title;
+    std::map<std::string, std::pair<int, QRect>> lines;
+};
+
+SvgReading readSvg(const std::string& file, const test::TempDir& dir) {
+    const test::CommandResult read =
+        test::runCommand("/usr/bin/python3 " + std::string(qgetenv("CHART_SVG_READER")) + " " + file, dir);
+    EXPECT_EQ(read.status, 0) << read.err;
+    SvgReading reading;
+    std::istringstream in(read.out);
+    for (std::string kind; in >> kind;) {
+        if (kind == "title") {
+            in.get();
+            std::getline(in, reading.title);
+            continue;
+        }
+        std::string colour;
+        int points = 0, left = 0, top = 0, right = 0, bottom = 0;
+        in >> colour >> points >> left >> top >> right >> bottom;
+        reading.lines[colour] = {points, QRect(QPoint(left, top), QPoint(right, bottom))};
+    }
+    return reading;
+}
+
+// Every line of the chart, with all its points, inside the plot area as the view shows it.
+void expectLinesIn(const SvgReading& reading, TimeSeriesChart& chart) {
+    const QRectF plot = chart.mapFromScene(chart.chart()->plotArea()).boundingRect().adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(reading.title, chart.title().toStdString());
+    ASSERT_EQ(reading.lines.size(), std::size_t(chart.lines().size()));
+    for (const QLineSeries* line : chart.lines()) {
+        const auto found = reading.lines.find(line->pen().color().name().toStdString());
+        ASSERT_NE(found, reading.lines.end()) << line->name().toStdString();
+        EXPECT_EQ(found->second.first, line->count());
+        EXPECT_TRUE(plot.contains(found->second.second)) << line->name().toStdString();
+    }
+}
+
 TEST_F(ExportTest, SavedSvgHoldsEveryLineForAnIndependentReader) {
     const std::string file = run.dir.file("migration.svg");
     QString error;
     ASSERT_TRUE(page.saveChartSvg(QString::fromStdString(file), &error)) << error.toStdString();
-
-    const test::CommandResult read =
-        test::runCommand("/usr/bin/python3 " + std::string(qgetenv("CHART_SVG_READER")) + " " + file, run.dir);
-    ASSERT_EQ(read.status, 0) << read.err;
-    std::ostringstream expected;
-    expected << "title Number of emmigrants per generation\n";
-    std::vector<std::string> lines;
-    for (const QLineSeries* line : migration().lines()) {
-        lines.push_back("line " + line->pen().color().name().toStdString() + " 501\n");
-    }
-    std::sort(lines.begin(), lines.end());
-    for (const std::string& line : lines) expected << line;
-    EXPECT_EQ(read.out, expected.str());
+    const SvgReading reading = readSvg(file, run.dir);
+    EXPECT_EQ(reading.lines.size(), 3u);
+    expectLinesIn(reading, migration());
 }
 
-TEST_F(ExportTest, SvgOfTheThreeDimensionalViewStillHoldsTheLines) {
+// SVG has no perspective; the lines must still land where the tilted view shows them.
+TEST_F(ExportTest, SvgOfTheThreeDimensionalViewHoldsTheLinesWhereTheViewShowsThem) {
+    const std::string flatFile = run.dir.file("flat.svg"), tiltedFile = run.dir.file("tilted.svg");
+    ASSERT_TRUE(page.saveChartSvg(QString::fromStdString(flatFile), nullptr));
     page.findChild<QCheckBox*>("CheckBox3DEnabled")->setChecked(true);
     page.findChild<QScrollBar*>("ScrollBar3DRotation")->setValue(300);
-    const std::string file = run.dir.file("tilted.svg");
-    ASSERT_TRUE(page.saveChartSvg(QString::fromStdString(file), nullptr));
-    const test::CommandResult read =
-        test::runCommand("/usr/bin/python3 " + std::string(qgetenv("CHART_SVG_READER")) + " " + file, run.dir);
-    ASSERT_EQ(read.status, 0) << read.err;
-    EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), 4) << read.out;
+    page.findChild<QScrollBar*>("ScrollBar3DElevation")->setValue(320);
+    ASSERT_TRUE(page.saveChartSvg(QString::fromStdString(tiltedFile), nullptr));
+
+    const SvgReading flat = readSvg(flatFile, run.dir), tilted = readSvg(tiltedFile, run.dir);
+    expectLinesIn(tilted, migration());
+    for (const auto& [colour, line] : tilted.lines) {
+        EXPECT_LT(line.second.width(), flat.lines.at(colour).second.width() * 0.95) << colour;
+    }
 }
 
 TEST_F(ExportTest, TableRowsAreTheStoredValues) {

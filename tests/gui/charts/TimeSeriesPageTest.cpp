@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
@@ -119,7 +120,7 @@ TEST(TimeSeriesPageControls, ChartsCarryTheirTitlesAxesAndLines) {
         EXPECT_TRUE(tabs->widget(c.tab)->isAncestorOf(chart)) << c.name;
         EXPECT_EQ(chart->title(), c.title);
         EXPECT_EQ(chart->bottomAxis()->titleText(), "Generations");
-        EXPECT_EQ(chart->leftAxis()->titleText(), c.left);
+        EXPECT_EQ(chart->leftTitle(), c.left);
         EXPECT_EQ(chart->chart()->legend()->isVisible(), c.legend) << c.name;
         EXPECT_EQ(chart->chart()->plotAreaBackgroundBrush().color(), QColor(Qt::white));
         const QFont font = chart->chart()->titleFont();
@@ -140,6 +141,25 @@ TEST(TimeSeriesPageControls, ChartsCarryTheirTitlesAxesAndLines) {
     EXPECT_EQ(c->locale().toString(1234567), "1" + c->locale().groupSeparator() + "234" +
                                                  c->locale().groupSeparator() + "567");
     EXPECT_EQ(cumulative->leftAxis()->labelFormat(), "%.0f");
+}
+
+// At the height the window gives the page, a left title on one line would be cut short.
+TEST_F(PageTest, LeftTitleBreaksOntoTwoLinesWhenThePlotIsShort) {
+    const struct {
+        int height;
+        const char* migration;
+        const char* cumulative;
+    } cases[] = {{198, "Emmigrants<br>per generation", "Cummulative<br>number of people"},
+                 {420, "Emmigrants per generation", "Cummulative number of people"}};
+    for (const auto& c : cases) {
+        page.resize(1016, c.height);
+        for (int tab : {0, 2}) {
+            tabs().setCurrentIndex(tab);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(chart("MigrationChart").leftAxis()->titleText(), c.migration) << c.height;
+        EXPECT_EQ(chart("Cumul_Dens_chart").leftAxis()->titleText(), c.cumulative) << c.height;
+    }
 }
 
 TEST_F(PageTest, SelectedSegmentFillsEveryGenerationAndTheLegendInTableOrder) {
