@@ -7,18 +7,11 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <cmath>
 
 #include "charts/ProjectingPainter.h"
 #include "charts/TimeSeriesChart.h"
 
 namespace vandrel {
-
-namespace {
-
-QString integerText(double value) { return QString::number(qint64(std::llround(value))); }
-
-}  // namespace
 
 QByteArray chartSvg(TimeSeriesChart& chart) {
     QBuffer buffer;
@@ -47,20 +40,20 @@ QImage chartImage(TimeSeriesChart& chart) { return chart.grab().toImage(); }
 
 QByteArray chartTable(const TimeSeriesChart& chart) {
     const QList<QLineSeries*> lines = chart.lines();
+    const std::vector<std::vector<int32_t>>& values = chart.values();
     QString text = "generation";
-    int rows = 0;
-    for (const QLineSeries* line : lines) {
-        text += '\t' + line->name();
-        rows = std::max(rows, line->count());
+    std::size_t rows = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        text += '\t' + lines[i]->name();
+        rows = std::max(rows, values[std::size_t(i)].size());
     }
     text += '\n';
-    for (int i = 0; i < rows; ++i) {
-        QString row;
-        for (const QLineSeries* line : lines) {
-            if (row.isEmpty() && i < line->count()) row = integerText(line->at(i).x());
+    for (std::size_t t = 0; t < rows; ++t) {
+        text += QString::number(t);
+        for (const std::vector<int32_t>& line : values) {
+            text += '\t' + (t < line.size() ? QString::number(line[t]) : QString());
         }
-        for (const QLineSeries* line : lines) row += '\t' + (i < line->count() ? integerText(line->at(i).y()) : "");
-        text += row + '\n';
+        text += '\n';
     }
     return text.toUtf8();
 }

@@ -13,8 +13,8 @@ class TimeSeriesChart;
 QByteArray chartSvg(TimeSeriesChart& chart);
 QImage chartImage(TimeSeriesChart& chart);
 
-// Header "generation" and the legend names, then one row per generation with every line's value;
-// a line that ends early leaves its later cells empty.
+// Header "generation" and the legend names, then one row per generation with every value a line
+// holds (not only the points it is drawn with); a line that ends early leaves its later cells empty.
 QByteArray chartTable(const TimeSeriesChart& chart);
 
 // Writes `bytes` to `path` through a temporary file, so a failure leaves what was there before.

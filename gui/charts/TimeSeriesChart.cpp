@@ -1,5 +1,7 @@
 #include "charts/TimeSeriesChart.h"
 
+#include "charts/DisplayPoints.h"
+
 #include <QChart>
 #include <QFont>
 #include <QFontMetricsF>
@@ -91,8 +93,6 @@ QLineSeries* TimeSeriesChart::addLine(const QString& title, std::optional<QColor
     return line;
 }
 
-void TimeSeriesChart::removeLines() { chart()->removeAllSeries(); }
-
 QList<QLineSeries*> TimeSeriesChart::lines() const {
     QList<QLineSeries*> result;
     for (QAbstractSeries* s : chart()->series()) {
@@ -101,12 +101,35 @@ QList<QLineSeries*> TimeSeriesChart::lines() const {
     return result;
 }
 
-void TimeSeriesChart::fill(QLineSeries* line, const std::vector<int32_t>& values) {
-    QList<QPointF> points;
-    points.reserve(qsizetype(values.size()));
-    for (std::size_t t = 0; t < values.size(); ++t) points.append(QPointF(double(t), values[t]));
-    line->replace(points);
+void TimeSeriesChart::Extent::take(const std::vector<int32_t>& values) {
+    if (values.empty()) return;
+    lastX = std::max(lastX, double(values.size() - 1));
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    low = std::min(low, double(*lowest));
+    high = std::max(high, double(*highest));
+}
+
+void TimeSeriesChart::setLines(const std::vector<NamedSeries>& lines) {
+    chart()->removeAllSeries();
+    values_.clear();
+    extent_ = {};
+    for (const NamedSeries& line : lines) extent_.take(line.values);
     fitAxes();
+    std::vector<QLineSeries*> added;
+    for (const NamedSeries& line : lines) added.push_back(addLine(QString::fromStdString(line.title)));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        added[i]->replace(displayPoints(lines[i].values));
+        values_.push_back(lines[i].values);
+    }
+}
+
+void TimeSeriesChart::setValues(QLineSeries* line, const std::vector<int32_t>& values) {
+    line->clear();
+    extent_ = {};
+    extent_.take(values);
+    fitAxes();
+    line->replace(displayPoints(values));
+    values_ = {values};
 }
 
 void TimeSeriesChart::setTitle(const QString& title) { chart()->setTitle(title); }
@@ -145,22 +168,14 @@ void TimeSeriesChart::fitLeftTitle(const QRectF& plotArea) {
 }
 
 void TimeSeriesChart::fitAxes() {
-    double lastX = 1, low = 0, high = 0;
-    for (QLineSeries* line : lines()) {
-        for (const QPointF& p : line->points()) {
-            lastX = std::max(lastX, p.x());
-            low = std::min(low, p.y());
-            high = std::max(high, p.y());
-        }
-    }
-    bottom_->setRange(0, lastX);
+    bottom_->setRange(0, extent_.lastX);
     bottom_->applyNiceNumbers();
     if (fixedMaximum_) {
-        left_->setRange(low, *fixedMaximum_);
+        left_->setRange(extent_.low, *fixedMaximum_);
         left_->setTickCount(5);
         return;
     }
-    left_->setRange(low, std::max(high, low + 1));
+    left_->setRange(extent_.low, std::max(extent_.high, extent_.low + 1));
     left_->applyNiceNumbers();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "charts/Perspective.h"
+#include "charts/SeriesData.h"
 
 namespace vandrel {
 
@@ -31,12 +32,21 @@ class TimeSeriesChart : public QChartView {
 public:
     TimeSeriesChart(const ChartLook& look, QWidget* parent = nullptr);
 
-    // A new line, 2 pixels wide, in `colour` or, when none is given, in the chart's next default colour.
+    // A new, empty line, 2 pixels wide, in `colour` or, when none is given, in the chart's next
+    // default colour.
     QLineSeries* addLine(const QString& title, std::optional<QColor> colour = std::nullopt);
-    void removeLines();
     QList<QLineSeries*> lines() const;
-    // Puts values[t] at x = t and fits the axes again.
-    void fill(QLineSeries* line, const std::vector<int32_t>& values);
+    // Every value of every line, in the order of lines().
+    const std::vector<std::vector<int32_t>>& values() const { return values_; }
+
+    // Laying out a long line takes milliseconds, and every change of an axis lays out every line
+    // again; so the axes are fitted to the new values first and each line is filled once. A line
+    // keeps all its values, but a long one is drawn with fewer points (DisplayPoints.h).
+
+    // Replaces every line: one per entry, in the chart's default colours, values[t] at x = t.
+    void setLines(const std::vector<NamedSeries>& lines);
+    // New values for one line of the chart, which must be its only line.
+    void setValues(QLineSeries* line, const std::vector<int32_t>& values);
 
     void setTitle(const QString& title);
     QString title() const;
@@ -58,6 +68,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What the axes must show: generations 0 ... lastX, values low ... high.
+    struct Extent {
+        double lastX = 1, low = 0, high = 0;
+        void take(const std::vector<int32_t>& values);
+    };
     void fitAxes();
     void applyView();
     void fitLeftTitle(const QRectF& plotArea);
@@ -65,6 +80,8 @@ private:
     QValueAxis* bottom_;
     QValueAxis* left_;
     QString leftTitle_;
+    std::vector<std::vector<int32_t>> values_;
+    Extent extent_;
     View3D view3D_;
     std::optional<double> fixedMaximum_;
 };

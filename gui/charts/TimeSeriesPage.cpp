@@ -28,11 +28,6 @@ namespace {
 
 enum Page { MigrationPage = 0, DemographyPage = 1, CumulativePage = 2 };
 
-void replaceLines(TimeSeriesChart& chart, const std::vector<NamedSeries>& lines) {
-    chart.removeLines();
-    for (const NamedSeries& line : lines) chart.fill(chart.addLine(QString::fromStdString(line.title)), line.values);
-}
-
 }  // namespace
 
 void TimeSeriesPage::setWorld(const World* world, std::function<int32_t()> sliderGenerations) {
@@ -58,12 +53,12 @@ void TimeSeriesPage::fillSegmentCharts(const TSegment& segment) {
     const int32_t last = std::min(world_->settings.nbGenerations, world_->stateDB->nbGenerations);
     QLineSeries* size = demography_->lines().front();
     size->setName(QString("Segment %1").arg(segment.id));
-    demography_->fill(size, sizeSeries(segment, last));
-    replaceLines(*migration_, emigrantSeries(segment, last, currentGeneration));
+    demography_->setValues(size, sizeSeries(segment, last));
+    migration_->setLines(emigrantSeries(segment, last, currentGeneration));
 }
 
 void TimeSeriesPage::fillEmptyMigrationSeries(const TSegment& segment) {
-    replaceLines(*migration_, emptyEmigrantSeries(segment));
+    migration_->setLines(emptyEmigrantSeries(segment));
 }
 
 void TimeSeriesPage::computeCumulative() {
@@ -71,7 +66,7 @@ void TimeSeriesPage::computeCumulative() {
     const TSegmentVector& drainage = *world_->drainage;
     const int32_t last = currentGeneration;
     const std::vector<int32_t> totals = drainageTotals(drainage, last);
-    cumulative_->fill(cumulative_->lines().front(), totals);
+    cumulative_->setValues(cumulative_->lines().front(), totals);
     const int32_t total = totals.empty() ? drainageTotal(drainage, last) : totals.back();
     cumulative_->setTitle(QString::fromStdString(cumulativeTitle(last, total)));
 }
@@ -111,8 +106,8 @@ void TimeSeriesPage::PageControlTimeSeriesChange(int index) {
     showControlsOf(*chart);
 }
 
-// The controls take the chart's state with their handlers silent, so that setting one control
-// cannot pass the other controls' values of the page left behind to this chart.
+// The controls take the chart's state with their handlers silent: the chart keeps what it had (a fixed
+// maximum is not computed again for where the time slider stands now), and its 3D view is applied once.
 void TimeSeriesPage::showControlsOf(const TimeSeriesChart& chart) {
     const View3D view = chart.view3D();
     {

@@ -145,10 +145,7 @@ TEST_F(ExportTest, TableRowsAreTheStoredValues) {
 }
 
 TEST_F(ExportTest, LinesOfUnequalLengthLeaveEmptyCells) {
-    TimeSeriesChart& chart = migration();
-    chart.removeLines();
-    chart.fill(chart.addLine("long"), {4, 5, 6});
-    chart.fill(chart.addLine("short"), {7});
+    migration().setLines({{"long", {4, 5, 6}}, {"short", {7}}});
     const std::string file = run.dir.file("ragged.tsv");
     ASSERT_TRUE(page.exportChartData(QString::fromStdString(file), nullptr));
     EXPECT_EQ(test::readFile(file), "generation\tlong\tshort\n0\t4\t7\n1\t5\t\n2\t6\t\n");
