@@ -61,7 +61,7 @@ struct SvgReading {
 
 SvgReading readSvg(const std::string& file, const test::TempDir& dir) {
     const test::CommandResult read =
-        test::runCommand("/usr/bin/python3 " + std::string(qgetenv("CHART_SVG_READER")) + " " + file, dir);
+        test::runCommand(std::string("/usr/bin/python3 ") + CHART_SVG_READER + " " + file, dir);
     EXPECT_EQ(read.status, 0) << read.err;
     SvgReading reading;
     std::istringstream in(read.out);

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
+#include <QLineSeries>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -39,11 +42,29 @@ void set3D(TimeSeriesPage& page, bool on, int zoom, int rotation, int elevation)
     page.findChild<QScrollBar*>("ScrollBar3DElevation")->setValue(elevation);
 }
 
-void shoot(QMainWindow& window, const QDir& folder, const QString& name) {
+// Pixels of the picture in about the colour of the chart's first line: a chart that draws nothing, or
+// draws it hidden, has none.
+int pixelsOfFirstLine(const QImage& picture, const vandrel::TimeSeriesChart& chart) {
+    const QColor line = chart.lines().constFirst()->pen().color();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            count += std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) +
+                         std::abs(c.blue() - line.blue()) < 40;
+        }
+    }
+    return count;
+}
+
+void shoot(QMainWindow& window, TimeSeriesPage& page, const QDir& folder, const QString& name) {
     QApplication::processEvents();
+    const QImage picture = window.grab().toImage();
     const QString file = folder.filePath(name + ".png");
-    if (!window.grab().save(file)) throw std::runtime_error("could not write " + file.toStdString());
-    std::cout << file.toStdString() << std::endl;
+    if (!picture.save(file)) throw std::runtime_error("could not write " + file.toStdString());
+    const int drawn = pixelsOfFirstLine(picture, *page.currentChart());
+    std::cout << file.toStdString() << ": " << drawn << " pixels of the first line" << std::endl;
+    if (drawn < 100) throw std::runtime_error(name.toStdString() + " shows too little of its first line");
 }
 
 void shootPages(QMainWindow& window, TimeSeriesPage& page, const QDir& folder, const QString& size) {
@@ -51,12 +72,12 @@ void shootPages(QMainWindow& window, TimeSeriesPage& page, const QDir& folder, c
     const char* names[] = {"migration", "demography", "cumulative"};
     for (int i = 0; i < 3; ++i) {
         tabs->setCurrentIndex(i);
-        shoot(window, folder, QString("%1-%2").arg(names[i], size));
+        shoot(window, page, folder, QString("%1-%2").arg(names[i], size));
     }
     for (int i = 0; i < 3; ++i) {
         tabs->setCurrentIndex(i);
         set3D(page, true, 30 + 10 * i, 330 - 10 * i, 340);
-        shoot(window, folder, QString("%1-3d-%2").arg(names[i], size));
+        shoot(window, page, folder, QString("%1-3d-%2").arg(names[i], size));
         set3D(page, false, 15, 360, 360);
     }
 }
