@@ -44,4 +44,21 @@ void useDrainageIn(World& world, const ScratchFolder& folder) {
     world.settings.segmentFile = "Segments.txt";
 }
 
+void prepareColonisation(World& world, const ScratchFolder& folder, int n, int model, int generations) {
+    writeBinaryDrainage(folder.path(), n);
+    std::ofstream(folder.path() / "Sources.pop") << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
+    TSettings& s = world.settings;
+    useDrainageIn(world, folder);
+    s.initialPopFile = "Sources.pop";
+    s.nbGenerations = generations;
+    s.demogModel = model;
+    s.carrCap = 1000;
+    s.growthRate = 0.2f;
+    s.migrCol = 0.5f;
+    s.migrOcc = 0.1f;
+    s.migrUpDown = 1;
+    s.overflowRate = 1;
+    s.generationTime = 25;
+}
+
 }  // namespace vandrel::bench

@@ -31,4 +31,8 @@ private:
 // Points the World at the Nodes.txt and Segments.txt of `folder` (the project folder becomes that folder).
 void useDrainageIn(World& world, const ScratchFolder& folder);
 
+// A binary drainage of n segments in `folder` colonised from one source of 100 on segment 1 under
+// `model` over `generations` (K 1000, growth 0.2, migrations 0.5 and 0.1); nothing is built yet.
+void prepareColonisation(World& world, const ScratchFolder& folder, int n, int model, int generations);
+
 }  // namespace vandrel::bench

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <fstream>
 #include <sstream>
 
 #include "bench/SyntheticDrainage.h"
@@ -27,20 +26,7 @@ class LongRun {
 public:
     LongRun() : folder_("vandrel-bench-charts"), world_(&window_, 1) {
         setLogStream(&quiet_);
-        writeBinaryDrainage(folder_.path(), kSegments);
-        std::ofstream(folder_.path() / "Sources.pop") << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
-        TSettings& s = world_.settings;
-        useDrainageIn(world_, folder_);
-        s.initialPopFile = "Sources.pop";
-        s.nbGenerations = kGenerations;
-        s.demogModel = 4;
-        s.carrCap = 1000;
-        s.growthRate = 0.2f;
-        s.migrCol = 0.5f;
-        s.migrOcc = 0.1f;
-        s.migrUpDown = 1;
-        s.overflowRate = 1;
-        s.generationTime = 25;
+        prepareColonisation(world_, folder_, kSegments, 4, kGenerations);
         world_.BuildWorld();
         world_.BuildDB();
         world_.SimulateDemography();

@@ -90,6 +90,7 @@ QLineSeries* TimeSeriesChart::addLine(const QString& title, std::optional<QColor
     pen.setWidth(2);
     if (colour) pen.setColor(*colour);
     line->setPen(pen);
+    values_.emplace_back();
     return line;
 }
 
@@ -119,7 +120,7 @@ void TimeSeriesChart::setLines(const std::vector<NamedSeries>& lines) {
     for (const NamedSeries& line : lines) added.push_back(addLine(QString::fromStdString(line.title)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         added[i]->replace(displayPoints(lines[i].values));
-        values_.push_back(lines[i].values);
+        values_[i] = lines[i].values;
     }
 }
 
@@ -129,7 +130,7 @@ void TimeSeriesChart::setValues(QLineSeries* line, const std::vector<int32_t>& v
     extent_.take(values);
     fitAxes();
     line->replace(displayPoints(values));
-    values_ = {values};
+    values_[std::size_t(lines().indexOf(line))] = values;
 }
 
 void TimeSeriesChart::setTitle(const QString& title) { chart()->setTitle(title); }

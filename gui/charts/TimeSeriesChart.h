@@ -45,7 +45,7 @@ public:
 
     // Replaces every line: one per entry, in the chart's default colours, values[t] at x = t.
     void setLines(const std::vector<NamedSeries>& lines);
-    // New values for one line of the chart, which must be its only line.
+    // New values for one line of the chart; the axes fit these values alone, so it is for charts of one line.
     void setValues(QLineSeries* line, const std::vector<int32_t>& values);
 
     void setTitle(const QString& title);

@@ -63,12 +63,12 @@ void TimeSeriesPage::fillEmptyMigrationSeries(const TSegment& segment) {
 
 void TimeSeriesPage::computeCumulative() {
     if (!hasDatabase()) return;
-    const TSegmentVector& drainage = *world_->drainage;
-    const int32_t last = currentGeneration;
-    const std::vector<int32_t> totals = drainageTotals(drainage, last);
+    // The clock may stand outside the database: below 0 after the coalescent, past its end after the
+    // database was built again for fewer generations. Those generations would all read generation 0.
+    const int32_t last = std::clamp(currentGeneration, 0, world_->stateDB->nbGenerations);
+    const std::vector<int32_t> totals = drainageTotals(*world_->drainage, last);
     cumulative_->setValues(cumulative_->lines().front(), totals);
-    const int32_t total = totals.empty() ? drainageTotal(drainage, last) : totals.back();
-    cumulative_->setTitle(QString::fromStdString(cumulativeTitle(last, total)));
+    cumulative_->setTitle(QString::fromStdString(cumulativeTitle(last, totals.back())));
 }
 
 void TimeSeriesPage::BitBtnDrawCummulativeDensityClick() {

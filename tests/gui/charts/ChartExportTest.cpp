@@ -151,6 +151,14 @@ TEST_F(ExportTest, LinesOfUnequalLengthLeaveEmptyCells) {
     EXPECT_EQ(test::readFile(file), "generation\tlong\tshort\n0\t4\t7\n1\t5\t\n2\t6\t\n");
 }
 
+TEST(EmptyChartExport, HeaderOnly) {
+    TimeSeriesPage page;
+    page.findChild<QTabWidget*>("PageControlTimeSeries")->setCurrentIndex(2);
+    test::TempDir dir;
+    ASSERT_TRUE(page.exportChartData(QString::fromStdString(dir.file("empty.tsv")), nullptr));
+    EXPECT_EQ(test::readFile(dir.file("empty.tsv")), "generation\tTotal\n");
+}
+
 TEST_F(ExportTest, UnwritableFileIsAnErrorAndLeavesNothing) {
     const std::string folder = run.dir.file("missing-folder");
     for (const char* name : {"chart.svg", "chart.tsv"}) {

@@ -190,6 +190,16 @@ TEST_F(PageTest, SelectedSegmentFillsEveryGenerationAndTheLegendInTableOrder) {
     EXPECT_EQ(chart("MigrationChart").lines()[0]->name(), "TF (7)");
 }
 
+// A project loaded since the run may name more generations than the database holds, or fewer.
+TEST_F(PageTest, SegmentChartsStopAtTheEndOfTheDatabaseOrOfTheSettings) {
+    for (const auto& [generations, points] : {std::pair{800, 501}, std::pair{200, 201}}) {
+        run.world.settings.nbGenerations = generations;
+        page.showSegment(run.segment(7));
+        EXPECT_EQ(chart("DemographicChart").lines()[0]->count(), points) << generations;
+        for (const QLineSeries* line : chart("MigrationChart").lines()) EXPECT_EQ(line->count(), points) << generations;
+    }
+}
+
 TEST_F(PageTest, WithoutDatabaseOnlyTheMigrationChartGetsZeroLines) {
     page.showSegment(run.segment(5));
     const std::vector<int32_t> sizesBefore = yValues(*chart("DemographicChart").lines()[0]);
@@ -227,10 +237,20 @@ TEST_F(PageTest, ComputeTotalsEveryGenerationUpToTheClockWithUnkeptSegments) {
     EXPECT_EQ(chart("Cumul_Dens_chart").title().toStdString(),
               "Population size after 500 generations: " + std::to_string(total));
 
-    currentGeneration = 120;  // a run under way
-    page.computeCumulative();
-    EXPECT_EQ(totals.count(), 121);
-    EXPECT_TRUE(chart("Cumul_Dens_chart").title().startsWith("Population size after 120 generations: "));
+    // A run under way; the coalescent's clock below 0; a database built again for fewer generations.
+    const struct {
+        int32_t clock;
+        int points;
+        const char* title;
+    } clocks[] = {{120, 121, "Population size after 120 generations: "},
+                  {-40, 1, "Population size after 0 generations: "},
+                  {5000, 501, "Population size after 500 generations: "}};
+    for (const auto& c : clocks) {
+        currentGeneration = c.clock;
+        page.computeCumulative();
+        EXPECT_EQ(totals.count(), c.points) << c.clock;
+        EXPECT_TRUE(chart("Cumul_Dens_chart").title().startsWith(c.title)) << c.clock;
+    }
 }
 
 // Page 0 fixes its axis at the largest immigrant total of a kept segment at the slider's end, page 1
