@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QPen>
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 namespace vandrel {
@@ -153,18 +152,22 @@ void TimeSeriesChart::resizeEvent(QResizeEvent* event) {
 
 void TimeSeriesChart::applyView() { setTransform(perspectiveOf(view3D_, chart()->size())); }
 
-// In the window the page is only a couple of hundred pixels high; one line would be cut to
-// "Emmigrants p...". Breaking at the space nearest the middle keeps every word readable.
+// In the window the page is only a couple of hundred pixels high; on one line the title would be
+// cut to "Emmigrants p...". Words go onto as many lines as the height of the plot needs.
 void TimeSeriesChart::fitLeftTitle(const QRectF& plotArea) {
-    QString shown = leftTitle_;
-    if (QFontMetricsF(left_->titleFont()).horizontalAdvance(leftTitle_) > plotArea.height()) {
-        const qsizetype middle = leftTitle_.size() / 2;
-        qsizetype split = -1;
-        for (qsizetype i = 0; i < leftTitle_.size(); ++i) {
-            if (leftTitle_[i] == ' ' && (split < 0 || std::abs(i - middle) < std::abs(split - middle))) split = i;
+    const QFontMetricsF metrics(left_->titleFont());
+    const double room = plotArea.height() - 8;  // the axis keeps a little padding around its title
+    QString shown, line;
+    for (const QString& word : leftTitle_.split(' ')) {
+        const QString longer = line.isEmpty() ? word : line + ' ' + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= room) {
+            line = longer;
+            continue;
         }
-        if (split >= 0) shown = leftTitle_.left(split) + "<br>" + leftTitle_.mid(split + 1);
+        shown += line + "<br>";
+        line = word;
     }
+    shown += line;
     if (left_->titleText() != shown) left_->setTitleText(shown);
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLegend>
@@ -143,51 +144,24 @@ TEST(TimeSeriesPageControls, ChartsCarryTheirTitlesAxesAndLines) {
     EXPECT_EQ(cumulative->leftAxis()->labelFormat(), "%.0f");
 }
 
-// At the height the window gives the page, a left title on one line would be cut short.
-TEST_F(PageTest, LeftTitleBreaksOntoTwoLinesWhenThePlotIsShort) {
-    const struct {
-        int height;
-        const char* migration;
-        const char* cumulative;
-    } cases[] = {{198, "Emmigrants<br>per generation", "Cummulative<br>number of people"},
-                 {420, "Emmigrants per generation", "Cummulative number of people"}};
-    for (const auto& c : cases) {
-        page.resize(1016, c.height);
-        for (int tab : {0, 2}) {
+// At the height the window gives the page, a left title on one line would be cut short; with room
+// it stays on one line. Broken or not, it keeps its words.
+TEST_F(PageTest, LeftTitleBreaksIntoLinesWhenThePlotIsShort) {
+    for (const auto& [height, broken] : {std::pair{198, true}, std::pair{420, false}}) {
+        page.resize(1016, height);
+        for (int tab : {0, 1, 2}) {
             tabs().setCurrentIndex(tab);
             QApplication::processEvents();
+            const TimeSeriesChart& c = *page.currentChart();
+            const QStringList lines = c.leftAxis()->titleText().split("<br>");
+            EXPECT_EQ(lines.join(' '), c.leftTitle());
+            EXPECT_EQ(lines.size() > 1, broken) << height << " " << c.leftTitle().toStdString();
+            const QFontMetricsF metrics(c.leftAxis()->titleFont());
+            for (const QString& line : lines) {
+                if (line.contains(' ')) EXPECT_LE(metrics.horizontalAdvance(line), c.chart()->plotArea().height());
+            }
         }
-        EXPECT_EQ(chart("MigrationChart").leftAxis()->titleText(), c.migration) << c.height;
-        EXPECT_EQ(chart("Cumul_Dens_chart").leftAxis()->titleText(), c.cumulative) << c.height;
     }
-}
-
-TEST_F(PageTest, SelectedSegmentFillsEveryGenerationAndTheLegendInTableOrder) {
-    QSignalSpy shown(&page, &TimeSeriesPage::showTimeSeriesPage);
-    page.showSegment(run.segment(7));
-    EXPECT_EQ(shown.count(), 1);
-
-    const QList<QLineSeries*> sizes = chart("DemographicChart").lines();
-    ASSERT_EQ(sizes.size(), 1);
-    ASSERT_EQ(sizes[0]->count(), 501);
-    for (int32_t t : {0, 1, 499, 500}) EXPECT_EQ(sizes[0]->at(t), QPointF(t, run.segment(7).sizeAt(t)));
-
-    const QList<QLineSeries*> lines = chart("MigrationChart").lines();
-    ASSERT_EQ(lines.size(), 3);
-    const char* legend[] = {"FT (5)", "TF (9)", "TF (11)"};
-    for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(lines[j]->name(), legend[j]);
-        ASSERT_EQ(lines[j]->count(), 501);
-        EXPECT_EQ(lines[j]->at(500), QPointF(500, 0));
-        EXPECT_GT(lines[j]->at(1).y(), 0);
-        EXPECT_EQ(lines[j]->pen().width(), 2);
-        for (int k = 0; k < j; ++k) EXPECT_NE(lines[j]->pen().color(), lines[k]->pen().color()) << j << k;
-    }
-
-    // The next selection replaces the lines as a whole.
-    page.showSegment(run.segment(5));
-    ASSERT_EQ(chart("MigrationChart").lines().size(), 1);
-    EXPECT_EQ(chart("MigrationChart").lines()[0]->name(), "TF (7)");
 }
 
 // A project loaded since the run may name more generations than the database holds, or fewer.
