@@ -164,6 +164,34 @@ TEST_F(PageTest, LeftTitleBreaksIntoLinesWhenThePlotIsShort) {
     }
 }
 
+TEST_F(PageTest, SelectedSegmentFillsEveryGenerationAndTheLegendInTableOrder) {
+    QSignalSpy shown(&page, &TimeSeriesPage::showTimeSeriesPage);
+    page.showSegment(run.segment(7));
+    EXPECT_EQ(shown.count(), 1);
+
+    const QList<QLineSeries*> sizes = chart("DemographicChart").lines();
+    ASSERT_EQ(sizes.size(), 1);
+    ASSERT_EQ(sizes[0]->count(), 501);
+    for (int32_t t : {0, 1, 499, 500}) EXPECT_EQ(sizes[0]->at(t), QPointF(t, run.segment(7).sizeAt(t)));
+
+    const QList<QLineSeries*> lines = chart("MigrationChart").lines();
+    ASSERT_EQ(lines.size(), 3);
+    const char* legend[] = {"FT (5)", "TF (9)", "TF (11)"};
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(lines[j]->name(), legend[j]);
+        ASSERT_EQ(lines[j]->count(), 501);
+        EXPECT_EQ(lines[j]->at(500), QPointF(500, 0));
+        EXPECT_GT(lines[j]->at(1).y(), 0);
+        EXPECT_EQ(lines[j]->pen().width(), 2);
+        for (int k = 0; k < j; ++k) EXPECT_NE(lines[j]->pen().color(), lines[k]->pen().color()) << j << k;
+    }
+
+    // The next selection replaces the lines as a whole.
+    page.showSegment(run.segment(5));
+    ASSERT_EQ(chart("MigrationChart").lines().size(), 1);
+    EXPECT_EQ(chart("MigrationChart").lines()[0]->name(), "TF (7)");
+}
+
 // A project loaded since the run may name more generations than the database holds, or fewer.
 TEST_F(PageTest, SegmentChartsStopAtTheEndOfTheDatabaseOrOfTheSettings) {
     for (const auto& [generations, points] : {std::pair{800, 501}, std::pair{200, 201}}) {
