@@ -2,7 +2,6 @@
 // 10 000 generations, under each of the four demographic models.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "bench/SyntheticDrainage.h"
@@ -23,14 +22,9 @@ void BM_Demography(benchmark::State& state) {
     static std::ostringstream quiet;
     setLogStream(&quiet);
     ScratchFolder folder("vandrel-bench-demography");
-    writeBinaryDrainage(folder.path(), kSegments);
-    std::ofstream(folder.path() / "Sources.pop")
-        << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
-
     NullWindow window;
     World world(&window, 1);
-    useDrainageIn(world, folder);
-    useColonisationSettings(world, static_cast<int32_t>(state.range(0)), 1000, kGenerations);
+    prepareColonisation(world, folder, kSegments, static_cast<int>(state.range(0)), kGenerations);
     world.BuildWorld();
     world.BuildDB();
     for (auto _ : state) {

@@ -36,4 +36,8 @@ void useDrainageIn(World& world, const ScratchFolder& folder);
 // 0.5 into empty and 0.1 between settled segments, generations of 25 years.
 void useColonisationSettings(World& world, int32_t demogModel, int16_t carrCap, int32_t nbGenerations);
 
+// A binary drainage of n segments in `folder` colonised from one source of 100 on segment 1 under
+// `model` over `generations` (K 1000, growth 0.2, migrations 0.5 and 0.1); nothing is built yet.
+void prepareColonisation(World& world, const ScratchFolder& folder, int n, int model, int generations);
+
 }  // namespace vandrel::bench

@@ -1,0 +1,68 @@
+#include "charts/SeriesData.h"
+
+#include <algorithm>
+#include <array>
+
+#include "network/Drainage.h"
+
+namespace vandrel {
+
+std::string neighbourTitle(int32_t kind, int32_t id) {
+    static constexpr std::array<const char*, 4> prefixes{"FF (", "FT (", "TF (", "TT ("};
+    if (kind < FF || kind > TT) return "Unknown";
+    return prefixes[std::size_t(kind - FF)] + std::to_string(id) + ")";
+}
+
+bool hasRecords(const TSegment& segment) {
+    if (segment.cellStates == nullptr || segment.stateDB == nullptr) return false;
+    return std::all_of(segment.neighbours.begin(), segment.neighbours.end(),
+                       [](const TSegment* b) { return b->cellStates != nullptr && b->stateDB != nullptr; });
+}
+
+std::vector<int32_t> sizeSeries(const TSegment& segment, int32_t last) {
+    std::vector<int32_t> values(std::size_t(std::max(last + 1, 0)));
+    for (int32_t t = 0; t <= last; ++t) values[std::size_t(t)] = segment.sizeAt(t);
+    return values;
+}
+
+std::vector<NamedSeries> emigrantSeries(const TSegment& segment, int32_t last, int32_t clock) {
+    std::vector<NamedSeries> lines;
+    const int32_t stored = std::min(clock, last + 1);  // generations before the clock
+    for (int32_t j = 0; j < segment.nbNeighbour; ++j) {
+        const TSegment& b = *segment.neighbours[std::size_t(j)];
+        const int32_t back = segment.backIndex[std::size_t(j)];
+        NamedSeries line{neighbourTitle(segment.neighbourKind[std::size_t(j)], b.id),
+                         std::vector<int32_t>(std::size_t(std::max(last + 1, 0)), 0)};
+        for (int32_t t = 0; t < stored; ++t) line.values[std::size_t(t)] = b.immigrantsAt(back, t);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<NamedSeries> emptyEmigrantSeries(const TSegment& segment) {
+    std::vector<NamedSeries> lines;
+    for (int32_t j = 0; j < segment.nbNeighbour; ++j) {
+        lines.push_back({neighbourTitle(segment.neighbourKind[std::size_t(j)],
+                                        segment.neighbours[std::size_t(j)]->id),
+                         {0}});
+    }
+    return lines;
+}
+
+int32_t drainageTotal(const TSegmentVector& drainage, int32_t t) {
+    int32_t total = 0;
+    for (const auto& [id, segment] : drainage.segments) total += segment->sizeAt(t);
+    return total;
+}
+
+std::vector<int32_t> drainageTotals(const TSegmentVector& drainage, int32_t last) {
+    std::vector<int32_t> totals(std::size_t(std::max(last + 1, 0)));
+    for (int32_t t = 0; t <= last; ++t) totals[std::size_t(t)] = drainageTotal(drainage, t);
+    return totals;
+}
+
+std::string cumulativeTitle(int32_t generations, int32_t total) {
+    return "Population size after " + std::to_string(generations) + " generations: " + std::to_string(total);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,184 @@
+// What the time-series page does: filling its charts from the database, the 3D view, the fixed
+// left axis and the export of the chart in view.
+#include "charts/TimeSeriesPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "charts/ChartExport.h"
+#include "charts/SeriesData.h"
+#include "charts/TimeSeriesChart.h"
+#include "core/Clock.h"
+#include "core/World.h"
+#include "demography/StateDB.h"
+#include "network/Drainage.h"
+
+namespace vandrel {
+
+namespace {
+
+enum Page { MigrationPage = 0, DemographyPage = 1, CumulativePage = 2 };
+
+}  // namespace
+
+void TimeSeriesPage::setWorld(const World* world, std::function<int32_t()> sliderGenerations) {
+    world_ = world;
+    sliderGenerations_ = std::move(sliderGenerations);
+}
+
+bool TimeSeriesPage::hasDatabase() const { return world_ && world_->drainage && world_->stateDB; }
+
+void TimeSeriesPage::showSegment(const TSegment& segment) {
+    if (hasDatabase() && hasRecords(segment)) {
+        fillSegmentCharts(segment);
+    } else {
+        fillEmptyMigrationSeries(segment);
+    }
+}
+
+void TimeSeriesPage::fillSegmentCharts(const TSegment& segment) {
+    if (!hasDatabase() || !hasRecords(segment)) return;
+    emit showTimeSeriesPage();
+    // Generations past the database's end would read generation 0; a project loaded since the run
+    // may ask for more than were stored.
+    const int32_t last = std::min(world_->settings.nbGenerations, world_->stateDB->nbGenerations);
+    QLineSeries* size = demography_->lines().front();
+    size->setName(QString("Segment %1").arg(segment.id));
+    demography_->setValues(size, sizeSeries(segment, last));
+    migration_->setLines(emigrantSeries(segment, last, currentGeneration));
+}
+
+void TimeSeriesPage::fillEmptyMigrationSeries(const TSegment& segment) {
+    migration_->setLines(emptyEmigrantSeries(segment));
+}
+
+void TimeSeriesPage::computeCumulative() {
+    if (!hasDatabase()) return;
+    // The clock may stand outside the database: below 0 after the coalescent, past its end after the
+    // database was built again for fewer generations. Those generations would all read generation 0.
+    const int32_t last = std::clamp(currentGeneration, 0, world_->stateDB->nbGenerations);
+    const std::vector<int32_t> totals = drainageTotals(*world_->drainage, last);
+    cumulative_->setValues(cumulative_->lines().front(), totals);
+    cumulative_->setTitle(QString::fromStdString(cumulativeTitle(last, totals.back())));
+}
+
+void TimeSeriesPage::BitBtnDrawCummulativeDensityClick() {
+    emit busy();
+    computeCumulative();
+}
+
+TimeSeriesChart* TimeSeriesPage::currentChart() const {
+    switch (pages_->currentIndex()) {
+    case DemographyPage:
+        return demography_;
+    case CumulativePage:
+        return cumulative_;
+    default:
+        return migration_;
+    }
+}
+
+void TimeSeriesPage::Change3D() {
+    const bool on = check3D_->isChecked();
+    for (QScrollBar* bar : {zoom_, rotation_, elevation_}) bar->setEnabled(on);
+    View3D view = currentChart()->view3D();
+    view.enabled = on;
+    if (on) {
+        view.depth = zoom_->value();
+        view.rotation = rotation_->value();
+        view.elevation = elevation_->value();
+    }
+    currentChart()->setView3D(view);
+}
+
+void TimeSeriesPage::PageControlTimeSeriesChange(int index) {
+    TimeSeriesChart* chart = currentChart();
+    if (index == CumulativePage) chart->setFixedMaximum(std::nullopt);
+    showControlsOf(*chart);
+}
+
+// The controls take the chart's state with their handlers silent: the chart keeps what it had (a fixed
+// maximum is not computed again for where the time slider stands now), and its 3D view is applied once.
+void TimeSeriesPage::showControlsOf(const TimeSeriesChart& chart) {
+    const View3D view = chart.view3D();
+    {
+        const QSignalBlocker a(check3D_), b(zoom_), c(rotation_), d(elevation_), e(staticYAxis_);
+        check3D_->setChecked(view.enabled);
+        zoom_->setValue(view.depth);
+        rotation_->setValue(view.rotation);
+        elevation_->setValue(view.elevation);
+        staticYAxis_->setEnabled(pages_->currentIndex() != CumulativePage);
+        staticYAxis_->setChecked(chart.fixedMaximum().has_value());
+    }
+    Change3D();
+}
+
+double TimeSeriesPage::staticMaximum() const {
+    int16_t maximum = 0;
+    if (hasDatabase()) {
+        const int32_t t = sliderGenerations_ ? sliderGenerations_() : 0;
+        const TSegmentVector& drainage = *world_->drainage;
+        maximum = pages_->currentIndex() == MigrationPage ? drainage.maxImmigrants(t) : drainage.maxPopulationSize(t);
+    }
+    // An axis from 0 to 0 has no room to draw in.
+    return std::max<int16_t>(maximum, 1);
+}
+
+void TimeSeriesPage::ChangeStaticYaxis() {
+    TimeSeriesChart* chart = currentChart();
+    if (staticYAxis_->isChecked()) {
+        chart->setFixedMaximum(staticMaximum());
+    } else {
+        chart->setFixedMaximum(std::nullopt);
+    }
+}
+
+bool TimeSeriesPage::saveChartSvg(const QString& path, QString* error) const {
+    return writeWhole(path, chartSvg(*currentChart()), error);
+}
+
+bool TimeSeriesPage::exportChartData(const QString& path, QString* error) const {
+    return writeWhole(path, chartTable(*currentChart()), error);
+}
+
+void TimeSeriesPage::copyChart() const {
+    auto* mime = new QMimeData;
+    mime->setImageData(chartImage(*currentChart()));
+    mime->setData("image/svg+xml", chartSvg(*currentChart()));
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+// The dialog may move the process's current folder on some platforms; the project's relative file
+// names depend on it.
+bool TimeSeriesPage::runSaveDialog(QFileDialog* dialog, QString* path) {
+    const QString folder = QDir::currentPath();
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    if (chosen) *path = dialog->selectedFiles().constFirst();
+    QDir::setCurrent(folder);
+    return chosen;
+}
+
+void TimeSeriesPage::reportFailure(const QString& error) { QMessageBox::warning(this, "Error", error); }
+
+void TimeSeriesPage::MigrSaveToWMFButtonClick() {
+    QString path, error;
+    if (runSaveDialog(chartSaveDialog_, &path) && !saveChartSvg(path, &error)) reportFailure(error);
+}
+
+void TimeSeriesPage::MigrWMFClipboardButtonClick() { copyChart(); }
+
+void TimeSeriesPage::ExportDataButtonClick() {
+    QString path, error;
+    if (runSaveDialog(dataExportDialog_, &path) && !exportChartData(path, &error)) reportFailure(error);
+}
+
+}  // namespace vandrel
