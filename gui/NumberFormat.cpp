@@ -52,26 +52,89 @@ std::string_view trimmed(std::string_view text) {
 
 std::string integerMessage(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
 
-// "1.0E+02": the mantissa with `precision` digits, the exponent with its sign and at least two digits.
-std::string exponentForm(double value, int precision) {
+// A decimal number 0.d1d2d3... x 10^exponent with the 17 significant digits that carry a double.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+Decimal toDecimal(double value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*E", precision - 1, value);
-    return buffer;
+    std::snprintf(buffer, sizeof buffer, "%.16e", value);
+    Decimal d;
+    const char* p = buffer;
+    if (*p == '-') d.negative = true, ++p;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p != '.') d.digits += *p;
+    }
+    d.exponent = std::atoi(p + 1) + 1;
+    return d;
+}
+
+// Keeps `keep` leading digits, rounding half away from zero as people round decimals (1234.5 -> 1235).
+void roundTo(Decimal& d, int keep) {
+    if (keep < 0 || (keep == 0 && d.digits[0] < '5')) {
+        d.digits = "0";
+        return;
+    }
+    const bool up = keep < static_cast<int>(d.digits.size()) && d.digits[std::size_t(keep)] >= '5';
+    if (keep == 0) {
+        d.digits = "1";
+        ++d.exponent;
+        return;
+    }
+    d.digits.resize(std::min(d.digits.size(), std::size_t(keep)));
+    if (!up) return;
+    int i = static_cast<int>(d.digits.size()) - 1;
+    for (; i >= 0 && d.digits[std::size_t(i)] == '9'; --i) d.digits[std::size_t(i)] = '0';
+    if (i >= 0) {
+        ++d.digits[std::size_t(i)];
+    } else {
+        d.digits.insert(0, "1");
+        d.digits.pop_back();
+        ++d.exponent;
+    }
+}
+
+bool isZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+
+// "1.235E+05": the mantissa with `precision` digits, the exponent with its sign and at least two digits.
+std::string exponentForm(const Decimal& d, int precision) {
+    std::string mantissa = d.digits;
+    mantissa.resize(std::size_t(precision), '0');
+    std::string text = d.negative ? "-" : "";
+    text += mantissa.substr(0, 1);
+    if (precision > 1) text += "." + mantissa.substr(1);
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "E%+03d", d.exponent - 1);
+    return text + exponent;
+}
+
+std::string fourDecimals(const Decimal& d) {
+    const auto digit = [&](int i) { return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[std::size_t(i)] : '0'; };
+    std::string text = d.negative && !isZero(d) ? "-" : "";
+    if (d.exponent <= 0) {
+        text += "0";
+    } else {
+        for (int i = 0; i < d.exponent; ++i) text += digit(i);
+    }
+    text += '.';
+    for (int i = d.exponent; i < d.exponent + 4; ++i) text += digit(i);
+    return text;
 }
 
 }  // namespace
 
 std::string formatFixed(double value, int precision) {
     if (!std::isfinite(value)) return value != value ? "NAN" : (value > 0 ? "INF" : "-INF");
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, value);
-    const double rounded = std::strtod(buffer, nullptr);
-    const int integerDigits = rounded == 0 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(rounded)))) + 1;
-    if (integerDigits > precision) return exponentForm(value, precision);
-    std::snprintf(buffer, sizeof buffer, "%.4f", rounded);
-    std::string text = buffer;
-    if (text == "-0.0000") text = "0.0000";
-    return text;
+    if (value == 0) return "0.0000";
+    Decimal d = toDecimal(value);
+    roundTo(d, precision);
+    if (isZero(d)) return "0.0000";
+    if (d.exponent > precision) return exponentForm(d, precision);
+    roundTo(d, d.exponent + 4);
+    return fourDecimals(d);
 }
 
 std::string formatGeneral(double value) {

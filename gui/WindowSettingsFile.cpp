@@ -17,7 +17,7 @@ bool readWindowSettings(std::istream& in, WindowSettingsFile& values) {
     std::string line;
     if (!std::getline(in, line)) return false;
     values.projectFile = line;
-    for (Rgb* color : values.colors.inFileOrder()) {
+    for (Rgb* color : values.colors.fieldsInFileOrder()) {
         // Components beyond 0 ... 255 keep their low 8 bits, as a colour has no room for more.
         long long red = 0, green = 0, blue = 0;
         if (!(in >> red >> green >> blue)) return false;
