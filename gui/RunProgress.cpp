@@ -21,9 +21,15 @@ void TKorvathForm::startTimeSlider(int32_t labelMin, int32_t labelMax, int32_t s
     moveSliderToEnd();
 }
 
+// The demographic loop's refresh steps and the end of a coalescent move the slider with the time; the
+// coalescent's own steps set the time alone and move the slider at its refresh steps.
 void TKorvathForm::setDisplayTime(int32_t generation, bool limited) {
-    if (limited) generation = std::clamp(generation, 0, std::max(state_.sliderGenerations, 0));
-    state_.displayTime = generation;
+    if (!limited) {
+        state_.displayTime = generation;
+        return;
+    }
+    state_.displayTime = std::clamp(generation, 0, std::max(state_.sliderGenerations, 0));
+    syncTimeSlider();
 }
 
 void TKorvathForm::syncTimeSlider() {
