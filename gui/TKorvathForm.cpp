@@ -98,7 +98,6 @@ void TKorvathForm::buildWindow() {
     for (int i = 0; i < 3; ++i) {
         ui_.statusPanels[i] = new QLabel(bar);
         ui_.statusPanels[i]->setObjectName(names[i]);
-        ui_.statusPanels[i]->setAccessibleName(names[i]);
         ui_.statusPanels[i]->setFrameShape(QFrame::StyledPanel);
     }
     ui_.statusPanels[0]->setFixedWidth(70);
