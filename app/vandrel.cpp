@@ -1,5 +1,6 @@
 // vandrel: the window. `vandrel [--seed N] [PROJECT_FILE]`.
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <optional>
@@ -18,22 +19,16 @@ struct WindowOptions {
     std::string projectFile;
 };
 
-std::optional<int> parseOptions(int argc, const char* const* argv, WindowOptions& options) {
+// `beforeQt`: Qt's own options (-platform, -style, ...) are still in argv and pass unchecked.
+std::optional<int> parseOptions(int argc, const char* const* argv, WindowOptions& options, bool beforeQt) {
     CLI::App app{"Vandrel: simulates the population history of a river drainage and its genetic samples."};
+    app.allow_extras(beforeQt);
     app.set_version_flag("--version", std::string("vandrel ") + VANDREL_VERSION);
     app.add_option("--seed", options.seed, "Seed of the random stream, 1 to 161803398 (default: from the clock)")
         ->check(CLI::Range(1, 161803398));
     app.add_option("PROJECT_FILE", options.projectFile,
                    "Project file to open (default: the one the window used last, from settings.ini)");
     return vandrel::parseCommandLine(app, argc, argv, wrongUsage);
-}
-
-bool asksForText(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h" || arg == "--version") return true;
-    }
-    return false;
 }
 
 // An error that no command handled ends here, in a box instead of ending the program.
@@ -57,16 +52,16 @@ public:
 
 int main(int argc, char** argv) {
     WindowOptions options;
-    // Usage and version need no display.
-    if (asksForText(argc, argv)) {
-        if (const auto status = parseOptions(argc, argv, options)) return *status;
-    }
+    // Usage, version and wrong options are answered before a display is needed.
+    if (const auto status = parseOptions(argc, argv, options, true)) return *status;
+    options = {};
     VandrelApplication application(argc, argv);  // takes Qt's own options out of argv
     QApplication::setApplicationName("vandrel");
     QApplication::setApplicationDisplayName("Vandrel");
     QApplication::setDesktopFileName("vandrel");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    if (const auto status = parseOptions(argc, argv, options)) return *status;
+    QApplication::setWindowIcon(QIcon::fromTheme("vandrel", QIcon(":/vandrel.svg")));
+    if (const auto status = parseOptions(argc, argv, options, false)) return *status;
 
     try {
         vandrel::gui::TKorvathForm window(options.seed);
