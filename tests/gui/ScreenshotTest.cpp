@@ -6,6 +6,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QLabel>
 
 #include "WindowFixture.h"
 
@@ -32,11 +34,15 @@ private slots:
                                "4-genetic-simulation", "5-time-series"};
         for (int i = 0; i < 5; ++i) {
             pages->setCurrentIndex(i);
-            QTest::qWait(50);
+            // A real event loop that runs dry, as the user's would: the status bar goes idle.
+            QEventLoop loop;
+            QTimer::singleShot(50, &loop, &QEventLoop::quit);
+            loop.exec();
             const QString file = QString(VANDREL_SCREENSHOTS "/%1.png").arg(names[i]);
             QVERIFY2(fixture.window->grab().save(file), qPrintable(file));
         }
         QCOMPARE(initial, QSize(1016, 713));
+        QCOMPARE(fixture.find<QLabel>("StatusPanel0")->text(), " idle");
     }
 
     void lowerRegionGrowsWithTheWindow() {
