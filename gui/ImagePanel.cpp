@@ -111,6 +111,14 @@ void TKorvathForm::connectImage() {
             if (TSegment* s = findSegment(*world_, ui_.lower.ActiveSeg->itemData(index).toInt())) selectSegment(s);
         });
     });
+    connect(ui_.demography.ComboBoxDynamicEnvironment, &QComboBox::activated, this, [this](int index) {
+        runCommand([this, index] {
+            const auto maps = dynamicMaps(*world_);
+            if (!hasDrainage(*world_) || index < 0 || index >= static_cast<int>(maps.size())) return;
+            setDisplayTime(maps[std::size_t(index)].first, true);
+            TrackBarSelectTimeChange();
+        });
+    });
     FilePageControls& f = ui_.file;
     ImageColors& c = state_.colors;
     const std::pair<QPushButton*, Rgb*> buttons[] = {

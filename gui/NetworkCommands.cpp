@@ -16,45 +16,54 @@ namespace {
 
 const char* const textSaveFilter = "Text files (.txt)|*.txt|All Files (*.*)|*.*";
 
+// What the status bar says before and after a transformation; the reshaping ones say nothing.
+struct TransformationTexts {
+    std::string before;
+    std::string after;
+};
+
+TransformationTexts textsOf(Transformation kind, int32_t length) {
+    const std::string metres = "Transforming drainage to segments of " + std::to_string(length) + " meters...";
+    const std::string lengths = "Calculating length of segments based on the geographical location ...";
+    const std::string positions = "Calculating the coordinates of the segments given the nodes ...";
+    switch (kind) {
+        case Transformation::FixedLength: return {metres, metres + "    done."};
+        case Transformation::LengthsFromGeography: return {lengths, lengths + " done!"};
+        case Transformation::PositionsFromNodes: return {positions, positions + " done!"};
+        default: return {};
+    }
+}
+
+// The value a transformation takes from its box, read before anything changes.
+int32_t valueFor(Transformation kind, const NetworkPageControls& n) {
+    const QLineEdit* box = kind == Transformation::DeleteUpperMost          ? n.EditResizeNoRounds
+                           : kind == Transformation::SmallestWithSideSegments ? n.EditResizeSideSeg
+                           : kind == Transformation::FixedLength              ? n.EditResizeFixedLengthSegs
+                                                                              : nullptr;
+    return box ? readInteger(box->text().toStdString()) : 0;
+}
+
 }  // namespace
 
-// Each reshaping runs as one long command; the image follows the new drainage.
 void TKorvathForm::transformation(int which) {
-    runCommand([this, which] {
-        const auto kind = static_cast<Transformation>(which);
-        const NetworkPageControls& n = ui_.network;
-        int32_t value = 0;
-        if (kind == Transformation::DeleteUpperMost) value = readInteger(n.EditResizeNoRounds->text().toStdString());
-        if (kind == Transformation::SmallestWithSideSegments) value = readInteger(n.EditResizeSideSeg->text().toStdString());
-        if (kind == Transformation::FixedLength) value = readInteger(n.EditResizeFixedLengthSegs->text().toStdString());
-        auto running = runControl_.begin(RunControl::Kind::Transformation);
-        applyEnabling();
-        setBusy();
-        const std::string length = std::to_string(value);
-        if (kind == Transformation::FixedLength) {
-            showStatus("Transforming drainage to segments of " + length + " meters...");
-        } else if (kind == Transformation::LengthsFromGeography) {
-            showStatus("Calculating length of segments based on the geographical location ...");
-        } else if (kind == Transformation::PositionsFromNodes) {
-            showStatus("Calculating the coordinates of the segments given the nodes ...");
-        }
-        const bool reshapes = kind != Transformation::LengthsFromGeography && kind != Transformation::PositionsFromNodes;
-        if (reshapes) forgetActiveSegment();
-        transform(*world_, kind, value);
-        if (reshapes) showNetwork();
-        if (kind == Transformation::FixedLength) {
-            showStatus("Transforming drainage to segments of " + length + " meters...    done.");
-        } else if (kind == Transformation::LengthsFromGeography) {
-            showStatus("Calculating length of segments based on the geographical location ... done!");
-        } else if (kind == Transformation::PositionsFromNodes) {
-            showStatus("Calculating the coordinates of the segments given the nodes ... done!");
-        }
+    const auto kind = static_cast<Transformation>(which);
+    runCommand([this, kind] {
+        const int32_t value = valueFor(kind, ui_.network);
+        longCommand(RunControl::Kind::Transformation, [this, kind, value] {
+            const TransformationTexts texts = textsOf(kind, value);
+            if (!texts.before.empty()) showStatus(texts.before);
+            const bool reshapes =
+                kind != Transformation::LengthsFromGeography && kind != Transformation::PositionsFromNodes;
+            if (reshapes) forgetActiveSegment();
+            transform(*world_, kind, value);
+            if (reshapes) showNetwork();
+            if (!texts.after.empty()) showStatus(texts.after);
+        });
     });
 }
 
 void TKorvathForm::BitBtnResizeDeleteActiveSegmentClick() {
-    runCommand([this] {
-        auto running = runControl_.begin(RunControl::Kind::Transformation);
+    longCommand(RunControl::Kind::Transformation, [this] {
         TSegment* segment = state_.activeSegment;
         forgetActiveSegment();
         if (segment) deleteSegment(*world_, segment);

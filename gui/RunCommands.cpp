@@ -43,10 +43,7 @@ void TKorvathForm::forgetActiveSegment() {
 }
 
 void TKorvathForm::LoadDataClick() {
-    runCommand([this] {
-        auto running = runControl_.begin(RunControl::Kind::Build);
-        applyEnabling();
-        setBusy();
+    longCommand(RunControl::Kind::Build, [this] {
         showStatus("Building drainage...");
         guarded("Could not load the data!", [&] {
             const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
@@ -79,10 +76,7 @@ void TKorvathForm::enableNetworkPage() {
 }
 
 void TKorvathForm::BitBtnResizeGetWorldClick() {
-    runCommand([this] {
-        auto running = runControl_.begin(RunControl::Kind::Build);
-        applyEnabling();
-        setBusy();
+    longCommand(RunControl::Kind::Build, [this] {
         showStatus("Building drainage...");
         prompter_->message(
             "The changes are not saved automatically.\nThe changed network has to be saved before simulations can be "
@@ -123,11 +117,9 @@ void TKorvathForm::moveSliderToEnd() {
 }
 
 void TKorvathForm::RunSimulClick() {
-    runCommand([this] {
-        auto running = runControl_.begin(RunControl::Kind::Demography);
+    longCommand(RunControl::Kind::Demography, [this] {
         offered_.genetics = false;
         applyEnabling();
-        setBusy();
         showElapsedTime(0);
         showStatus("Running demography simulation...");
         logStream() << "Building and simulating a world with settings ..." << std::endl;
@@ -151,10 +143,7 @@ void TKorvathForm::RunSimulClick() {
 }
 
 void TKorvathForm::BitBtnSimulateGeneticsClick() {
-    runCommand([this] {
-        auto running = runControl_.begin(RunControl::Kind::Genetics);
-        applyEnabling();
-        setBusy();
+    longCommand(RunControl::Kind::Genetics, [this] {
         showStatus("Running coalescence simulation...");
         showElapsedTime(0);
         QComboBox* output = ui_.lower.ComboBoxOutput;

@@ -159,6 +159,15 @@ void TKorvathForm::runCommand(const std::function<void()>& work) {
     applyEnabling();
 }
 
+void TKorvathForm::longCommand(RunControl::Kind kind, const std::function<void()>& work) {
+    runCommand([&] {
+        auto running = runControl_.begin(kind);
+        applyEnabling();
+        setBusy();
+        work();
+    });
+}
+
 void TKorvathForm::setBusy() {
     if (!busyShown_) QApplication::setOverrideCursor(Qt::WaitCursor);
     busyShown_ = true;

@@ -115,7 +115,8 @@ private:
     void applyEnabling();
     // Runs a command; an error that leaves it ends in a message box, never in the event loop.
     void runCommand(const std::function<void()>& work);
-    void transformationCommand(const QString& title, const std::function<void()>& work);
+    // A command that works on the drainage or runs a simulation: one at a time, the others locked.
+    void longCommand(RunControl::Kind kind, const std::function<void()>& work);
     void transformation(int which);
     void removeCoalescencesItem();
     void fillDynamicMaps();
