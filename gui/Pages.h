@@ -14,8 +14,7 @@ QWidget* buildDemographyPage(Controls& controls, QWidget* parent);
 QWidget* buildGeneticPage(Controls& controls, QWidget* parent);
 QWidget* buildLowerRegion(Controls& controls, QWidget* parent);
 
-// Gives every caption of the window an access key of its own within its page (main page captions and
-// the page tabs first), keeping those the captions already have.
+// Gives every caption of the window an access key of its own within its page (or the lower region).
 void assignAccessKeys(Controls& controls);
 
 }  // namespace vandrel::gui

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <fstream>
 
+#include "gui/Access.h"
 #include "gui/CoreFacade.h"
 #include "gui/NumberFormat.h"
 #include "gui/TKorvathForm.h"
@@ -172,7 +173,7 @@ void TKorvathForm::showDataType(int type) {
     const bool snp = type == 4;
     const bool microsat = type == 0;
     const bool dna = type == 2;
-    c.LabelMutRate->setText(microsat ? "Mutation rate per locus:" : "Total mutation rate:");
+    setCaptionKeepingKey(c.LabelMutRate, microsat ? "Mutation rate per locus:" : "Total mutation rate:");
     showAll({c.LabelMutRate, c.EditTotMutRate}, !snp);
     showAll({c.LabelTransRate, c.EditTransRate, c.LabelGammaA, c.EditGammaAlpha, c.LabelNumRateCateg,
                 c.EditNumRateCategories},

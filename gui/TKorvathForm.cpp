@@ -71,6 +71,7 @@ void TKorvathForm::buildWindow() {
     ui_.PageControlImage = new QTabWidget(central);
     ui_.PageControlImage->setObjectName("PageControlImage");
     ui_.PageControlImage->setFixedHeight(pageControlHeight);
+    // The pages are chosen with Ctrl+Tab and Ctrl+PgUp/PgDown: the letters go to the captions.
     ui_.PageControlImage->addTab(buildFilePage(ui_, ui_.PageControlImage), "File && Image");
     ui_.PageControlImage->addTab(buildNetworkPage(ui_, ui_.PageControlImage), "Network transformation");
     ui_.PageControlImage->addTab(buildDemographyPage(ui_, ui_.PageControlImage), "Demographic simulation");

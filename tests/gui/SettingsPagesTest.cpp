@@ -8,9 +8,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QRegularExpression>
+#include <QSet>
 
 #include "WindowFixture.h"
 #include "core/World.h"
+#include "gui/Access.h"
 
 namespace vandrel::gui::test {
 
@@ -301,6 +306,48 @@ private slots:
         setEdit(f, "EditinputProjectFileName", "not there.txt");
         f.find<QPushButton>("Button_ViewSettingsFile")->click();
         QCOMPARE(f.prompter->editorRequests, QStringList{"not there.txt"});
+    }
+
+    // Every field can be found by assistive tools, every caption reached by its own access key.
+    void everyControlHasANameAndEveryCaptionAKey() {
+        WindowFixture f;
+        f.start();
+        const QRegularExpression key("(^|[^&])&([^&])");
+        auto* pages = f.find<QTabWidget>("PageControlImage");
+        std::vector<QWidget*> regions{f.find<QWidget>("PanelLower")};
+        for (int i = 0; i < pages->count(); ++i) regions.push_back(pages->widget(i));
+        for (QWidget* region : regions) {
+            const KeyScopes scopes = keyScopes(region);
+            std::vector<std::vector<QWidget*>> shownTogether{scopes.common};
+            for (const auto& page : scopes.pages) {
+                shownTogether.push_back(scopes.common);
+                shownTogether.back().insert(shownTogether.back().end(), page.begin(), page.end());
+            }
+            for (const auto& widgets : shownTogether) {
+                QSet<QChar> used;
+                for (QWidget* w : widgets) {
+                    QString caption;
+                    if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
+                    if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) caption = label->text();
+                    if (caption.isEmpty()) continue;
+                    const auto match = key.match(caption);
+                    QVERIFY2(match.hasMatch(), qPrintable(caption));
+                    const QChar letter = match.captured(2).front().toLower();
+                    QVERIFY2(!used.contains(letter), qPrintable(caption + " repeats an access key"));
+                    used.insert(letter);
+                }
+            }
+        }
+        for (QWidget* w : f.window->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+            if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.find<QLineEdit>("NbGeneration"))->text(QAccessible::Name),
+                 "Number of Generation:");
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.find<QLabel>("StatusPanel1"))->text(QAccessible::Name),
+                 statusText(f, 1));
     }
 
     void browseKeepsNamesRelativeToTheProject() {
