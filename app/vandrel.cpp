@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,16 @@ std::optional<int> parseOptions(int argc, const char* const* argv, WindowOptions
         ->check(CLI::Range(1, 161803398));
     app.add_option("PROJECT_FILE", options.projectFile,
                    "Project file to open (default: the one the window used last, from settings.ini)");
-    return vandrel::parseCommandLine(app, argc, argv, wrongUsage);
+    if (const auto status = vandrel::parseCommandLine(app, argc, argv, wrongUsage)) return status;
+    // Qt's options have one dash; a long option that is not ours is a mistake, display or not.
+    for (const std::string& extra : app.remaining()) {
+        if (extra.rfind("--", 0) == 0) {
+            std::cerr << "The following argument was not expected: " << extra << "\nRun with --help for more information."
+                      << std::endl;
+            return wrongUsage;
+        }
+    }
+    return std::nullopt;
 }
 
 // An error that no command handled ends here, in a box instead of ending the program.
