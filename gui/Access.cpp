@@ -77,6 +77,15 @@ private:
     std::vector<std::vector<QChar>> choices_;
 };
 
+}  // namespace
+
+bool needsKey(const QLabel* caption) {
+    const auto* box = qobject_cast<const QLineEdit*>(caption->buddy());
+    return caption->buddy() && !(box && box->isReadOnly());
+}
+
+namespace {
+
 // Gives keys to the captions among `widgets` and adds them to `used`.
 void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
     std::vector<QString> texts;
@@ -85,7 +94,7 @@ void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
             texts.push_back(button->text());
             setters.push_back([button](const QString& t) { button->setText(t); });
-        } else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && needsKey(label)) {
             texts.push_back(label->text());
             setters.push_back([label](const QString& t) { label->setText(t); });
         }
@@ -113,8 +122,15 @@ KeyScopes keyScopes(QWidget* page) {
     KeyScopes scopes;
     const QList<QWidget*> all = page->findChildren<QWidget*>();
     auto* inner = page->findChild<QTabWidget*>();
+    // Widgets beside the inner pages (the tabs' corner holds commands) are shown with every one of them.
+    const auto onInnerPage = [&](const QWidget* w) {
+        for (int i = 0; inner && i < inner->count(); ++i) {
+            if (inside(w, inner->widget(i))) return true;
+        }
+        return false;
+    };
     for (QWidget* w : all) {
-        if (!inner || !inner->isAncestorOf(w)) scopes.common.push_back(w);
+        if (!onInnerPage(w)) scopes.common.push_back(w);
     }
     for (int i = 0; inner && i < inner->count(); ++i) {
         std::vector<QWidget*> subPage;

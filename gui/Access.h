@@ -21,6 +21,9 @@ struct KeyScopes {
 };
 KeyScopes keyScopes(QWidget* page);
 
+// A caption takes an access key when it names a field one can change; read-only counters need none.
+bool needsKey(const QLabel* caption);
+
 // A new caption for a label that keeps the label's access key where the new text has that letter.
 void setCaptionKeepingKey(QLabel* label, const QString& caption);
 

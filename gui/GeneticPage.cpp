@@ -174,7 +174,6 @@ QHBoxLayout* buildCounterRow(GeneticPageControls& c, QWidget* page) {
     for (const auto& counter : counters) {
         auto* box = makeEdit(page, counter.name, {}, 48);
         box->setReadOnly(true);
-        box->setFocusPolicy(Qt::ClickFocus);
         c.*counter.box = box;
         row->addWidget(makeCaption(page, counter.caption, box));
         row->addWidget(box);

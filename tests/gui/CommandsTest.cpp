@@ -79,6 +79,7 @@ private slots:
         f.buildNetwork();
         QStringList enabledDuringRun;
         int refusals = 0;
+        bool closedDuringRun = true;
         QTimer::singleShot(0, f.window.get(), [&] {
             enabledDuringRun = enabledOf(f, {"LoadData", "RunSimul", "BitBtnResizeGetWorld", "LoadSettingsBitBtn",
                                              "OpenSettingsBitBtn", "SaveSettingsBitBtn", "BitBtnStopDemography",
@@ -88,6 +89,7 @@ private slots:
             f.window->LoadSettingsBitBtnClick();
             f.window->SaveSettingsBitBtnClick();
             f.window->BitBtnResizeGetWorldClick();
+            closedDuringRun = f.window->close();
             for (const Box& box : f.prompter->boxes) {
                 refusals += box.text == "Another command is still running!" && box.caption == "UNHANDELED ERROR";
             }
@@ -97,6 +99,7 @@ private slots:
         QCOMPARE(enabledDuringRun, (QStringList{"BitBtnStopDemography", "ComboBoxOutput", "TrackBarSelectTime",
                                                 "EditRefreshRate", "ActiveSeg"}));
         QCOMPARE(refusals, 5);
+        QVERIFY(!closedDuringRun);
         QVERIFY(f.find<QPushButton>("BitBtnSimulateGenetics")->isEnabled());
         QVERIFY(!f.find<QPushButton>("BitBtnStopDemography")->isEnabled());
         QCOMPARE(f.find<QLabel>("StatusPanel1")->text(), " Running demography simulation...     done.");

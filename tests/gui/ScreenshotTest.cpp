@@ -41,6 +41,21 @@ private slots:
             const QString file = QString(VANDREL_SCREENSHOTS "/%1.png").arg(names[i]);
             QVERIFY2(fixture.window->grab().save(file), qPrintable(file));
         }
+        // The inner pages too, to look at.
+        const struct {
+            int page;
+            const char* inner;
+            int index;
+            const char* name;
+        } innerPages[] = {{2, "PageControlGeneral", 1, "3b-environment"},
+                          {2, "PageControlGeneral", 2, "3c-demographic-output"},
+                          {3, "PageControlCoalescent", 1, "4b-genetic-output"}};
+        for (const auto& inner : innerPages) {
+            pages->setCurrentIndex(inner.page);
+            fixture.find<QTabWidget>(inner.inner)->setCurrentIndex(inner.index);
+            QTest::qWait(20);
+            QVERIFY(fixture.window->grab().save(QString(VANDREL_SCREENSHOTS "/%1.png").arg(inner.name)));
+        }
         QCOMPARE(initial, QSize(1016, 713));
         QCOMPARE(fixture.find<QLabel>("StatusPanel0")->text(), " idle");
     }

@@ -328,7 +328,7 @@ private slots:
                 for (QWidget* w : widgets) {
                     QString caption;
                     if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
-                    if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) caption = label->text();
+                    if (auto* label = qobject_cast<QLabel*>(w); label && needsKey(label)) caption = label->text();
                     if (caption.isEmpty()) continue;
                     const auto match = key.match(caption);
                     QVERIFY2(match.hasMatch(), qPrintable(caption));
