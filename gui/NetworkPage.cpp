@@ -22,6 +22,16 @@ QVBoxLayout* column(QGroupBox* group) {
     return layout;
 }
 
+// A button whose caption leaves room for the box of the value it works with.
+QPushButton* buttonWithBox(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                           QLineEdit*& box, const char* boxName, const QString& value, const QString& boxHint) {
+    QPushButton* button = makeButton(parent, name, caption, hint);
+    box = makeEdit(parent, boxName, value);
+    box->setToolTip(boxHint);
+    placeOnCaption(button, box);
+    return button;
+}
+
 QGroupBox* buildVisualizationGroup(NetworkPageControls& c, QWidget* parent) {
     auto* group = makeGroup(parent, "Visualization of", "GroupBoxVisualization");
     c.BitBtnShowFF = makeButton(group, "BitBtnShowFF", "\"watersheds\" (only upper node)",
@@ -47,18 +57,14 @@ QGroupBox* buildResizingGroup(NetworkPageControls& c, QWidget* parent) {
     c.BitBtnResizeToDrainageWithSample =
         makeButton(group, "BitBtnResizeToDrainageWithSample", "deleteing networks without genetic samples",
                    "Keep only the parts of the network that hold populations.");
-    c.BitBtnResizeByDeletingUpperMostSeg =
-        makeButton(group, "BitBtnResizeByDeletingUpperMostSeg", "deleteing upper most              segments",
-                   "Delete the upper-most segments without populations, in the given number of rounds.");
-    c.EditResizeNoRounds = makeEdit(group, "EditResizeNoRounds", "50");
-    c.EditResizeNoRounds->setToolTip("Number of rounds");
-    placeOnCaption(c.BitBtnResizeByDeletingUpperMostSeg, c.EditResizeNoRounds);
-    c.BitBtnResizeSmallestDrainageWithSideSeg =
-        makeButton(group, "BitBtnResizeSmallestDrainageWithSideSeg", "to the smallest drainage with              side segments",
-                   "Keep the smallest network joining the populations, with side branches up to the given length.");
-    c.EditResizeSideSeg = makeEdit(group, "EditResizeSideSeg", "50");
-    c.EditResizeSideSeg->setToolTip("Length of the side branches in segments");
-    placeOnCaption(c.BitBtnResizeSmallestDrainageWithSideSeg, c.EditResizeSideSeg);
+    c.BitBtnResizeByDeletingUpperMostSeg = buttonWithBox(
+        group, "BitBtnResizeByDeletingUpperMostSeg", "deleteing upper most              segments",
+        "Delete the upper-most segments without populations, in the given number of rounds.", c.EditResizeNoRounds,
+        "EditResizeNoRounds", "50", "Number of rounds");
+    c.BitBtnResizeSmallestDrainageWithSideSeg = buttonWithBox(
+        group, "BitBtnResizeSmallestDrainageWithSideSeg", "to the smallest drainage with              side segments",
+        "Keep the smallest network joining the populations, with side branches up to the given length.",
+        c.EditResizeSideSeg, "EditResizeSideSeg", "50", "Length of the side branches in segments");
     c.BitBtnResizeDeleteActiveSegment = makeButton(group, "BitBtnResizeDeleteActiveSegment", "deleting active segment",
                                                    "Delete the segment selected in the image.");
     auto* layout = column(group);
@@ -73,12 +79,10 @@ QGroupBox* buildResizingGroup(NetworkPageControls& c, QWidget* parent) {
 
 QGroupBox* buildSegmentGroup(NetworkPageControls& c, QWidget* parent) {
     auto* group = makeGroup(parent, "Segment transformations", "GroupBoxSegmentTransformations");
-    c.BitBtnResizeFixedLengthSegs =
-        makeButton(group, "BitBtnResizeFixedLengthSegs", "create network of segments of                 metres",
-                   "Cut the drainage into segments of the given length.");
-    c.EditResizeFixedLengthSegs = makeEdit(group, "EditResizeFixedLengthSegs", "1000");
-    c.EditResizeFixedLengthSegs->setToolTip("Segment length in metres");
-    placeOnCaption(c.BitBtnResizeFixedLengthSegs, c.EditResizeFixedLengthSegs);
+    c.BitBtnResizeFixedLengthSegs = buttonWithBox(
+        group, "BitBtnResizeFixedLengthSegs", "create network of segments of                 metres",
+        "Cut the drainage into segments of the given length.", c.EditResizeFixedLengthSegs, "EditResizeFixedLengthSegs",
+        "1000", "Segment length in metres");
     c.BitBtnCalculateLength = makeButton(group, "BitBtnCalculateLength", "calculate segment lengths based on the geography",
                                          "Compute every segment's length from its nodes and middle point.");
     c.BitBtnCalcCoordinates = makeButton(group, "BitBtnCalcCoordinates", "calculate segment coordinates based on the nodes",
