@@ -63,7 +63,12 @@ TKorvathForm::TKorvathForm(std::optional<int32_t> seed, QWidget* parent)
     });
 }
 
-TKorvathForm::~TKorvathForm() = default;
+TKorvathForm::~TKorvathForm() {
+    // The controls outlive this object's own part while the widget base deletes them: none of their
+    // signals may reach a handler of the window after this point.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->disconnect(this);
+}
 
 void TKorvathForm::buildWindow() {
     auto* central = new QWidget(this);
