@@ -16,7 +16,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 TIMEOUT = 60
 
@@ -71,7 +71,10 @@ def press(app, text):
     button = wait_for(f"button '{text}'", lambda: find(app, "push button", text))
     if not button.get_state_set().contains(Atspi.StateType.ENABLED):
         sys.exit(f"FAIL: button '{text}' is not enabled")
-    button.do_action(0)
+    try:
+        button.do_action(0)
+    except GLib.Error:
+        pass  # the command may outlast the call's own time limit; the status bar tells when it is done
 
 
 def show_page(app, title):
@@ -86,6 +89,8 @@ def wait_for_status(app, text):
 
 def main():
     vandrel, examples = sys.argv[1], sys.argv[2]
+    # A command runs inside the call that presses its button: give slow (sanitizer) builds time.
+    Atspi.set_timeout(30000, 60000)
     folder = tempfile.mkdtemp(prefix="vandrel-atspi-")
     for name in ("example.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"):
         shutil.copy(os.path.join(examples, name), folder)
