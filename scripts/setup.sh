@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
   xvfb xauth dbus-x11 at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pil python3-lxml librsvg2-bin
   fonts-dejavu-core
+  desktop-file-utils
 )
 scripts/install-packages.sh "${packages[@]}"
 

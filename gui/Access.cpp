@@ -1,0 +1,181 @@
+// Keyboard and assistive access: an access key on every caption, and a name on every field that has
+// no caption to take one from.
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QHash>
+#include <QSet>
+#include <QTabWidget>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "gui/Access.h"
+#include "gui/Controls.h"
+#include "gui/Pages.h"
+
+namespace vandrel::gui {
+
+namespace {
+
+QString withKeyOn(const QString& text, QChar letter) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].toLower() == letter) return text.left(i) + '&' + text.mid(i);
+    }
+    return text;
+}
+
+// Pairs captions with letters so that as many captions as possible get a key of their own
+// (augmenting paths: a caption may take a letter from another that can move to a free one).
+class KeyMatching {
+public:
+    KeyMatching(const std::vector<QString>& captions, const QSet<QChar>& used) {
+        for (const QString& text : captions) {
+            std::vector<QChar> letters;
+            for (const QChar c : text) {
+                const QChar letter = c.toLower();
+                if (c.isLetterOrNumber() && !used.contains(letter) &&
+                    std::find(letters.begin(), letters.end(), letter) == letters.end()) {
+                    letters.push_back(letter);
+                }
+            }
+            choices_.push_back(letters);
+        }
+        for (std::size_t i = 0; i < captions.size(); ++i) {
+            QSet<QChar> seen;
+            place(i, seen);
+        }
+    }
+
+    // The key of caption i, or a null character when none was left for it.
+    QChar keyOf(std::size_t i) const {
+        for (auto it = owner_.begin(); it != owner_.end(); ++it) {
+            if (it.value() == i) return it.key();
+        }
+        return {};
+    }
+
+private:
+    bool place(std::size_t i, QSet<QChar>& seen) {
+        for (const QChar letter : choices_[i]) {
+            if (seen.contains(letter)) continue;
+            seen.insert(letter);
+            if (!owner_.contains(letter) || place(owner_.value(letter), seen)) {
+                owner_.insert(letter, i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QHash<QChar, std::size_t> owner_;
+    std::vector<std::vector<QChar>> choices_;
+};
+
+}  // namespace
+
+bool needsKey(const QLabel* caption) {
+    const auto* box = qobject_cast<const QLineEdit*>(caption->buddy());
+    return caption->buddy() && !(box && box->isReadOnly());
+}
+
+namespace {
+
+// Gives keys to the captions among `widgets` and adds them to `used`.
+void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
+    std::vector<QString> texts;
+    std::vector<std::function<void(const QString&)>> setters;
+    for (QWidget* w : widgets) {
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
+            texts.push_back(button->text());
+            setters.push_back([button](const QString& t) { button->setText(t); });
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && needsKey(label)) {
+            texts.push_back(label->text());
+            setters.push_back([label](const QString& t) { label->setText(t); });
+        }
+    }
+    const KeyMatching keys(texts, used);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const QChar key = keys.keyOf(i);
+        if (key.isNull()) continue;
+        setters[i](withKeyOn(texts[i], key));
+        used.insert(key);
+    }
+}
+
+bool inside(const QWidget* w, const QWidget* ancestor) { return ancestor && ancestor->isAncestorOf(w); }
+
+}  // namespace
+
+void setCaptionKeepingKey(QLabel* label, const QString& caption) {
+    const QString old = label->text();
+    const qsizetype at = old.indexOf('&');
+    label->setText(at >= 0 && at + 1 < old.size() ? withKeyOn(caption, old[at + 1].toLower()) : caption);
+}
+
+KeyScopes keyScopes(QWidget* page) {
+    KeyScopes scopes;
+    const QList<QWidget*> all = page->findChildren<QWidget*>();
+    auto* inner = page->findChild<QTabWidget*>();
+    // Widgets beside the inner pages (the tabs' corner holds commands) are shown with every one of them.
+    const auto onInnerPage = [&](const QWidget* w) {
+        for (int i = 0; inner && i < inner->count(); ++i) {
+            if (inside(w, inner->widget(i))) return true;
+        }
+        return false;
+    };
+    for (QWidget* w : all) {
+        if (!onInnerPage(w)) scopes.common.push_back(w);
+    }
+    for (int i = 0; inner && i < inner->count(); ++i) {
+        std::vector<QWidget*> subPage;
+        for (QWidget* w : all) {
+            if (inside(w, inner->widget(i))) subPage.push_back(w);
+        }
+        scopes.pages.push_back(subPage);
+    }
+    return scopes;
+}
+
+void assignAccessKeys(Controls& controls) {
+    std::vector<QWidget*> regions{controls.lower.ScrollBoxImage->parentWidget()};
+    for (int i = 0; i < controls.PageControlImage->count(); ++i) regions.push_back(controls.PageControlImage->widget(i));
+    for (QWidget* region : regions) {
+        const KeyScopes scopes = keyScopes(region);
+        QSet<QChar> common;
+        assignKeys(scopes.common, common);
+        for (const auto& subPage : scopes.pages) {
+            QSet<QChar> used = common;
+            assignKeys(subPage, used);
+        }
+    }
+}
+
+void nameUncaptionedFields(QWidget* root) {
+    QSet<QWidget*> captioned;
+    for (auto* label : root->findChildren<QLabel*>()) {
+        QWidget* field = label->buddy();
+        if (!field) continue;
+        captioned.insert(field);
+        // Assistive tools look for a caption beside its field; a field placed on its caption names itself.
+        if (field->parentWidget() != label->parentWidget() && field->accessibleName().isEmpty()) {
+            QString name = label->text();
+            name.remove(QRegularExpression("&(?!&)"));
+            field->setAccessibleName(name.simplified());
+        }
+    }
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                           qobject_cast<QAbstractSlider*>(w) || qobject_cast<QScrollArea*>(w);
+        if (field && !captioned.contains(w) && w->accessibleName().isEmpty() && !w->objectName().isEmpty()) {
+            w->setAccessibleName(w->objectName());
+        }
+    }
+}
+
+}  // namespace vandrel::gui

@@ -1,0 +1,108 @@
+#include "gui/CoreFacade.h"
+
+#include <QSaveFile>
+#include <sstream>
+
+#include "core/World.h"
+#include "demography/Dynamic.h"
+#include "network/Drainage.h"
+#include "network/Geography.h"
+#include "network/Transformations.h"
+#include "util/OutputPath.h"
+
+namespace vandrel::gui {
+
+std::unique_ptr<World> makeWorld(WindowLink* window, std::optional<int32_t> seed) {
+    return std::make_unique<World>(window, seed);
+}
+
+TSettings& settingsOf(World& world) { return world.settings; }
+
+std::string projectFolder() { return vandrel::projectFolder; }
+
+void setProjectFolderFrom(const std::string& projectFile) { vandrel::projectFolder = projectFolderOf(projectFile); }
+
+void buildWorld(World& world) { world.BuildWorld(); }
+void buildDatabase(World& world) { world.BuildDB(); }
+void simulateDemography(World& world) { world.SimulateDemography(); }
+void simulateGenetics(World& world) { world.SimulateGeneticData(); }
+
+bool hasDrainage(const World& world) { return world.drainage != nullptr; }
+bool hasDatabase(const World& world) { return world.stateDB != nullptr; }
+
+std::vector<int32_t> segmentIds(const World& world) {
+    std::vector<int32_t> ids;
+    if (!world.drainage) return ids;
+    ids.reserve(world.drainage->segments.size());
+    for (const auto& entry : world.drainage->segments) ids.push_back(entry.first);
+    return ids;
+}
+
+int32_t nodeCount(const World& world) {
+    if (!world.drainage || !world.drainage->nodes) return 0;
+    return static_cast<int32_t>(world.drainage->nodes->nodes.size());
+}
+
+TSegment* findSegment(const World& world, int32_t id) {
+    return world.drainage ? world.drainage->findSegment(id) : nullptr;
+}
+
+std::vector<std::pair<int32_t, std::string>> dynamicMaps(const World& world) {
+    std::vector<std::pair<int32_t, std::string>> maps;
+    const TSegmentVector* owner = world.inputDrainage ? world.inputDrainage.get() : world.drainage.get();
+    if (!owner || !owner->dynamic) return maps;
+    for (const TDynamic& map : owner->dynamic->maps) maps.emplace_back(map.generation, map.name);
+    return maps;
+}
+
+void transform(World& world, Transformation transformation, int32_t value) {
+    if (!world.drainage) throw TException("The drainage is not yet created!");
+    switch (transformation) {
+        case Transformation::RemoveLoops: return resizeByRemovingLoops(world);
+        case Transformation::KeepSampled: return resizeToDrainageWithSample(world);
+        case Transformation::DeleteUpperMost: return resizeByDeletingUpperMostSeg(world, value);
+        case Transformation::SmallestWithSideSegments: return resizeSmallestDrainageWithSideSeg(world, value);
+        case Transformation::FixedLength: return resizeFixedLengthSegs(world, static_cast<float>(value));
+        case Transformation::LengthsFromGeography: return segmentLengthsFromGeography(*world.drainage);
+        case Transformation::PositionsFromNodes: return segmentPositionsFromNodes(*world.drainage);
+    }
+}
+
+void deleteSegment(World& world, TSegment* segment) { vandrel::deleteSegment(world, segment); }
+
+namespace {
+
+template <class Write>
+std::string written(Write write) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    write(out);
+    return out.str();
+}
+
+void replaceWhole(const std::string& name, const std::string& contents) {
+    QSaveFile file(QString::fromStdString(name));
+    const auto size = static_cast<qint64>(contents.size());
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents.data(), size) != size || !file.commit()) {
+        throw TException("File '" + name + "' could not be written!");
+    }
+}
+
+}  // namespace
+
+void saveSegmentFile(const World& world, const std::string& segmentFile) {
+    if (!world.drainage) throw TException("The drainage is not yet created!");
+    replaceWhole(segmentFile, written([&](std::ostream& out) { writeSegments(out, *world.drainage); }));
+}
+
+void saveNodeFile(const World& world, const std::string& nodeFile) {
+    if (!world.drainage) throw TException("The drainage is not yet created!");
+    replaceWhole(nodeFile, written([&](std::ostream& out) { writeNodes(out, *world.drainage->nodes); }));
+}
+
+void writeDistances(World& world, std::ostream& out) {
+    if (!world.drainage) throw TException("The drainage is not yet created!");
+    writeSampleDistances(out, world);
+}
+
+}  // namespace vandrel::gui

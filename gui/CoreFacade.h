@@ -1,0 +1,63 @@
+// The window's only door into the simulation: every call of the World facade and of the drainage
+// operations goes through here, so that the window never depends on how the core is laid out.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/Settings.h"
+#include "core/TException.h"
+#include "core/WindowLink.h"
+
+namespace vandrel {
+class World;
+struct TSegment;
+}  // namespace vandrel
+
+namespace vandrel::gui {
+
+std::unique_ptr<World> makeWorld(WindowLink* window, std::optional<int32_t> seed);
+TSettings& settingsOf(World& world);
+
+// The folder in front of every file name of the project; set when a project file is read.
+std::string projectFolder();
+void setProjectFolderFrom(const std::string& projectFile);
+
+void buildWorld(World& world);
+void buildDatabase(World& world);
+void simulateDemography(World& world);
+void simulateGenetics(World& world);
+
+// What the window shows of the drainage.
+bool hasDrainage(const World& world);
+bool hasDatabase(const World& world);
+std::vector<int32_t> segmentIds(const World& world);
+int32_t nodeCount(const World& world);
+TSegment* findSegment(const World& world, int32_t id);
+// The dynamic maps of the drainage as read (or the current one), in their order: generation, name.
+std::vector<std::pair<int32_t, std::string>> dynamicMaps(const World& world);
+
+enum class Transformation {
+    RemoveLoops,
+    KeepSampled,
+    DeleteUpperMost,
+    SmallestWithSideSegments,
+    FixedLength,
+    LengthsFromGeography,
+    PositionsFromNodes,
+};
+// `value`: rounds, depth or length, for the transformations that take one.
+void transform(World& world, Transformation transformation, int32_t value);
+void deleteSegment(World& world, TSegment* segment);
+
+// Each file is replaced whole, or left as it was when it cannot be written.
+void saveSegmentFile(const World& world, const std::string& segmentFile);
+void saveNodeFile(const World& world, const std::string& nodeFile);
+void writeDistances(World& world, std::ostream& out);
+
+}  // namespace vandrel::gui

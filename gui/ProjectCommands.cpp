@@ -1,0 +1,109 @@
+// Commands on the project file and the input files: load, open, save, save as, edit and browse.
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <fstream>
+
+#include "gui/CoreFacade.h"
+#include "gui/KeepCurrentFolder.h"
+#include "gui/TKorvathForm.h"
+
+namespace vandrel::gui {
+
+namespace {
+
+const char* const projectFilter = "Text files (.txt)|*.txt|All files|*.*";
+const char* const settingsSaveFilter = "Text files (.txt)|*.txt|All Files (*.*)|*.*";
+const char* const inputFileFilter = "Text files (.txt)|*.txt|All Files (*.*)|*.*";
+const char* const sampleFileFilter = "Genetic simulation parameters (*.sam)|*.sam|All files (*.*)|*.*";
+
+// The chosen path with the first occurrence of the project folder taken out.
+QString withoutProjectFolder(QString path) {
+    const QString folder = QString::fromStdString(projectFolder());
+    if (!folder.isEmpty()) {
+        const qsizetype at = path.indexOf(folder);
+        if (at >= 0) path.remove(at, folder.size());
+    }
+    return path;
+}
+
+}  // namespace
+
+void TKorvathForm::LoadSettingsBitBtnClick() {
+    runCommand([this] {
+        runControl_.refuseIfRunning();
+        loadProject();
+    });
+}
+
+void TKorvathForm::OpenSettingsBitBtnClick() {
+    runCommand([this] {
+        runControl_.refuseIfRunning();
+        std::optional<QString> chosen;
+        {
+            KeepCurrentFolder keep;
+            chosen = prompter_->openFile({"Open", projectFilter, "txt", "settings.txt"});
+            if (chosen) ui_.file.EditinputProjectFileName->setText(*chosen);
+        }
+        if (chosen) loadProject();
+    });
+}
+
+bool TKorvathForm::writeProjectFile(const QString& name) {
+    std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    settingsOf(*world_).writeSettings(out);
+    return static_cast<bool>(out.flush());
+}
+
+void TKorvathForm::SaveSettingsBitBtnClick() {
+    runCommand([this] {
+        runControl_.refuseIfRunning();
+        if (!updateNumericSettings() || !updateNumericGeneticSettings()) return;
+        writeProjectFile(ui_.file.EditinputProjectFileName->text());
+        loadProject();
+    });
+}
+
+void TKorvathForm::SaveSettingsasBitBtnClick() {
+    runCommand([this] {
+        runControl_.refuseIfRunning();
+        KeepCurrentFolder keep;
+        if (!updateNumericSettings() || !updateNumericGeneticSettings()) return;
+        const auto chosen = prompter_->saveFile({"Save Settings to text", settingsSaveFilter, "txt", {}});
+        if (!chosen) return;
+        writeProjectFile(*chosen);
+        ui_.file.EditinputProjectFileName->setText(*chosen);
+        loadProject();
+    });
+}
+
+void TKorvathForm::openInEditor(const QString& name) {
+    if (name.isEmpty()) {
+        prompter_->message("Error when opening " + name, "ERROR");
+        return;
+    }
+    prompter_->openInEditor(name);
+}
+
+void TKorvathForm::Button_ViewSettingsFileClick() {
+    runCommand([this] { openInEditor(ui_.file.EditinputProjectFileName->text()); });
+}
+
+void TKorvathForm::browseFile(QLineEdit* box) {
+    runCommand([this, box] {
+        KeepCurrentFolder keep;
+        const auto chosen = prompter_->openFile({"Open", inputFileFilter, "Text", box->text()});
+        if (chosen) box->setText(withoutProjectFolder(*chosen));
+    });
+}
+
+void TKorvathForm::OnClickButtonSimParamInputFile() {
+    runCommand([this] {
+        KeepCurrentFolder keep;
+        const auto chosen = prompter_->openFile({"Open", sampleFileFilter, {}, {}});
+        if (chosen) ui_.genetic.EditInputFileNameCoalSims->setText(withoutProjectFolder(*chosen));
+    });
+}
+
+}  // namespace vandrel::gui

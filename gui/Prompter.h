@@ -1,0 +1,53 @@
+// Everything with which the window asks the user or the desktop: message boxes, file and colour
+// dialogs, opening a file in its editor. Tests replace it with a scripted one.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace vandrel::gui {
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;         // in the "description|pattern|description|pattern" form
+    QString defaultSuffix;  // without the point
+    QString proposedName;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual void message(const QString& text, const QString& caption) = 0;
+    virtual bool okCancel(const QString& text, const QString& caption) = 0;
+    // The chosen path, or nothing when the user cancelled.
+    virtual std::optional<QString> openFile(const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
+    virtual std::optional<QColor> color(const QColor& initial) = 0;
+    // Hands the file to the desktop's editor for its type; never waits for it.
+    virtual void openInEditor(const QString& path) = 0;
+};
+
+// The filter of a file dialog in Qt's form: "Text files (.txt)|*.txt|All files|*.*" becomes
+// "Text files (.txt) (*.txt);;All files (*.*)".
+QString qtFilter(const QString& pairs);
+
+// Real dialogs on the screen, parented to the window.
+class DesktopPrompter : public Prompter {
+public:
+    explicit DesktopPrompter(QWidget* parent) : parent_(parent) {}
+    void message(const QString& text, const QString& caption) override;
+    bool okCancel(const QString& text, const QString& caption) override;
+    std::optional<QString> openFile(const FileDialogRequest& request) override;
+    std::optional<QString> saveFile(const FileDialogRequest& request) override;
+    std::optional<QColor> color(const QColor& initial) override;
+    void openInEditor(const QString& path) override;
+
+private:
+    std::optional<QString> fileDialog(const FileDialogRequest& request, bool save);
+    QWidget* parent_;
+};
+
+}  // namespace vandrel::gui

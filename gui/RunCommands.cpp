@@ -1,0 +1,168 @@
+// The long commands: Build network, Load drainage, Simulate demography, Simulate genetics.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <fstream>
+
+#include "core/World.h"
+#include "gui/CoreFacade.h"
+#include "gui/TKorvathForm.h"
+#include "gui/TimeSlider.h"
+#include "util/Log.h"
+
+namespace vandrel::gui {
+
+namespace {
+
+const char* const projectNotOpened = "Project File cannot be openned! Check the filename.";
+
+}  // namespace
+
+void TKorvathForm::removeCoalescencesItem() {
+    QComboBox* output = ui_.lower.ComboBoxOutput;
+    if (output->count() < 6) return;
+    output->removeItem(5);
+    output->setCurrentIndex(0);
+    output->setMaxVisibleItems(output->maxVisibleItems() - 1);
+}
+
+void TKorvathForm::fillDynamicMaps() {
+    QComboBox* maps = ui_.demography.ComboBoxDynamicEnvironment;
+    maps->clear();
+    for (const auto& [generation, name] : dynamicMaps(*world_)) {
+        maps->addItem(QString::number(generation) + " yBP    " + QString::fromStdString(name));
+    }
+}
+
+void TKorvathForm::forgetActiveSegment() {
+    // The segment goes with the drainage; nothing may draw or read it afterwards.
+    state_.activeSegment = nullptr;
+}
+
+void TKorvathForm::LoadDataClick() {
+    longCommand(RunControl::Kind::Build, [this] {
+        showStatus("Building drainage...");
+        guarded("Could not load the data!", [&] {
+            const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
+            settingsOf(*world_).projectFileName = name;
+            std::ifstream in(name);
+            if (!in) throw TException(projectNotOpened);
+            settingsOf(*world_).readSettings(in);
+            setProjectFolderFrom(name);
+            removeCoalescencesItem();
+            updateNumericSettings();
+            forgetActiveSegment();
+            buildWorld(*world_);
+            buildDatabase(*world_);
+            if (settingsOf(*world_).dynamicEnvironment) fillDynamicMaps();
+            ui_.demography.SelDemogModel->setEnabled(true);
+            state_.sliderGenerations = settingsOf(*world_).nbGenerations;
+            offered_.runSimul = true;
+            offered_.image = true;
+            ui_.lower.ComboBoxOutput->setCurrentIndex(0);
+            showNetwork();
+            ui_.lower.TrackBarSelectTime->setKnobVisible(false);
+            showStatus("Building drainage...    done.");
+        });
+    });
+}
+
+void TKorvathForm::enableNetworkPage() {
+    offered_.transformations = true;
+    offered_.image = true;
+}
+
+void TKorvathForm::BitBtnResizeGetWorldClick() {
+    longCommand(RunControl::Kind::Build, [this] {
+        showStatus("Building drainage...");
+        prompter_->message(
+            "The changes are not saved automatically.\nThe changed network has to be saved before simulations can be "
+            "started.",
+            "Information: network transformation");
+        const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
+        settingsOf(*world_).projectFileName = name;
+        std::ifstream in(name);
+        if (!in) {
+            prompter_->message(projectNotOpened, "ERROR: project file");
+            return;
+        }
+        try {
+            settingsOf(*world_).readSettings(in);
+        } catch (...) {
+            prompter_->message("Problem when loading project file. Please check the number of parameters in it",
+                               "ERROR: loading project file");
+            return;
+        }
+        setProjectFolderFrom(name);
+        guarded("Problems with creating network!", [&] {
+            removeCoalescencesItem();
+            updateNumericSettings();
+            forgetActiveSegment();
+            buildWorld(*world_);
+            enableNetworkPage();
+            applyEnabling();
+            showNetwork();
+            ui_.lower.TrackBarSelectTime->setKnobVisible(false);
+            showStatus("Building drainage...    done.");
+        });
+    });
+}
+
+void TKorvathForm::moveSliderToEnd() {
+    ui_.lower.TrackBarSelectTime->setKnobVisible(true);
+    ui_.lower.TrackBarSelectTime->setValue(100);
+}
+
+void TKorvathForm::RunSimulClick() {
+    longCommand(RunControl::Kind::Demography, [this] {
+        offered_.genetics = false;
+        applyEnabling();
+        showElapsedTime(0);
+        showStatus("Running demography simulation...");
+        logStream() << "Building and simulating a world with settings ..." << std::endl;
+        guarded("Problems with running demographic simulation!", [&] {
+            const TSettings& s = settingsOf(*world_);
+            ui_.lower.LabelTrackBarMin->setText(QString::number(s.realTimeBP));
+            state_.sliderGenerations = s.nbGenerations;
+            ui_.lower.LabelTrackBarMax->setText(QString::number(s.realTimeBP - state_.sliderGenerations * s.generationTime));
+            moveSliderToEnd();
+            if (ui_.lower.ComboBoxOutput->currentIndex() >= 2) ui_.lower.ComboBoxOutput->setCurrentIndex(0);
+            removeCoalescencesItem();
+            updateNumericSettings();
+            fillSegmentList();
+            simulateDemography(*world_);
+            drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
+            logStream() << "Demographic simulation done." << std::endl;
+            offered_.genetics = true;
+            showStatus("Running demography simulation...     done.");
+        });
+    });
+}
+
+void TKorvathForm::BitBtnSimulateGeneticsClick() {
+    longCommand(RunControl::Kind::Genetics, [this] {
+        showStatus("Running coalescence simulation...");
+        showElapsedTime(0);
+        QComboBox* output = ui_.lower.ComboBoxOutput;
+        if (output->count() <= 5) {
+            output->addItem("Coalescences");
+            output->setMaxVisibleItems(output->maxVisibleItems() + 1);
+        }
+        output->addItem("Simulation");
+        output->setCurrentIndex(6);
+        guarded("SimulateGeneticData() did not work!", [&] {
+            updateNumericGeneticSettings();
+            simulateGenetics(*world_);
+            syncTimeSlider();
+            output->removeItem(6);
+            output->setCurrentIndex(5);
+            ComboBoxOutputChange();
+            showStatus("Genetic simmulation running... done.");
+        });
+    });
+}
+
+}  // namespace vandrel::gui

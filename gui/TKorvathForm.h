@@ -1,0 +1,145 @@
+// The one window of the program: it owns the one World, shows and edits the project's settings,
+// shows the drainage image and offers every command.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/WindowLink.h"
+#include "gui/Controls.h"
+#include "gui/Prompter.h"
+#include "gui/RunControl.h"
+#include "gui/WindowState.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace vandrel {
+class World;
+}
+
+namespace vandrel::gui {
+
+class TKorvathForm : public QMainWindow, public WindowLink {
+public:
+    // `seed` makes the runs repeatable (as vandrel-batch --seed); without it the clock seeds them.
+    explicit TKorvathForm(std::optional<int32_t> seed = std::nullopt, QWidget* parent = nullptr);
+    ~TKorvathForm() override;
+
+    World& world() { return *world_; }
+    Controls& controls() { return ui_; }
+    WindowState& state() { return state_; }
+    RunControl& runControl() { return runControl_; }
+    void setPrompter(std::unique_ptr<Prompter> prompter) { prompter_ = std::move(prompter); }
+    // A project named on the command line replaces the one settings.ini names at start-up.
+    void setStartProject(const QString& projectFile) { startProject_ = projectFile; }
+
+    // Settings record <-> controls; false (and one log line) when a value cannot be transferred.
+    bool updateGraphicSettings();
+    bool updateNumericSettings();
+    bool updateGraphicGeneticSettings();
+    bool updateNumericGeneticSettings();
+    void showDataType(int type);
+    bool loadProject();
+    void saveWindowSettings();
+    void loadWindowSettings();
+    void resetColors();
+    void setBusy();
+    void setIdle();
+    void FormShow();
+
+    // Commands.
+    void LoadDataClick();
+    void RunSimulClick();
+    void BitBtnSimulateGeneticsClick();
+    void BitBtnResizeGetWorldClick();
+    void StopClick();
+    void LoadSettingsBitBtnClick();
+    void OpenSettingsBitBtnClick();
+    void SaveSettingsBitBtnClick();
+    void SaveSettingsasBitBtnClick();
+    void Button_ViewSettingsFileClick();
+    void OnClickButtonSimParamInputFile();
+    void browseFile(QLineEdit* box);
+    void openInEditor(const QString& name);
+    void BitBtnSaveDrainageClick();
+    void BitBtnSaveDrainageAsClick();
+    void BitBtnGetDistancesClick();
+    void BitBtnResizeDeleteActiveSegmentClick();
+
+    // The image (drawing, selection, colours, overlays).
+    void showNetwork();
+    void TrackBarSelectTimeChange();
+    void ComboBoxOutputChange();
+    void clearSegmentDetails();
+    void selectSegment(TSegment* segment);
+    void colorCaptions();
+
+    // WindowLink.
+    void startTimeSlider(int32_t labelMin, int32_t labelMax, int32_t sliderGenerations) override;
+    void setDisplayTime(int32_t generation, bool limited) override;
+    void syncTimeSlider() override;
+    void showElapsedTime(double seconds) override;
+    void showStatus(const std::string& text) override;
+    void showCoalescentCounters(const CoalescentCounters& counters) override;
+    void processMessages() override;
+    int refreshInterval() override;
+    bool bitmapSwitch(DisplayMode mode) override;
+    int bitmapInterval() override;
+    bool geneticBitmapSwitch() override;
+    int geneticBitmapInterval() override;
+    void drawImage(DisplayMode mode, const std::string& path) override;
+    bool askOkCancel(const std::string& text, const std::string& caption) override;
+    void showMessage(const std::string& text, const std::string& caption) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Which commands the window offers; a running long command locks those that would rebuild the
+    // drainage or start another run.
+    struct Offered {
+        bool runSimul = false;
+        bool genetics = false;
+        bool transformations = false;
+        bool image = false;
+    };
+
+    void buildWindow();
+    void connectCommands();
+    void connectImage();
+    void connectDependentControls();
+    void applyEnabling();
+    // Runs a command; an error that leaves it ends in a message box, never in the event loop.
+    void runCommand(const std::function<void()>& work);
+    // A command that works on the drainage or runs a simulation: one at a time, the others locked.
+    void longCommand(RunControl::Kind kind, const std::function<void()>& work);
+    void transformation(int which);
+    void removeCoalescencesItem();
+    void fillDynamicMaps();
+    void forgetActiveSegment();
+    void enableNetworkPage();
+    bool writeProjectFile(const QString& name);
+    void saveSettingsTo(const QString& name);
+    void moveSliderToEnd();
+    WindowSettingsFile windowSettingsNow() const;
+    void fillSegmentList();
+    void chooseColor(Rgb& color, QPushButton* button);
+    void redrawAfterImageSetting();
+
+    Controls ui_;
+    WindowState state_;
+    std::unique_ptr<World> world_;
+    RunControl runControl_;
+    std::unique_ptr<Prompter> prompter_;
+    Offered offered_;
+    QString startProject_;
+    int commandDepth_ = 0;
+    bool busyShown_ = false;
+    bool shownOnce_ = false;
+};
+
+}  // namespace vandrel::gui

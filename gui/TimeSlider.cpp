@@ -1,0 +1,31 @@
+#include "gui/TimeSlider.h"
+
+#include <QPainter>
+#include <QStyleOptionSlider>
+
+namespace vandrel::gui {
+
+TimeSlider::TimeSlider(QWidget* parent) : QSlider(Qt::Vertical, parent) {
+    setRange(0, 100);
+    setValue(100);
+    setTickPosition(QSlider::TicksBothSides);
+    setTickInterval(10);
+    setPageStep(10);
+}
+
+void TimeSlider::setKnobVisible(bool visible) {
+    if (knobVisible_ == visible) return;
+    knobVisible_ = visible;
+    update();
+}
+
+void TimeSlider::paintEvent(QPaintEvent* event) {
+    if (knobVisible_) return QSlider::paintEvent(event);
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
+
+}  // namespace vandrel::gui
