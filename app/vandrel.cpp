@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "core/TException.h"
 #include "gui/TKorvathForm.h"
+#include "util/TException.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, WindowOptions
     CLI::App app{"Vandrel: simulates the population history of a river drainage and its genetic samples."};
     app.allow_extras(beforeQt);
     app.set_version_flag("--version", std::string("vandrel ") + VANDREL_VERSION);
-    app.add_option("--seed", options.seed, "Seed of the random stream, 1 to 161803398 (default: from the clock)")
+    app.add_option("--seed", options.seed,
+                   "Seed of the random stream, 1 to 161803398 (default: from the clock)")
         ->check(CLI::Range(1, 161803398));
     app.add_option("PROJECT_FILE", options.projectFile,
                    "Project file to open (default: the one the window used last, from settings.ini)");
@@ -33,8 +34,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, WindowOptions
     // Qt's options have one dash; a long option that is not ours is a mistake, display or not.
     for (const std::string& extra : app.remaining()) {
         if (extra.rfind("--", 0) == 0) {
-            std::cerr << "The following argument was not expected: " << extra << "\nRun with --help for more information."
-                      << std::endl;
+            std::cerr << "The following argument was not expected: " << extra
+                      << "\nRun with --help for more information." << std::endl;
             return wrongUsage;
         }
     }

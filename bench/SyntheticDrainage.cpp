@@ -61,7 +61,8 @@ void useColonisationSettings(World& world, int32_t demogModel, int16_t carrCap, 
 
 void prepareColonisation(World& world, const ScratchFolder& folder, int n, int model, int generations) {
     writeBinaryDrainage(folder.path(), n);
-    std::ofstream(folder.path() / "Sources.pop") << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
+    std::ofstream(folder.path() / "Sources.pop")
+        << "1\n0\nName Size SegID Resize Migration\nSource 100 1 0 0\n";
     useDrainageIn(world, folder);
     useColonisationSettings(world, model, 1000, generations);
 }

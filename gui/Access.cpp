@@ -1,21 +1,22 @@
 // Keyboard and assistive access: an access key on every caption, and a name on every field that has
 // no caption to take one from.
+#include "gui/Access.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QHash>
 #include <QSet>
 #include <QTabWidget>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
-#include "gui/Access.h"
 #include "gui/Controls.h"
 #include "gui/Pages.h"
 
@@ -108,7 +109,9 @@ void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
     }
 }
 
-bool inside(const QWidget* w, const QWidget* ancestor) { return ancestor && ancestor->isAncestorOf(w); }
+bool inside(const QWidget* w, const QWidget* ancestor) {
+    return ancestor && ancestor->isAncestorOf(w);
+}
 
 }  // namespace
 
@@ -144,7 +147,8 @@ KeyScopes keyScopes(QWidget* page) {
 
 void assignAccessKeys(Controls& controls) {
     std::vector<QWidget*> regions{controls.lower.ScrollBoxImage->parentWidget()};
-    for (int i = 0; i < controls.PageControlImage->count(); ++i) regions.push_back(controls.PageControlImage->widget(i));
+    for (int i = 0; i < controls.PageControlImage->count(); ++i)
+        regions.push_back(controls.PageControlImage->widget(i));
     for (QWidget* region : regions) {
         const KeyScopes scopes = keyScopes(region);
         QSet<QChar> common;

@@ -2,6 +2,7 @@
 // share the letters of access keys.
 #pragma once
 
+#include <QString>
 #include <vector>
 
 class QLabel;

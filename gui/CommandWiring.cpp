@@ -29,10 +29,11 @@ void TKorvathForm::connectCommands() {
     onClick(d.LoadData, this, [this] { LoadDataClick(); });
     onClick(d.RunSimul, this, [this] { RunSimulClick(); });
     onClick(d.BitBtnStopDemography, this, [this] { StopClick(); });
-    const std::pair<QPushButton*, QLineEdit*> browsed[] = {{d.BitBtnInitialPop, d.EditInitialPopFile},
-                                                           {d.BitBtnDynamicEnvironment, d.EditDynamicEnvironmentFile},
-                                                           {d.BitBtnNodeFile, d.EditNodeFile},
-                                                           {d.BitBtnSegmentFile, d.EditSegmentFile}};
+    const std::pair<QPushButton*, QLineEdit*> browsed[] = {
+        {d.BitBtnInitialPop, d.EditInitialPopFile},
+        {d.BitBtnDynamicEnvironment, d.EditDynamicEnvironmentFile},
+        {d.BitBtnNodeFile, d.EditNodeFile},
+        {d.BitBtnSegmentFile, d.EditSegmentFile}};
     for (const auto& [button, box] : browsed) onClick(button, this, [this, box = box] { browseFile(box); });
 
     const GeneticPageControls& g = ui_.genetic;

@@ -189,8 +189,8 @@ struct LowerRegionControls {
 
     // The value labels of the active segment, all "..." when none is active.
     std::array<QLabel*, 9> segmentDetails() const {
-        return {ActiveCoordinates, ActiveFNode, ActiveFNode2, ActiveTNode, ActiveTNode2,
-                ActiveLength, ActiveNbNeighbour, ActiveCarrCap, ActiveFirstArrival};
+        return {ActiveCoordinates, ActiveFNode,       ActiveFNode2,  ActiveTNode,       ActiveTNode2,
+                ActiveLength,      ActiveNbNeighbour, ActiveCarrCap, ActiveFirstArrival};
     }
 };
 

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "core/World.h"
+#include "core/WorldOperations.h"
 #include "demography/Dynamic.h"
 #include "network/Drainage.h"
 #include "network/Geography.h"
-#include "network/Transformations.h"
 #include "util/OutputPath.h"
 
 namespace vandrel::gui {
@@ -16,19 +16,41 @@ std::unique_ptr<World> makeWorld(WindowLink* window, std::optional<int32_t> seed
     return std::make_unique<World>(window, seed);
 }
 
-TSettings& settingsOf(World& world) { return world.settings; }
+TSettings& settingsOf(World& world) {
+    return world.settings;
+}
 
-std::string projectFolder() { return vandrel::projectFolder; }
+std::string projectFolder() {
+    return vandrel::projectFolder;
+}
 
-void setProjectFolderFrom(const std::string& projectFile) { vandrel::projectFolder = projectFolderOf(projectFile); }
+void setProjectFolderFrom(const std::string& projectFile) {
+    vandrel::projectFolder = projectFolderOf(projectFile);
+}
 
-void buildWorld(World& world) { world.BuildWorld(); }
-void buildDatabase(World& world) { world.BuildDB(); }
-void simulateDemography(World& world) { world.SimulateDemography(); }
-void simulateGenetics(World& world) { world.SimulateGeneticData(); }
+void loadSettings(World& world, const std::string& projectFile) {
+    world.LoadSettings(projectFile);
+}
 
-bool hasDrainage(const World& world) { return world.drainage != nullptr; }
-bool hasDatabase(const World& world) { return world.stateDB != nullptr; }
+void buildWorld(World& world) {
+    world.BuildWorld();
+}
+void buildDatabase(World& world) {
+    world.BuildDB();
+}
+void simulateDemography(World& world) {
+    world.SimulateDemography();
+}
+void simulateGenetics(World& world) {
+    world.SimulateGeneticData();
+}
+
+bool hasDrainage(const World& world) {
+    return world.drainage != nullptr;
+}
+bool hasDatabase(const World& world) {
+    return world.stateDB != nullptr;
+}
 
 std::vector<int32_t> segmentIds(const World& world) {
     std::vector<int32_t> ids;
@@ -58,17 +80,26 @@ std::vector<std::pair<int32_t, std::string>> dynamicMaps(const World& world) {
 void transform(World& world, Transformation transformation, int32_t value) {
     if (!world.drainage) throw TException("The drainage is not yet created!");
     switch (transformation) {
-        case Transformation::RemoveLoops: return resizeByRemovingLoops(world);
-        case Transformation::KeepSampled: return resizeToDrainageWithSample(world);
-        case Transformation::DeleteUpperMost: return resizeByDeletingUpperMostSeg(world, value);
-        case Transformation::SmallestWithSideSegments: return resizeSmallestDrainageWithSideSeg(world, value);
-        case Transformation::FixedLength: return resizeFixedLengthSegs(world, static_cast<float>(value));
-        case Transformation::LengthsFromGeography: return segmentLengthsFromGeography(*world.drainage);
-        case Transformation::PositionsFromNodes: return segmentPositionsFromNodes(*world.drainage);
+        case Transformation::RemoveLoops:
+            return resizeByRemovingLoops(world);
+        case Transformation::KeepSampled:
+            return resizeToDrainageWithSample(world);
+        case Transformation::DeleteUpperMost:
+            return resizeByDeletingUpperMostSeg(world, value);
+        case Transformation::SmallestWithSideSegments:
+            return resizeSmallestDrainageWithSideSeg(world, value);
+        case Transformation::FixedLength:
+            return resizeFixedLengthSegs(world, static_cast<float>(value));
+        case Transformation::LengthsFromGeography:
+            return segmentLengthsFromGeography(*world.drainage);
+        case Transformation::PositionsFromNodes:
+            return segmentPositionsFromNodes(*world.drainage);
     }
 }
 
-void deleteSegment(World& world, TSegment* segment) { vandrel::deleteSegment(world, segment); }
+void deleteSegment(World& world, TSegment* segment) {
+    vandrel::deleteSegment(world, segment);
+}
 
 namespace {
 

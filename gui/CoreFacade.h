@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/Settings.h"
-#include "core/TException.h"
 #include "core/WindowLink.h"
+#include "util/TException.h"
 
 namespace vandrel {
 class World;
@@ -28,6 +28,8 @@ TSettings& settingsOf(World& world);
 std::string projectFolder();
 void setProjectFolderFrom(const std::string& projectFile);
 
+// Reads the project file into the settings; refused while another command runs.
+void loadSettings(World& world, const std::string& projectFile);
 void buildWorld(World& world);
 void buildDatabase(World& world);
 void simulateDemography(World& world);

@@ -20,8 +20,9 @@ namespace vandrel::gui {
 namespace {
 
 // A file box with its "Browse..." and "Edit" buttons, in one row of `grid`.
-void fileRow(QGridLayout* grid, int row, QWidget* owner, const QString& caption, QLineEdit*& edit, const char* editName,
-             QPushButton*& browse, const char* browseName, QPushButton*& open, const char* openName) {
+void fileRow(QGridLayout* grid, int row, QWidget* owner, const QString& caption, QLineEdit*& edit,
+             const char* editName, QPushButton*& browse, const char* browseName, QPushButton*& open,
+             const char* openName) {
     edit = makeEdit(owner, editName, {}, 0);
     edit->setMinimumWidth(110);
     browse = makeButton(owner, browseName, "Browse...", "Choose the file.");
@@ -57,7 +58,8 @@ QWidget* buildModelPage(DemographyPageControls& c, QWidget* parent) {
     c.overflowcheck->setLayoutDirection(Qt::RightToLeft);
     c.FillingRateKEdit = makeEdit(page, "FillingRateKEdit", "1");
     c.FillingRateKEdit->setEnabled(false);
-    c.FillingRateKLabel = makeCaption(page, "Initial filling rate for K: ", c.FillingRateKEdit, "FillingRateKLabel");
+    c.FillingRateKLabel =
+        makeCaption(page, "Initial filling rate for K: ", c.FillingRateKEdit, "FillingRateKLabel");
     c.FillingRateKLabel->setEnabled(false);
     auto* left = new QVBoxLayout;
     left->setSpacing(3);
@@ -88,7 +90,8 @@ QWidget* buildModelPage(DemographyPageControls& c, QWidget* parent) {
     migrationGrid->addWidget(c.EditmigrCol, 0, 1);
     migrationGrid->addWidget(makeCaption(migration, "mOccupation:", c.EditmigrOcc), 1, 0);
     migrationGrid->addWidget(c.EditmigrOcc, 1, 1);
-    migrationGrid->addWidget(makeCaption(migration, "directional migration: (up-/downstream)", c.EditmigrUpDown), 2, 0);
+    migrationGrid->addWidget(
+        makeCaption(migration, "directional migration: (up-/downstream)", c.EditmigrUpDown), 2, 0);
     migrationGrid->addWidget(c.EditmigrUpDown, 2, 1);
 
     auto* model = new QGridLayout;
@@ -117,7 +120,8 @@ QWidget* buildEnvironmentPage(DemographyPageControls& c, QWidget* parent) {
     page->setObjectName("TabSheetEnvironment");
     auto* dynamic = makeGroup(page, {}, "GroupBoxDynamicNetwork");
     auto* dynamicGrid = compactGrid(dynamic);
-    c.CheckBoxDynamicEnvironment = makeCheck(dynamic, "CheckBoxDynamicEnvironment", "dynamic network over time");
+    c.CheckBoxDynamicEnvironment =
+        makeCheck(dynamic, "CheckBoxDynamicEnvironment", "dynamic network over time");
     c.ComboBoxDynamicEnvironment = makeCombo(dynamic, "ComboBoxDynamicEnvironment", {});
     c.ComboBoxDynamicEnvironment->setPlaceholderText("none");
     c.ComboBoxDynamicEnvironment->setMinimumWidth(160);
@@ -128,7 +132,8 @@ QWidget* buildEnvironmentPage(DemographyPageControls& c, QWidget* parent) {
             c.BitBtnDynamicEnvironment, "BitBtnDynamicEnvironment", c.BitBtnEditDynmaicEnvironmentFile,
             "BitBtnEditDynmaicEnvironmentFile");
     dynamicGrid->setRowStretch(3, 1);
-    for (QWidget* w : {static_cast<QWidget*>(c.ComboBoxDynamicEnvironment), static_cast<QWidget*>(c.EditDynamicEnvironmentFile),
+    for (QWidget* w : {static_cast<QWidget*>(c.ComboBoxDynamicEnvironment),
+                       static_cast<QWidget*>(c.EditDynamicEnvironmentFile),
                        static_cast<QWidget*>(c.BitBtnDynamicEnvironment),
                        static_cast<QWidget*>(c.BitBtnEditDynmaicEnvironmentFile)}) {
         w->setEnabled(false);
@@ -136,11 +141,12 @@ QWidget* buildEnvironmentPage(DemographyPageControls& c, QWidget* parent) {
 
     auto* network = makeGroup(page, "Network", "GroupBoxNetwork");
     auto* networkGrid = compactGrid(network);
-    fileRow(networkGrid, 0, network, "Node file:", c.EditNodeFile, "EditNodeFile", c.BitBtnNodeFile, "BitBtnNodeFile",
-            c.BitBtnEditNodeFile, "BitBtnEditNodeFile");
-    fileRow(networkGrid, 1, network, "Segment file:", c.EditSegmentFile, "EditSegmentFile", c.BitBtnSegmentFile,
-            "BitBtnSegmentFile", c.BitBtnEditSegmentFile, "BitBtnEditSegmentFile");
-    auto* lengthCaption = new QLabel("set segment length to                     meters (0: original length)", network);
+    fileRow(networkGrid, 0, network, "Node file:", c.EditNodeFile, "EditNodeFile", c.BitBtnNodeFile,
+            "BitBtnNodeFile", c.BitBtnEditNodeFile, "BitBtnEditNodeFile");
+    fileRow(networkGrid, 1, network, "Segment file:", c.EditSegmentFile, "EditSegmentFile",
+            c.BitBtnSegmentFile, "BitBtnSegmentFile", c.BitBtnEditSegmentFile, "BitBtnEditSegmentFile");
+    auto* lengthCaption =
+        new QLabel("set segment length to                     meters (0: original length)", network);
     c.EditSegmentLength = makeEdit(network, "EditSegmentLength", "500");
     lengthCaption->setBuddy(c.EditSegmentLength);
     lengthCaption->setMinimumHeight(c.EditSegmentLength->sizeHint().height());

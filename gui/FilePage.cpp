@@ -25,11 +25,12 @@ QGroupBox* buildSettingFileGroup(FilePageControls& c, QWidget* parent) {
     c.Button_ViewSettingsFile =
         makeButton(group, "Button_ViewSettingsFile", "Edit", "Open the setting file in the editor.");
     c.LoadSettingsBitBtn = makeButton(group, "LoadSettingsBitBtn", "Load", "Re-load the setting file.");
-    c.OpenSettingsBitBtn = makeButton(group, "OpenSettingsBitBtn", "Open...", "Get and load a new setting file.");
+    c.OpenSettingsBitBtn =
+        makeButton(group, "OpenSettingsBitBtn", "Open...", "Get and load a new setting file.");
     c.SaveSettingsBitBtn =
         makeButton(group, "SaveSettingsBitBtn", "Save", "Save the current settings in the setting file.");
-    c.SaveSettingsAsBitBtn =
-        makeButton(group, "SaveSettingsAsBitBtn", "Save as...", "Save the current settings in a new setting file.");
+    c.SaveSettingsAsBitBtn = makeButton(group, "SaveSettingsAsBitBtn", "Save as...",
+                                        "Save the current settings in a new setting file.");
     c.BitBtnExit = makeButton(group, "BitBtnExit", "Exit", "Exit Vandrel.");
 
     auto* grid = new QGridLayout(group);
@@ -46,10 +47,11 @@ QGroupBox* buildSettingFileGroup(FilePageControls& c, QWidget* parent) {
 
 QGroupBox* buildImageSettingsGroup(FilePageControls& c, QWidget* parent) {
     auto* group = makeGroup(parent, "Settings", "GroupBoxImageSettings");
-    c.ComboBoxImageZoom =
-        makeCombo(group, "ComboBoxImageZoom", {"100", "125", "150", "175", "200", "250", "300", "400", "500"});
+    c.ComboBoxImageZoom = makeCombo(group, "ComboBoxImageZoom",
+                                    {"100", "125", "150", "175", "200", "250", "300", "400", "500"});
     c.EditSegWidth = makeEdit(group, "EditSegWidth", "2", 40);
-    c.CheckBoxRefreshBitmap = makeCheck(group, "CheckBoxRefreshBitmap", "refresh every               gen.", true);
+    c.CheckBoxRefreshBitmap =
+        makeCheck(group, "CheckBoxRefreshBitmap", "refresh every               gen.", true);
     c.EditRefreshRate = makeEdit(group, "EditRefreshRate", "10");
     c.EditRefreshRate->setAccessibleName("EditRefreshRate");
     c.EditRefreshRate->setToolTip("Generations between two refreshes of the image during a simulation.");
@@ -69,18 +71,20 @@ QGroupBox* buildImageSettingsGroup(FilePageControls& c, QWidget* parent) {
 
 QGroupBox* buildColorsGroup(FilePageControls& c, QWidget* parent) {
     auto* group = makeGroup(parent, "Colors", "GroupBoxColors");
-    c.BitBtnColorBackground = makeButton(group, "BitBtnColorBackground", "Background", "Colour of the background.");
+    c.BitBtnColorBackground =
+        makeButton(group, "BitBtnColorBackground", "Background", "Colour of the background.");
     c.BitBtnColorEmpty = makeButton(group, "BitBtnColorEmpty", "Empty", "Colour of empty segments.");
-    c.BitBtnColorDisabled = makeButton(group, "BitBtnColorDisabled", "Disabled", "Colour of disabled segments.");
+    c.BitBtnColorDisabled =
+        makeButton(group, "BitBtnColorDisabled", "Disabled", "Colour of disabled segments.");
     c.BitBtnColorMin = makeButton(group, "BitBtnColorMin", "Min", "Colour of the lowest values.");
     c.BitBtnColorActive = makeButton(group, "BitBtnColorActive", "Active", "Colour of the active segment.");
     c.BitBtnColorMax = makeButton(group, "BitBtnColorMax", "Max", "Colour of the highest values.");
     c.BitBtnColorSample = makeButton(group, "BitBtnColorSample", "Sample", "Colour of the genetic samples.");
-    c.BitBtnColorReset =
-        makeButton(group, "BitBtnColorReset", "Reset color", "Resets the colors of the image to the inital color.");
+    c.BitBtnColorReset = makeButton(group, "BitBtnColorReset", "Reset color",
+                                    "Resets the colors of the image to the inital color.");
 
     auto* grid = new QGridLayout(group);
-    const QPushButton* order[] = {c.BitBtnColorBackground, c.BitBtnColorEmpty, c.BitBtnColorDisabled,
+    const QPushButton* order[] = {c.BitBtnColorBackground, c.BitBtnColorEmpty,  c.BitBtnColorDisabled,
                                   c.BitBtnColorMin,        c.BitBtnColorActive, c.BitBtnColorMax,
                                   c.BitBtnColorSample,     c.BitBtnColorReset};
     for (int i = 0; i < 8; ++i) grid->addWidget(const_cast<QPushButton*>(order[i]), i / 4, i % 4);
@@ -92,7 +96,8 @@ QGroupBox* buildImageGroup(FilePageControls& c, QWidget* parent) {
     auto* group = makeGroup(parent, "Image", "GroupBoxImage");
     c.GroupBoxImage = group;
     c.SaveToBMPButton = makeButton(group, "SaveToBMPButton", "Save image...", "Save the image as a bitmap.");
-    c.SaveLegendButton = makeButton(group, "SaveLegendButton", "Save legend...", "Save the image legend as bitmap.");
+    c.SaveLegendButton =
+        makeButton(group, "SaveLegendButton", "Save legend...", "Save the image legend as bitmap.");
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(c.SaveToBMPButton);
     buttons->addWidget(c.SaveLegendButton);

@@ -20,8 +20,9 @@ namespace vandrel::gui {
 namespace {
 
 // A labelled field; the label keeps a name of its own because the data type hides and relabels it.
-QLineEdit* namedField(QGridLayout* grid, int row, int column, QWidget* owner, QLabel*& label, const char* labelName,
-                      const QString& caption, const char* editName, const QString& text, const QString& hint = {}) {
+QLineEdit* namedField(QGridLayout* grid, int row, int column, QWidget* owner, QLabel*& label,
+                      const char* labelName, const QString& caption, const char* editName,
+                      const QString& text, const QString& hint = {}) {
     auto* edit = makeEdit(owner, editName, text);
     if (!hint.isEmpty()) edit->setToolTip(hint);
     label = makeCaption(owner, caption, edit, labelName);
@@ -30,8 +31,8 @@ QLineEdit* namedField(QGridLayout* grid, int row, int column, QWidget* owner, QL
     return edit;
 }
 
-QLineEdit* field(QGridLayout* grid, int row, int column, QWidget* owner, const QString& caption, const char* editName,
-                 const QString& text, const QString& hint = {}) {
+QLineEdit* field(QGridLayout* grid, int row, int column, QWidget* owner, const QString& caption,
+                 const char* editName, const QString& text, const QString& hint = {}) {
     QLabel* label = nullptr;
     return namedField(grid, row, column, owner, label, nullptr, caption, editName, text, hint);
 }
@@ -43,29 +44,32 @@ QGroupBox* buildModelGroup(GeneticPageControls& c, QWidget* parent) {
                                    {"MICROSAT", "RFLP", "DNA", "STANDARD (infinite allele model)", "SNP"});
     grid->addWidget(makeCaption(group, "Data type: ", c.ComboBoxDataType, "LabelDataType"), 0, 0);
     grid->addWidget(c.ComboBoxDataType, 0, 1, 1, 3, Qt::AlignLeft);
-    c.EditTotMutRate = namedField(grid, 1, 0, group, c.LabelMutRate, "LabelMutRate", "Mutation rate:", "EditTotMutRate",
-                                  "0.0005", "Mutation rate for all loci");
-    c.EditSnpMinFreq = namedField(grid, 1, 0, group, c.LabelSnpMinFreq, "LabelSnpMinFreq", "Absolute min. frequency:",
-                                  "EditSnpMinFreq", "0.1");
-    c.EditTransRate = namedField(grid, 2, 0, group, c.LabelTransRate, "LabelTransRate", "Transition fraction: ",
-                                 "EditTransRate", "0.33", "Fraction of substitutions that are transitions");
-    c.EditSNPInSamp = namedField(grid, 2, 0, group, c.LabelSNPInSamp, "LabelSNPInSamp", "Min freq within a sample:",
-                                 "EditSNPInSamp", "0");
-    c.EditMicrosatRangeConstraints =
-        namedField(grid, 2, 0, group, c.LabelRangeConstr, "LabelRangeConstr", "Range constraints: ",
-                   "EditMicrosatRangeConstraints", "0", "Total number of repeat motifs in hte microsatellite");
+    c.EditTotMutRate = namedField(grid, 1, 0, group, c.LabelMutRate, "LabelMutRate",
+                                  "Mutation rate:", "EditTotMutRate", "0.0005", "Mutation rate for all loci");
+    c.EditSnpMinFreq = namedField(grid, 1, 0, group, c.LabelSnpMinFreq, "LabelSnpMinFreq",
+                                  "Absolute min. frequency:", "EditSnpMinFreq", "0.1");
+    c.EditTransRate = namedField(grid, 2, 0, group, c.LabelTransRate, "LabelTransRate",
+                                 "Transition fraction: ", "EditTransRate", "0.33",
+                                 "Fraction of substitutions that are transitions");
+    c.EditSNPInSamp = namedField(grid, 2, 0, group, c.LabelSNPInSamp, "LabelSNPInSamp",
+                                 "Min freq within a sample:", "EditSNPInSamp", "0");
+    c.EditMicrosatRangeConstraints = namedField(grid, 2, 0, group, c.LabelRangeConstr, "LabelRangeConstr",
+                                                "Range constraints: ", "EditMicrosatRangeConstraints", "0",
+                                                "Total number of repeat motifs in hte microsatellite");
     c.EditGammaAlpha =
         namedField(grid, 1, 2, group, c.LabelGammaA, "LabelGammaA", "Gamma a: ", "EditGammaAlpha", "0",
                    "Shape parameter of the gamma distribution of mutation rates (if 0: even rates)");
-    c.EditGeometricDistribution = namedField(grid, 1, 2, group, c.LabelGeometricDistribution,
-                                             "LabelGeometricDistribution", "geometric distribution of GSM:",
-                                             "EditGeometricDistribution", "0");
+    c.EditGeometricDistribution =
+        namedField(grid, 1, 2, group, c.LabelGeometricDistribution, "LabelGeometricDistribution",
+                   "geometric distribution of GSM:", "EditGeometricDistribution", "0");
     c.EditNumRateCategories =
-        namedField(grid, 2, 2, group, c.LabelNumRateCateg, "LabelNumRateCateg", "No. of rate categories: ",
-                   "EditNumRateCategories", "1", "Number of mutation rate categories (if 0: continuous distribution)");
-    for (QWidget* w : {static_cast<QWidget*>(c.LabelRangeConstr), static_cast<QWidget*>(c.EditMicrosatRangeConstraints),
-                       static_cast<QWidget*>(c.LabelSnpMinFreq), static_cast<QWidget*>(c.EditSnpMinFreq),
-                       static_cast<QWidget*>(c.LabelSNPInSamp), static_cast<QWidget*>(c.EditSNPInSamp)}) {
+        namedField(grid, 2, 2, group, c.LabelNumRateCateg, "LabelNumRateCateg",
+                   "No. of rate categories: ", "EditNumRateCategories", "1",
+                   "Number of mutation rate categories (if 0: continuous distribution)");
+    for (QWidget* w :
+         {static_cast<QWidget*>(c.LabelRangeConstr), static_cast<QWidget*>(c.EditMicrosatRangeConstraints),
+          static_cast<QWidget*>(c.LabelSnpMinFreq), static_cast<QWidget*>(c.EditSnpMinFreq),
+          static_cast<QWidget*>(c.LabelSNPInSamp), static_cast<QWidget*>(c.EditSNPInSamp)}) {
         w->hide();
     }
     grid->setRowStretch(3, 1);
@@ -78,16 +82,17 @@ QWidget* buildMutationPage(GeneticPageControls& c, QWidget* parent) {
 
     auto* loci = makeGroup(page, "Number of loci", "GroupBoxNumberOfLoci");
     auto* lociGrid = compactGrid(loci);
-    c.EditNoIndepLoci =
-        namedField(lociGrid, 0, 0, loci, c.LabelNoIndepLoci, "LabelNoIndepLoci", "unlinked:", "EditNoIndepLoci", "1");
-    c.EditNumLinkedLoci =
-        field(lociGrid, 1, 0, loci, "linked:", "EditNumLinkedLoci", "5", "Number of linked loci taht will be simulated");
+    c.EditNoIndepLoci = namedField(lociGrid, 0, 0, loci, c.LabelNoIndepLoci, "LabelNoIndepLoci",
+                                   "unlinked:", "EditNoIndepLoci", "1");
+    c.EditNumLinkedLoci = field(lociGrid, 1, 0, loci, "linked:", "EditNumLinkedLoci", "5",
+                                "Number of linked loci taht will be simulated");
 
     auto* simulation = makeGroup(page, "Simulation", "GroupBoxSimulation");
     auto* simulationGrid = compactGrid(simulation);
     c.EditMaxsimGenCoal = field(simulationGrid, 0, 0, simulation, "Max. no. of simulated generations",
                                 "EditMaxsimGenCoal", "5000");
-    c.EditNumSimulations = field(simulationGrid, 1, 0, simulation, "No. of simulations: ", "EditNumSimulations", "1");
+    c.EditNumSimulations =
+        field(simulationGrid, 1, 0, simulation, "No. of simulations: ", "EditNumSimulations", "1");
 
     auto* origins = makeGroup(page, "Multiple Origins", "GroupBoxMultipleOrigins");
     auto* originsGrid = compactGrid(origins);
@@ -132,8 +137,10 @@ QWidget* buildGeneticOutputPage(GeneticPageControls& c, QWidget* parent) {
 
     auto* images = makeGroup(page, "Images", "GroupBoxGeneticImages");
     auto* imagesGrid = compactGrid(images);
-    c.CoalescenceOutputFileCheckBox = makeCheck(images, "CoalescenceOutputFileCheckBox", "coalescences bitmap");
-    c.CheckBoxGeneticBitmap = makeCheck(images, "CheckBoxGeneticBitmap", "generate bitmap every               generation");
+    c.CoalescenceOutputFileCheckBox =
+        makeCheck(images, "CoalescenceOutputFileCheckBox", "coalescences bitmap");
+    c.CheckBoxGeneticBitmap =
+        makeCheck(images, "CheckBoxGeneticBitmap", "generate bitmap every               generation");
     c.EditEveryGeneration = makeEdit(images, "EditEveryGeneration", "100");
     c.EditEveryGeneration->setToolTip("Coalescent generations between two images");
     placeOnCaption(c.CheckBoxGeneticBitmap, c.EditEveryGeneration);
@@ -167,7 +174,8 @@ QHBoxLayout* buildCounterRow(GeneticPageControls& c, QWidget* page) {
         {"Coalescence time: ", "StaticTextCoalTime", &GeneticPageControls::StaticTextCoalTime},
         {"Korvath time: ", "StaticTextKorvathTime", &GeneticPageControls::StaticTextKorvathTime},
         {"Active demes: ", "StaticTextNumActiveDemes", &GeneticPageControls::StaticTextNumActiveDemes},
-        {"Remaining lineages: ", "StaticTextNumRemainingLineages", &GeneticPageControls::StaticTextNumRemainingLineages},
+        {"Remaining lineages: ", "StaticTextNumRemainingLineages",
+         &GeneticPageControls::StaticTextNumRemainingLineages},
         {"Coalescent events: ", "StaticTextCoalEvents", &GeneticPageControls::StaticTextCoalEvents},
         {"Migration events: ", "StaticTextMigrationEvents", &GeneticPageControls::StaticTextMigrationEvents},
     };
@@ -188,10 +196,12 @@ QWidget* buildGeneticPage(Controls& controls, QWidget* parent) {
     GeneticPageControls& c = controls.genetic;
     auto* page = new QWidget(parent);
     page->setObjectName("TabSheetGenetics");
-    c.EditInputFileNameCoalSims = makeEdit(page, "EditInputFileNameCoalSims", "./dataSets_africa/GeneSamples.sam", 0);
-    c.OpenSimulationFileBitBtn = makeButton(page, "OpenSimulationFileBitBtn", "Browse...", "Choose the genetic sample file.");
-    c.BitBtn_ViewSimulationParameterFile =
-        makeButton(page, "BitBtn_ViewSimulationParameterFile", "Edit", "Open the genetic sample file in the editor.");
+    c.EditInputFileNameCoalSims =
+        makeEdit(page, "EditInputFileNameCoalSims", "./dataSets_africa/GeneSamples.sam", 0);
+    c.OpenSimulationFileBitBtn =
+        makeButton(page, "OpenSimulationFileBitBtn", "Browse...", "Choose the genetic sample file.");
+    c.BitBtn_ViewSimulationParameterFile = makeButton(page, "BitBtn_ViewSimulationParameterFile", "Edit",
+                                                      "Open the genetic sample file in the editor.");
     c.BitBtnSimulateGenetics = makeButton(page, "BitBtnSimulateGenetics", "Simulate genetics",
                                           "Run the genetic simulations on the simulated demography.", true);
     c.BitBtnSimulateGenetics->setEnabled(false);

@@ -17,9 +17,13 @@ namespace vandrel::gui {
 
 namespace {
 
-QString withThousands(long long value) { return QLocale(QLocale::English).toString(value); }
+QString withThousands(long long value) {
+    return QLocale(QLocale::English).toString(value);
+}
 
-QColor toQColor(Rgb color) { return QColor(color & 255, color >> 8 & 255, color >> 16 & 255); }
+QColor toQColor(Rgb color) {
+    return QColor(color & 255, color >> 8 & 255, color >> 16 & 255);
+}
 
 // The caption takes its colour; a light colour gets a dark button so that it stays readable.
 void paintCaption(QPushButton* button, Rgb color) {
@@ -30,7 +34,9 @@ void paintCaption(QPushButton* button, Rgb color) {
     button->setPalette(palette);
 }
 
-bool showsTime(int mode) { return mode <= 2 || mode >= 6; }
+bool showsTime(int mode) {
+    return mode <= 2 || mode >= 6;
+}
 
 }  // namespace
 
@@ -44,8 +50,8 @@ void TKorvathForm::fillSegmentList() {
 void TKorvathForm::showNetwork() {
     fillSegmentList();
     const auto segments = static_cast<long long>(segmentIds(*world_).size());
-    ui_.lower.DrainageSize->setText(withThousands(segments) + " segments / " + withThousands(nodeCount(*world_)) +
-                                    " nodes");
+    ui_.lower.DrainageSize->setText(withThousands(segments) + " segments / " +
+                                    withThousands(nodeCount(*world_)) + " nodes");
     clearSegmentDetails();
     drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
 }
@@ -102,13 +108,16 @@ void TKorvathForm::redrawAfterImageSetting() {
 
 void TKorvathForm::connectImage() {
     LowerRegionControls& l = ui_.lower;
-    connect(l.TrackBarSelectTime, &QSlider::valueChanged, this, [this] { runCommand([this] { TrackBarSelectTimeChange(); }); });
-    connect(l.ComboBoxOutput, &QComboBox::activated, this, [this] { runCommand([this] { ComboBoxOutputChange(); }); });
+    connect(l.TrackBarSelectTime, &QSlider::valueChanged, this,
+            [this] { runCommand([this] { TrackBarSelectTimeChange(); }); });
+    connect(l.ComboBoxOutput, &QComboBox::activated, this,
+            [this] { runCommand([this] { ComboBoxOutputChange(); }); });
     connect(l.ActiveSeg, &QComboBox::activated, this, [this](int index) {
         runCommand([this, index] {
             setBusy();
             if (index <= 0) return clearSegmentDetails();
-            if (TSegment* s = findSegment(*world_, ui_.lower.ActiveSeg->itemData(index).toInt())) selectSegment(s);
+            if (TSegment* s = findSegment(*world_, ui_.lower.ActiveSeg->itemData(index).toInt()))
+                selectSegment(s);
         });
     });
     connect(ui_.demography.ComboBoxDynamicEnvironment, &QComboBox::activated, this, [this](int index) {
@@ -122,8 +131,9 @@ void TKorvathForm::connectImage() {
     FilePageControls& f = ui_.file;
     ImageColors& c = state_.colors;
     const std::pair<QPushButton*, Rgb*> buttons[] = {
-        {f.BitBtnColorBackground, &c.background}, {f.BitBtnColorEmpty, &c.empty}, {f.BitBtnColorDisabled, &c.disabled},
-        {f.BitBtnColorMin, &c.min},           {f.BitBtnColorActive, &c.active}, {f.BitBtnColorMax, &c.max},
+        {f.BitBtnColorBackground, &c.background}, {f.BitBtnColorEmpty, &c.empty},
+        {f.BitBtnColorDisabled, &c.disabled},     {f.BitBtnColorMin, &c.min},
+        {f.BitBtnColorActive, &c.active},         {f.BitBtnColorMax, &c.max},
         {f.BitBtnColorSample, &c.sample}};
     for (const auto& [button, color] : buttons) {
         connect(button, &QPushButton::clicked, this, [this, button, color] {
@@ -139,10 +149,12 @@ void TKorvathForm::connectImage() {
         });
     });
     connect(ui_.PageControlImage, &QTabWidget::currentChanged, this, [this] { colorCaptions(); });
-    connect(f.EditSegWidth, &QLineEdit::textEdited, this, [this] { runCommand([this] { redrawAfterImageSetting(); }); });
+    connect(f.EditSegWidth, &QLineEdit::textEdited, this,
+            [this] { runCommand([this] { redrawAfterImageSetting(); }); });
     connect(f.EditSegWidth, &QLineEdit::editingFinished, this,
             [this] { runCommand([this] { redrawAfterImageSetting(); }); });
-    connect(f.CheckBoxImageRatio, &QCheckBox::clicked, this, [this] { runCommand([this] { redrawAfterImageSetting(); }); });
+    connect(f.CheckBoxImageRatio, &QCheckBox::clicked, this,
+            [this] { runCommand([this] { redrawAfterImageSetting(); }); });
     connect(f.ComboBoxImageZoom, &QComboBox::activated, this, [this] {
         runCommand([this] {
             state_.zoomPercent = readInteger(ui_.file.ComboBoxImageZoom->currentText().toStdString());

@@ -23,20 +23,25 @@ struct TransformationTexts {
 };
 
 TransformationTexts textsOf(Transformation kind, int32_t length) {
-    const std::string metres = "Transforming drainage to segments of " + std::to_string(length) + " meters...";
+    const std::string metres =
+        "Transforming drainage to segments of " + std::to_string(length) + " meters...";
     const std::string lengths = "Calculating length of segments based on the geographical location ...";
     const std::string positions = "Calculating the coordinates of the segments given the nodes ...";
     switch (kind) {
-        case Transformation::FixedLength: return {metres, metres + "    done."};
-        case Transformation::LengthsFromGeography: return {lengths, lengths + " done!"};
-        case Transformation::PositionsFromNodes: return {positions, positions + " done!"};
-        default: return {};
+        case Transformation::FixedLength:
+            return {metres, metres + "    done."};
+        case Transformation::LengthsFromGeography:
+            return {lengths, lengths + " done!"};
+        case Transformation::PositionsFromNodes:
+            return {positions, positions + " done!"};
+        default:
+            return {};
     }
 }
 
 // The value a transformation takes from its box, read before anything changes.
 int32_t valueFor(Transformation kind, const NetworkPageControls& n) {
-    const QLineEdit* box = kind == Transformation::DeleteUpperMost          ? n.EditResizeNoRounds
+    const QLineEdit* box = kind == Transformation::DeleteUpperMost            ? n.EditResizeNoRounds
                            : kind == Transformation::SmallestWithSideSegments ? n.EditResizeSideSeg
                            : kind == Transformation::FixedLength              ? n.EditResizeFixedLengthSegs
                                                                               : nullptr;
@@ -83,7 +88,8 @@ void TKorvathForm::BitBtnSaveDrainageClick() {
 void TKorvathForm::BitBtnSaveDrainageAsClick() {
     runCommand([this] {
         KeepCurrentFolder keep;
-        if (const auto segments = prompter_->saveFile({"Save segments ...", textSaveFilter, "txt", "Segments.txt"})) {
+        if (const auto segments =
+                prompter_->saveFile({"Save segments ...", textSaveFilter, "txt", "Segments.txt"})) {
             saveSegmentFile(*world_, segments->toStdString());
         }
         if (const auto nodes = prompter_->saveFile({"Save nodes ...", textSaveFilter, "txt", "Nodes.txt"})) {
@@ -99,8 +105,8 @@ void TKorvathForm::BitBtnGetDistancesClick() {
         std::optional<QString> chosen;
         {
             KeepCurrentFolder keep;
-            chosen = prompter_->saveFile({"Save distances between samples ...", textSaveFilter, {},
-                                          "Sample_Distances.txt"});
+            chosen = prompter_->saveFile(
+                {"Save distances between samples ...", textSaveFilter, {}, "Sample_Distances.txt"});
         }
         if (chosen) {
             std::ostringstream table;

@@ -50,7 +50,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::string integerMessage(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+std::string integerMessage(const std::string& text) {
+    return "'" + text + "' is not a valid integer value";
+}
 
 // A decimal number 0.d1d2d3... x 10^exponent with the 17 significant digits that carry a double.
 struct Decimal {
@@ -97,7 +99,9 @@ void roundTo(Decimal& d, int keep) {
     }
 }
 
-bool isZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+bool isZero(const Decimal& d) {
+    return d.digits.find_first_not_of('0') == std::string::npos;
+}
 
 // "1.235E+05": the mantissa with `precision` digits, the exponent with its sign and at least two digits.
 std::string exponentForm(const Decimal& d, int precision) {
@@ -112,7 +116,9 @@ std::string exponentForm(const Decimal& d, int precision) {
 }
 
 std::string fourDecimals(const Decimal& d) {
-    const auto digit = [&](int i) { return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[std::size_t(i)] : '0'; };
+    const auto digit = [&](int i) {
+        return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[std::size_t(i)] : '0';
+    };
     std::string text = d.negative && !isZero(d) ? "-" : "";
     if (d.exponent <= 0) {
         text += "0";

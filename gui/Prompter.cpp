@@ -52,9 +52,13 @@ std::optional<QString> DesktopPrompter::fileDialog(const FileDialogRequest& requ
     return dialog.selectedFiles().front();
 }
 
-std::optional<QString> DesktopPrompter::openFile(const FileDialogRequest& request) { return fileDialog(request, false); }
+std::optional<QString> DesktopPrompter::openFile(const FileDialogRequest& request) {
+    return fileDialog(request, false);
+}
 
-std::optional<QString> DesktopPrompter::saveFile(const FileDialogRequest& request) { return fileDialog(request, true); }
+std::optional<QString> DesktopPrompter::saveFile(const FileDialogRequest& request) {
+    return fileDialog(request, true);
+}
 
 std::optional<QColor> DesktopPrompter::color(const QColor& initial) {
     const QColor chosen = QColorDialog::getColor(initial, parent_);
@@ -62,6 +66,8 @@ std::optional<QColor> DesktopPrompter::color(const QColor& initial) {
     return chosen;
 }
 
-void DesktopPrompter::openInEditor(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void DesktopPrompter::openInEditor(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 }  // namespace vandrel::gui

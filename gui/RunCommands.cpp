@@ -79,7 +79,8 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
     longCommand(RunControl::Kind::Build, [this] {
         showStatus("Building drainage...");
         prompter_->message(
-            "The changes are not saved automatically.\nThe changed network has to be saved before simulations can be "
+            "The changes are not saved automatically.\nThe changed network has to be saved before "
+            "simulations can be "
             "started.",
             "Information: network transformation");
         const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
@@ -92,8 +93,9 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
         try {
             settingsOf(*world_).readSettings(in);
         } catch (...) {
-            prompter_->message("Problem when loading project file. Please check the number of parameters in it",
-                               "ERROR: loading project file");
+            prompter_->message(
+                "Problem when loading project file. Please check the number of parameters in it",
+                "ERROR: loading project file");
             return;
         }
         setProjectFolderFrom(name);
@@ -127,7 +129,8 @@ void TKorvathForm::RunSimulClick() {
             const TSettings& s = settingsOf(*world_);
             ui_.lower.LabelTrackBarMin->setText(QString::number(s.realTimeBP));
             state_.sliderGenerations = s.nbGenerations;
-            ui_.lower.LabelTrackBarMax->setText(QString::number(s.realTimeBP - state_.sliderGenerations * s.generationTime));
+            ui_.lower.LabelTrackBarMax->setText(
+                QString::number(s.realTimeBP - state_.sliderGenerations * s.generationTime));
             moveSliderToEnd();
             if (ui_.lower.ComboBoxOutput->currentIndex() >= 2) ui_.lower.ComboBoxOutput->setCurrentIndex(0);
             removeCoalescencesItem();

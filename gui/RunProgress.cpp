@@ -34,7 +34,8 @@ void TKorvathForm::setDisplayTime(int32_t generation, bool limited) {
 
 void TKorvathForm::syncTimeSlider() {
     // Without generations to span, every time is generation 0 at the bottom.
-    const double share = state_.sliderGenerations == 0 ? 0.0 : state_.displayTime * 100.0 / state_.sliderGenerations;
+    const double share =
+        state_.sliderGenerations == 0 ? 0.0 : state_.displayTime * 100.0 / state_.sliderGenerations;
     const double position = std::clamp(100.0 - share, -1.0, 101.0);
     ui_.lower.TrackBarSelectTime->setValue(static_cast<int>(position));
 }
@@ -73,22 +74,34 @@ void TKorvathForm::showCoalescentCounters(const CoalescentCounters& counters) {
     c.StaticTextMigrationEvents->setText(QString::number(counters.migrationEvents));
 }
 
-void TKorvathForm::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TKorvathForm::processMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-int TKorvathForm::refreshInterval() { return readInteger(ui_.file.EditRefreshRate->text().toStdString()); }
+int TKorvathForm::refreshInterval() {
+    return readInteger(ui_.file.EditRefreshRate->text().toStdString());
+}
 
 bool TKorvathForm::bitmapSwitch(DisplayMode mode) {
     switch (mode) {
-        case Density: return ui_.demography.GenerateBMPCheckBox1->isChecked();
-        case Migration: return ui_.demography.GenerateMigrationBMPCheckBox1->isChecked();
-        case Occupation: return ui_.demography.GenerateOccupationBitmapCheckBox->isChecked();
-        default: return false;
+        case Density:
+            return ui_.demography.GenerateBMPCheckBox1->isChecked();
+        case Migration:
+            return ui_.demography.GenerateMigrationBMPCheckBox1->isChecked();
+        case Occupation:
+            return ui_.demography.GenerateOccupationBitmapCheckBox->isChecked();
+        default:
+            return false;
     }
 }
 
-int TKorvathForm::bitmapInterval() { return readInteger(ui_.demography.GenerateBMPEdit1->text().toStdString()); }
+int TKorvathForm::bitmapInterval(DisplayMode) {
+    return readInteger(ui_.demography.GenerateBMPEdit1->text().toStdString());
+}
 
-bool TKorvathForm::geneticBitmapSwitch() { return ui_.genetic.CheckBoxGeneticBitmap->isChecked(); }
+bool TKorvathForm::geneticBitmapSwitch() {
+    return ui_.genetic.CheckBoxGeneticBitmap->isChecked();
+}
 
 int TKorvathForm::geneticBitmapInterval() {
     return readInteger(ui_.genetic.EditEveryGeneration->text().toStdString());

@@ -18,11 +18,21 @@ namespace vandrel::gui {
 
 namespace {
 
-std::string text(const QLineEdit* box) { return box->text().toStdString(); }
-void putText(QLineEdit* box, const std::string& value) { box->setText(QString::fromStdString(value)); }
-void showInteger(QLineEdit* box, long long value) { box->setText(QString::number(value)); }
-float lenientFloat(const QLineEdit* box) { return static_cast<float>(readLenient(text(box))); }
-float realFloat(const QLineEdit* box) { return static_cast<float>(readReal(text(box))); }
+std::string text(const QLineEdit* box) {
+    return box->text().toStdString();
+}
+void putText(QLineEdit* box, const std::string& value) {
+    box->setText(QString::fromStdString(value));
+}
+void showInteger(QLineEdit* box, long long value) {
+    box->setText(QString::number(value));
+}
+float lenientFloat(const QLineEdit* box) {
+    return static_cast<float>(readLenient(text(box)));
+}
+float realFloat(const QLineEdit* box) {
+    return static_cast<float>(readReal(text(box)));
+}
 
 // Runs a transfer; any failure stops it with its line in the log, keeping what was transferred.
 template <class Transfer>
@@ -43,59 +53,62 @@ void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
 }  // namespace
 
 bool TKorvathForm::updateGraphicSettings() {
-    return transferred(" ERROR: {TKorvathForm::updateGraphicSettings()} [unable to update grpahic settings]", [&] {
-        const TSettings& s = settingsOf(*world_);
-        DemographyPageControls& c = ui_.demography;
-        putText(c.EditmigrCol, formatFixed(s.migrCol, 4));
-        putText(c.EditmigrOcc, formatFixed(s.migrOcc, 4));
-        putText(c.EditmigrUpDown, formatFixed(s.migrUpDown, 4));
-        c.SelDemogModel->setCurrentIndex(s.demogModel - 1);
-        c.SelDemogModel->setEnabled(true);
-        showInteger(c.NbGeneration, s.nbGenerations);
-        c.NbGeneration->setEnabled(true);
-        c.LabelNbGeneration->setEnabled(true);
-        showInteger(c.GenerationDuration, s.generationTime);
-        showInteger(c.RealTimeBP, s.realTimeBP);
-        putText(c.GrowthREdit, formatFixed(s.growthRate, 4));
-        showInteger(c.EditCarrCap, s.carrCap);
-        c.overflowcheck->setChecked(s.densityOverflow);
-        putText(c.FillingRateKEdit, formatFixed(s.overflowRate, 4));
-        putText(c.EditSegmentLength, formatGeneral(s.segmentLength));
-        c.CheckBoxDynamicEnvironment->setChecked(s.dynamicEnvironment);
-        putText(c.EditNodeFile, s.nodeFile);
-        putText(c.EditSegmentFile, s.segmentFile);
-        putText(c.EditDynamicEnvironmentFile, s.dynamicEnvFile);
-        putText(c.EditInitialPopFile, s.initialPopFile);
-    });
+    return transferred(" ERROR: {TKorvathForm::updateGraphicSettings()} [unable to update grpahic settings]",
+                       [&] {
+                           const TSettings& s = settingsOf(*world_);
+                           DemographyPageControls& c = ui_.demography;
+                           putText(c.EditmigrCol, formatFixed(s.migrCol, 4));
+                           putText(c.EditmigrOcc, formatFixed(s.migrOcc, 4));
+                           putText(c.EditmigrUpDown, formatFixed(s.migrUpDown, 4));
+                           c.SelDemogModel->setCurrentIndex(s.demogModel - 1);
+                           c.SelDemogModel->setEnabled(true);
+                           showInteger(c.NbGeneration, s.nbGenerations);
+                           c.NbGeneration->setEnabled(true);
+                           c.LabelNbGeneration->setEnabled(true);
+                           showInteger(c.GenerationDuration, s.generationTime);
+                           showInteger(c.RealTimeBP, s.realTimeBP);
+                           putText(c.GrowthREdit, formatFixed(s.growthRate, 4));
+                           showInteger(c.EditCarrCap, s.carrCap);
+                           c.overflowcheck->setChecked(s.densityOverflow);
+                           putText(c.FillingRateKEdit, formatFixed(s.overflowRate, 4));
+                           putText(c.EditSegmentLength, formatGeneral(s.segmentLength));
+                           c.CheckBoxDynamicEnvironment->setChecked(s.dynamicEnvironment);
+                           putText(c.EditNodeFile, s.nodeFile);
+                           putText(c.EditSegmentFile, s.segmentFile);
+                           putText(c.EditDynamicEnvironmentFile, s.dynamicEnvFile);
+                           putText(c.EditInitialPopFile, s.initialPopFile);
+                       });
 }
 
 bool TKorvathForm::updateNumericSettings() {
-    return transferred(" ERROR: {TKorvathForm::updateNumericSettings()} [unable to update numeric settings]", [&] {
-        TSettings& s = settingsOf(*world_);
-        const DemographyPageControls& c = ui_.demography;
-        s.demogModel = c.SelDemogModel->currentIndex() + 1;
-        s.nbGenerations = readInteger(text(c.NbGeneration));
-        s.generationTime = readInteger(text(c.GenerationDuration));
-        s.realTimeBP = readInteger(text(c.RealTimeBP));
-        s.growthRate = realFloat(c.GrowthREdit);
-        s.carrCap = readInteger16(text(c.EditCarrCap));
-        s.densityOverflow = c.overflowcheck->isChecked();
-        s.overflowRate = realFloat(c.FillingRateKEdit);
-        s.dynamicEnvironment = c.CheckBoxDynamicEnvironment->isChecked();
-        s.segmentLength = realFloat(c.EditSegmentLength);
-        s.migrCol = realFloat(c.EditmigrCol);
-        s.migrOcc = realFloat(c.EditmigrOcc);
-        s.migrUpDown = realFloat(c.EditmigrUpDown);
-        s.nodeFile = text(c.EditNodeFile);
-        s.segmentFile = text(c.EditSegmentFile);
-        s.dynamicEnvFile = text(c.EditDynamicEnvironmentFile);
-        s.initialPopFile = text(c.EditInitialPopFile);
-    });
+    return transferred(" ERROR: {TKorvathForm::updateNumericSettings()} [unable to update numeric settings]",
+                       [&] {
+                           TSettings& s = settingsOf(*world_);
+                           const DemographyPageControls& c = ui_.demography;
+                           s.demogModel = c.SelDemogModel->currentIndex() + 1;
+                           s.nbGenerations = readInteger(text(c.NbGeneration));
+                           s.generationTime = readInteger(text(c.GenerationDuration));
+                           s.realTimeBP = readInteger(text(c.RealTimeBP));
+                           s.growthRate = realFloat(c.GrowthREdit);
+                           s.carrCap = readInteger16(text(c.EditCarrCap));
+                           s.densityOverflow = c.overflowcheck->isChecked();
+                           s.overflowRate = realFloat(c.FillingRateKEdit);
+                           s.dynamicEnvironment = c.CheckBoxDynamicEnvironment->isChecked();
+                           s.segmentLength = realFloat(c.EditSegmentLength);
+                           s.migrCol = realFloat(c.EditmigrCol);
+                           s.migrOcc = realFloat(c.EditmigrOcc);
+                           s.migrUpDown = realFloat(c.EditmigrUpDown);
+                           s.nodeFile = text(c.EditNodeFile);
+                           s.segmentFile = text(c.EditSegmentFile);
+                           s.dynamicEnvFile = text(c.EditDynamicEnvironmentFile);
+                           s.initialPopFile = text(c.EditInitialPopFile);
+                       });
 }
 
 bool TKorvathForm::updateGraphicGeneticSettings() {
     return transferred(
-        " ERROR: {TKorvathForm::updateGraphicGeneticSettings()} [unable to update genetic graphic settings]", [&] {
+        " ERROR: {TKorvathForm::updateGraphicGeneticSettings()} [unable to update genetic graphic settings]",
+        [&] {
             const TSettings& s = settingsOf(*world_);
             GeneticPageControls& c = ui_.genetic;
             putText(c.EditInputFileNameCoalSims, s.sampleFile);
@@ -128,7 +141,8 @@ bool TKorvathForm::updateGraphicGeneticSettings() {
 
 bool TKorvathForm::updateNumericGeneticSettings() {
     return transferred(
-        " ERROR: {TKorvathForm::updateNumericGeneticSettings()} [unable to update genetic numeric settings]", [&] {
+        " ERROR: {TKorvathForm::updateNumericGeneticSettings()} [unable to update genetic numeric settings]",
+        [&] {
             TSettings& s = settingsOf(*world_);
             const GeneticPageControls& c = ui_.genetic;
             s.sampleFile = text(c.EditInputFileNameCoalSims);
@@ -176,11 +190,11 @@ void TKorvathForm::showDataType(int type) {
     setCaptionKeepingKey(c.LabelMutRate, microsat ? "Mutation rate per locus:" : "Total mutation rate:");
     showAll({c.LabelMutRate, c.EditTotMutRate}, !snp);
     showAll({c.LabelTransRate, c.EditTransRate, c.LabelGammaA, c.EditGammaAlpha, c.LabelNumRateCateg,
-                c.EditNumRateCategories},
-               dna);
+             c.EditNumRateCategories},
+            dna);
     showAll({c.LabelRangeConstr, c.EditMicrosatRangeConstraints, c.LabelGeometricDistribution,
-                c.EditGeometricDistribution},
-               microsat);
+             c.EditGeometricDistribution},
+            microsat);
     showAll({c.LabelNoIndepLoci, c.EditNoIndepLoci}, true);
     showAll({c.LabelSnpMinFreq, c.EditSnpMinFreq, c.LabelSNPInSamp, c.EditSNPInSamp}, snp);
 }
@@ -200,8 +214,10 @@ void TKorvathForm::connectDependentControls() {
             w->setEnabled(on);
         }
     });
-    connect(ui_.genetic.CheckBoxTolvane, &QCheckBox::toggled, ui_.genetic.CheckBoxGenotypicData, &QWidget::setEnabled);
-    connect(ui_.genetic.ComboBoxDataType, &QComboBox::activated, this, [this](int index) { showDataType(index); });
+    connect(ui_.genetic.CheckBoxTolvane, &QCheckBox::toggled, ui_.genetic.CheckBoxGenotypicData,
+            &QWidget::setEnabled);
+    connect(ui_.genetic.ComboBoxDataType, &QComboBox::activated, this,
+            [this](int index) { showDataType(index); });
     connect(ui_.file.EditRefreshRate, &QLineEdit::textEdited, this, [this] { saveWindowSettings(); });
     connect(ui_.file.CheckBoxRefreshBitmap, &QCheckBox::clicked, this, [this] { saveWindowSettings(); });
 }
@@ -211,7 +227,7 @@ bool TKorvathForm::loadProject() {
     settingsOf(*world_).projectFileName = name;
     saveWindowSettings();
     try {
-        settingsOf(*world_).loadSettingsFile(name);
+        loadSettings(*world_, name);
         updateGraphicSettings();
         updateGraphicGeneticSettings();
         setWindowTitle("Vandrel 1.0 - " + QString::fromStdString(name));
@@ -258,6 +274,8 @@ void TKorvathForm::loadWindowSettings() {
     if (!complete) showStatus("using default settings!");
 }
 
-void TKorvathForm::resetColors() { state_.resetColors(); }
+void TKorvathForm::resetColors() {
+    state_.resetColors();
+}
 
 }  // namespace vandrel::gui

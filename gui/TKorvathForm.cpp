@@ -34,7 +34,9 @@ constexpr int statusBarHeight = 19;
 }  // namespace
 
 TKorvathForm::TKorvathForm(std::optional<int32_t> seed, QWidget* parent)
-    : QMainWindow(parent), world_(makeWorld(this, seed)), runControl_(*world_),
+    : QMainWindow(parent),
+      world_(makeWorld(this, seed)),
+      runControl_(*world_),
       prompter_(std::make_unique<DesktopPrompter>(this)) {
     setObjectName("KorvathForm");
     setWindowTitle("Vandrel 1.0");
@@ -48,7 +50,8 @@ TKorvathForm::TKorvathForm(std::optional<int32_t> seed, QWidget* parent)
     ui_.genetic.EditDivergenceTime->setText("0");
     ui_.genetic.ComboBoxDataType->setCurrentIndex(0);
     ui_.genetic.EditNumSimulations->setText("1");
-    for (auto* tabs : {ui_.PageControlImage, ui_.demography.PageControlGeneral, ui_.genetic.PageControlCoalescent}) {
+    for (auto* tabs :
+         {ui_.PageControlImage, ui_.demography.PageControlGeneral, ui_.genetic.PageControlCoalescent}) {
         tabs->setCurrentIndex(0);
     }
     resetColors();
@@ -129,19 +132,20 @@ void TKorvathForm::applyEnabling() {
     const NetworkPageControls& n = ui_.network;
     for (QWidget* w : {n.BitBtnResizeByRemovingLoops, n.BitBtnResizeToDrainageWithSample,
                        n.BitBtnResizeByDeletingUpperMostSeg, n.BitBtnResizeSmallestDrainageWithSideSeg,
-                       n.BitBtnResizeDeleteActiveSegment, n.BitBtnResizeFixedLengthSegs, n.BitBtnCalculateLength,
-                       n.BitBtnCalcCoordinates}) {
+                       n.BitBtnResizeDeleteActiveSegment, n.BitBtnResizeFixedLengthSegs,
+                       n.BitBtnCalculateLength, n.BitBtnCalcCoordinates}) {
         w->setEnabled(offered_.transformations && !locked);
     }
-    for (QWidget* w : {n.BitBtnShowFF, n.BitBtnShowSamplesSegs, n.BitBtnShowSampleLocations, n.BitBtnSaveDrainage,
-                       n.BitBtnSaveDrainageAs, n.BitBtnGetDistances}) {
+    for (QWidget* w : {n.BitBtnShowFF, n.BitBtnShowSamplesSegs, n.BitBtnShowSampleLocations,
+                       n.BitBtnSaveDrainage, n.BitBtnSaveDrainageAs, n.BitBtnGetDistances}) {
         w->setEnabled(offered_.transformations);
     }
     for (QWidget* w : {n.EditResizeFixedLengthSegs, n.EditResizeNoRounds, n.EditResizeSideSeg}) {
         w->setEnabled(offered_.transformations);
     }
     const FilePageControls& f = ui_.file;
-    for (QWidget* w : {f.LoadSettingsBitBtn, f.OpenSettingsBitBtn, f.SaveSettingsBitBtn, f.SaveSettingsAsBitBtn}) {
+    for (QWidget* w :
+         {f.LoadSettingsBitBtn, f.OpenSettingsBitBtn, f.SaveSettingsBitBtn, f.SaveSettingsAsBitBtn}) {
         w->setEnabled(!locked);
     }
     f.GroupBoxImage->setEnabled(offered_.image);

@@ -87,7 +87,7 @@ public:
     void processMessages() override;
     int refreshInterval() override;
     bool bitmapSwitch(DisplayMode mode) override;
-    int bitmapInterval() override;
+    int bitmapInterval(DisplayMode mode) override;
     bool geneticBitmapSwitch() override;
     int geneticBitmapInterval() override;
     void drawImage(DisplayMode mode, const std::string& path) override;

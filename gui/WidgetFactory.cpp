@@ -107,7 +107,8 @@ public:
         const auto match = blanks.match(text);
         if (!match.hasMatch()) return;
         const QFontMetrics metrics(owner_->font());
-        const int left = captionTextLeft(owner_, text) + metrics.horizontalAdvance(text.left(match.capturedStart()));
+        const int left =
+            captionTextLeft(owner_, text) + metrics.horizontalAdvance(text.left(match.capturedStart()));
         const int room = metrics.horizontalAdvance(match.captured());
         const int height = std::min(owner_->height(), edit_->sizeHint().height());
         edit_->setGeometry(left + 2, (owner_->height() - height) / 2, std::max(room - 4, 24), height);

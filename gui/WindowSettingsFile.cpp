@@ -22,7 +22,8 @@ bool readWindowSettings(std::istream& in, WindowSettingsFile& values) {
         long long red = 0, green = 0, blue = 0;
         if (!(in >> red >> green >> blue)) return false;
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        *color = rgb(static_cast<int>(red & 255), static_cast<int>(green & 255), static_cast<int>(blue & 255));
+        *color =
+            rgb(static_cast<int>(red & 255), static_cast<int>(green & 255), static_cast<int>(blue & 255));
     }
     std::string word;
     if (!(in >> word)) return false;

@@ -26,7 +26,9 @@ struct ImageColors {
     Rgb min = rgb(192, 192, 192);
     Rgb max = rgb(0, 0, 255);
 
-    std::array<Rgb*, 7> fieldsInFileOrder() { return {&background, &empty, &disabled, &sample, &active, &min, &max}; }
+    std::array<Rgb*, 7> fieldsInFileOrder() {
+        return {&background, &empty, &disabled, &sample, &active, &min, &max};
+    }
     std::array<Rgb, 7> inFileOrder() const { return {background, empty, disabled, sample, active, min, max}; }
 };
 

@@ -3,10 +3,10 @@
 #include <QGuiApplication>
 #include <iostream>
 
-#include "core/Clock.h"
 #include "core/World.h"
 #include "image/NetworkImage.h"
 #include "network/Drainage.h"
+#include "util/Clock.h"
 
 namespace vandrel::batch {
 

@@ -1,7 +1,7 @@
 // vandrel-batch built without Qt: the options of the image series are refused on the command line,
 // and a project that asks for coalescence images fails with a clear message.
 #include "app/batch/ImageSeries.h"
-#include "core/TException.h"
+#include "util/TException.h"
 
 namespace vandrel::batch {
 

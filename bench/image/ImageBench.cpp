@@ -16,11 +16,11 @@
 #include <sstream>
 
 #include "bench/SyntheticDrainage.h"
-#include "core/Clock.h"
 #include "core/World.h"
 #include "image/NetworkImage.h"
 #include "network/Drainage.h"
 #include "support/NullWindow.h"
+#include "util/Clock.h"
 #include "util/Log.h"
 
 namespace vandrel::bench {

@@ -36,7 +36,9 @@ QByteArray chartSvg(TimeSeriesChart& chart) {
     return buffer.data();
 }
 
-QImage chartImage(TimeSeriesChart& chart) { return chart.grab().toImage(); }
+QImage chartImage(TimeSeriesChart& chart) {
+    return chart.grab().toImage();
+}
 
 QByteArray chartTable(const TimeSeriesChart& chart) {
     const QList<QLineSeries*> lines = chart.lines();

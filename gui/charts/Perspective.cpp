@@ -10,7 +10,9 @@ namespace {
 // turns it by three quarters of that, where it is still readable.
 constexpr double kTurnShare = 0.75;
 
-double turnOf(int position) { return kTurnShare * std::clamp(360 - position, 0, 90); }
+double turnOf(int position) {
+    return kTurnShare * std::clamp(360 - position, 0, 90);
+}
 
 }  // namespace
 

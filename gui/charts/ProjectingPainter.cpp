@@ -85,26 +85,28 @@ ProjectingDevice::ProjectingDevice(QPainter* target, const QTransform& projectio
 
 ProjectingDevice::~ProjectingDevice() = default;
 
-QPaintEngine* ProjectingDevice::paintEngine() const { return engine_.get(); }
+QPaintEngine* ProjectingDevice::paintEngine() const {
+    return engine_.get();
+}
 
 int ProjectingDevice::metric(PaintDeviceMetric metric) const {
     switch (metric) {
-    case PdmWidth:
-        return size_.width();
-    case PdmHeight:
-        return size_.height();
-    case PdmDepth:
-        return 32;
-    case PdmDevicePixelRatio:
-        return 1;
-    case PdmDevicePixelRatioScaled:
-        return int(devicePixelRatioFScale());
-    case PdmWidthMM:
-        return size_.width() * 254 / 960;
-    case PdmHeightMM:
-        return size_.height() * 254 / 960;
-    default:  // dots per inch, numbers of colours
-        return 96;
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmWidthMM:
+            return size_.width() * 254 / 960;
+        case PdmHeightMM:
+            return size_.height() * 254 / 960;
+        default:  // dots per inch, numbers of colours
+            return 96;
     }
 }
 

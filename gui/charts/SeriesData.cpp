@@ -42,9 +42,9 @@ std::vector<NamedSeries> emigrantSeries(const TSegment& segment, int32_t last, i
 std::vector<NamedSeries> emptyEmigrantSeries(const TSegment& segment) {
     std::vector<NamedSeries> lines;
     for (int32_t j = 0; j < segment.nbNeighbour; ++j) {
-        lines.push_back({neighbourTitle(segment.neighbourKind[std::size_t(j)],
-                                        segment.neighbours[std::size_t(j)]->id),
-                         {0}});
+        lines.push_back(
+            {neighbourTitle(segment.neighbourKind[std::size_t(j)], segment.neighbours[std::size_t(j)]->id),
+             {0}});
     }
     return lines;
 }

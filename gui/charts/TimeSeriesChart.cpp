@@ -1,7 +1,5 @@
 #include "charts/TimeSeriesChart.h"
 
-#include "charts/DisplayPoints.h"
-
 #include <QChart>
 #include <QFont>
 #include <QFontMetricsF>
@@ -11,6 +9,8 @@
 #include <QPen>
 #include <algorithm>
 #include <limits>
+
+#include "charts/DisplayPoints.h"
 
 namespace vandrel {
 
@@ -132,8 +132,12 @@ void TimeSeriesChart::setValues(QLineSeries* line, const std::vector<int32_t>& v
     values_[std::size_t(lines().indexOf(line))] = values;
 }
 
-void TimeSeriesChart::setTitle(const QString& title) { chart()->setTitle(title); }
-QString TimeSeriesChart::title() const { return chart()->title(); }
+void TimeSeriesChart::setTitle(const QString& title) {
+    chart()->setTitle(title);
+}
+QString TimeSeriesChart::title() const {
+    return chart()->title();
+}
 
 void TimeSeriesChart::setView3D(const View3D& view) {
     view3D_ = view;
@@ -150,7 +154,9 @@ void TimeSeriesChart::resizeEvent(QResizeEvent* event) {
     applyView();
 }
 
-void TimeSeriesChart::applyView() { setTransform(perspectiveOf(view3D_, chart()->size())); }
+void TimeSeriesChart::applyView() {
+    setTransform(perspectiveOf(view3D_, chart()->size()));
+}
 
 // In the window the page is only a couple of hundred pixels high; on one line the title would be
 // cut to "Emmigrants p...". Words go onto as many lines as the height of the plot needs.

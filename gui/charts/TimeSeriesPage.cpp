@@ -17,10 +17,10 @@
 #include "charts/ChartExport.h"
 #include "charts/SeriesData.h"
 #include "charts/TimeSeriesChart.h"
-#include "core/Clock.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
+#include "util/Clock.h"
 
 namespace vandrel {
 
@@ -35,7 +35,9 @@ void TimeSeriesPage::setWorld(const World* world, std::function<int32_t()> slide
     sliderGenerations_ = std::move(sliderGenerations);
 }
 
-bool TimeSeriesPage::hasDatabase() const { return world_ && world_->drainage && world_->stateDB; }
+bool TimeSeriesPage::hasDatabase() const {
+    return world_ && world_->drainage && world_->stateDB;
+}
 
 void TimeSeriesPage::showSegment(const TSegment& segment) {
     if (hasDatabase() && hasRecords(segment)) {
@@ -78,12 +80,12 @@ void TimeSeriesPage::BitBtnDrawCummulativeDensityClick() {
 
 TimeSeriesChart* TimeSeriesPage::currentChart() const {
     switch (pages_->currentIndex()) {
-    case DemographyPage:
-        return demography_;
-    case CumulativePage:
-        return cumulative_;
-    default:
-        return migration_;
+        case DemographyPage:
+            return demography_;
+        case CumulativePage:
+            return cumulative_;
+        default:
+            return migration_;
     }
 }
 
@@ -127,7 +129,8 @@ double TimeSeriesPage::staticMaximum() const {
     if (hasDatabase()) {
         const int32_t t = sliderGenerations_ ? sliderGenerations_() : 0;
         const TSegmentVector& drainage = *world_->drainage;
-        maximum = pages_->currentIndex() == MigrationPage ? drainage.maxImmigrants(t) : drainage.maxPopulationSize(t);
+        maximum = pages_->currentIndex() == MigrationPage ? drainage.maxImmigrants(t)
+                                                          : drainage.maxPopulationSize(t);
     }
     // An axis from 0 to 0 has no room to draw in.
     return std::max<int16_t>(maximum, 1);
@@ -167,14 +170,18 @@ bool TimeSeriesPage::runSaveDialog(QFileDialog* dialog, QString* path) {
     return chosen;
 }
 
-void TimeSeriesPage::reportFailure(const QString& error) { QMessageBox::warning(this, "Error", error); }
+void TimeSeriesPage::reportFailure(const QString& error) {
+    QMessageBox::warning(this, "Error", error);
+}
 
 void TimeSeriesPage::MigrSaveToWMFButtonClick() {
     QString path, error;
     if (runSaveDialog(chartSaveDialog_, &path) && !saveChartSvg(path, &error)) reportFailure(error);
 }
 
-void TimeSeriesPage::MigrWMFClipboardButtonClick() { copyChart(); }
+void TimeSeriesPage::MigrWMFClipboardButtonClick() {
+    copyChart();
+}
 
 void TimeSeriesPage::ExportDataButtonClick() {
     QString path, error;

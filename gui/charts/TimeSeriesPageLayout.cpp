@@ -38,8 +38,8 @@ void addLabelled(QGridLayout* grid, int row, const QString& caption, QWidget* fi
     grid->addWidget(field, row, 1);
 }
 
-QFileDialog* saveDialog(QWidget* parent, const QString& name, const QString& title, const QStringList& filters,
-                        const QString& suffix) {
+QFileDialog* saveDialog(QWidget* parent, const QString& name, const QString& title,
+                        const QStringList& filters, const QString& suffix) {
     auto* dialog = named(new QFileDialog(parent, title), name);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -138,9 +138,9 @@ QTabWidget* TimeSeriesPage::buildCharts() {
                                       "Emmigrants per generation", true});
     demography_ = new TimeSeriesChart(
         {"DemographicChart", "Density per generation", "Generations", "Number of people per cell", false});
-    cumulative_ = new TimeSeriesChart({"Cumul_Dens_chart", "Cummulative density over all generations",
-                                       "Generations", "Cummulative number of people", false, QColor(0, 128, 0),
-                                       true});
+    cumulative_ =
+        new TimeSeriesChart({"Cumul_Dens_chart", "Cummulative density over all generations", "Generations",
+                             "Cummulative number of people", false, QColor(0, 128, 0), true});
     demography_->addLine("Size", Qt::red);
     cumulative_->addLine("Total", Qt::red);
     computeButton_ = named(new QPushButton("Compute"), "BitBtnDrawCummulativeDensity");

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "WindowFixture.h"
 #include "core/World.h"
@@ -29,9 +29,17 @@ QStringList enabledOf(const WindowFixture& f, const QStringList& names) {
     return enabled;
 }
 
-const QStringList watched{"LoadData", "RunSimul", "SelDemogModel", "ImageImage", "GroupBoxImage",
-                          "BitBtnSimulateGenetics", "BitBtnResizeGetWorld", "BitBtnResizeByRemovingLoops",
-                          "BitBtnSaveDrainage", "EditResizeFixedLengthSegs", "BitBtnStopDemography",
+const QStringList watched{"LoadData",
+                          "RunSimul",
+                          "SelDemogModel",
+                          "ImageImage",
+                          "GroupBoxImage",
+                          "BitBtnSimulateGenetics",
+                          "BitBtnResizeGetWorld",
+                          "BitBtnResizeByRemovingLoops",
+                          "BitBtnSaveDrainage",
+                          "EditResizeFixedLengthSegs",
+                          "BitBtnStopDemography",
                           "BitBtnStopGenetics"};
 
 QStringList items(const QComboBox* combo) {
@@ -40,7 +48,9 @@ QStringList items(const QComboBox* combo) {
     return list;
 }
 
-int segmentCount(WindowFixture& f) { return f.window->world().drainage ? f.window->world().drainage->size() : -1; }
+int segmentCount(WindowFixture& f) {
+    return f.window->world().drainage ? f.window->world().drainage->size() : -1;
+}
 
 }  // namespace
 
@@ -56,19 +66,22 @@ private slots:
         QCOMPARE(enabledOf(f, watched), (QStringList{"LoadData", "RunSimul", "SelDemogModel", "ImageImage",
                                                      "GroupBoxImage", "BitBtnResizeGetWorld"}));
         f.simulateDemography();
-        QCOMPARE(enabledOf(f, watched), (QStringList{"LoadData", "RunSimul", "SelDemogModel", "ImageImage",
-                                                     "GroupBoxImage", "BitBtnSimulateGenetics", "BitBtnResizeGetWorld"}));
+        QCOMPARE(enabledOf(f, watched),
+                 (QStringList{"LoadData", "RunSimul", "SelDemogModel", "ImageImage", "GroupBoxImage",
+                              "BitBtnSimulateGenetics", "BitBtnResizeGetWorld"}));
         f.simulateGenetics();
-        QCOMPARE(enabledOf(f, watched), (QStringList{"LoadData", "RunSimul", "SelDemogModel", "ImageImage",
-                                                     "GroupBoxImage", "BitBtnSimulateGenetics", "BitBtnResizeGetWorld"}));
+        QCOMPARE(enabledOf(f, watched),
+                 (QStringList{"LoadData", "RunSimul", "SelDemogModel", "ImageImage", "GroupBoxImage",
+                              "BitBtnSimulateGenetics", "BitBtnResizeGetWorld"}));
         f.window->BitBtnResizeGetWorldClick();
-        QVERIFY(f.prompter->hasBox("The changes are not saved automatically.\nThe changed network has to be saved before "
-                                   "simulations can be started.",
-                                   "Information: network transformation"));
-        QCOMPARE(enabledOf(f, watched), (QStringList{"LoadData", "RunSimul", "SelDemogModel", "ImageImage",
-                                                     "GroupBoxImage", "BitBtnSimulateGenetics", "BitBtnResizeGetWorld",
-                                                     "BitBtnResizeByRemovingLoops", "BitBtnSaveDrainage",
-                                                     "EditResizeFixedLengthSegs"}));
+        QVERIFY(f.prompter->hasBox(
+            "The changes are not saved automatically.\nThe changed network has to be saved before "
+            "simulations can be started.",
+            "Information: network transformation"));
+        QCOMPARE(enabledOf(f, watched),
+                 (QStringList{"LoadData", "RunSimul", "SelDemogModel", "ImageImage", "GroupBoxImage",
+                              "BitBtnSimulateGenetics", "BitBtnResizeGetWorld", "BitBtnResizeByRemovingLoops",
+                              "BitBtnSaveDrainage", "EditResizeFixedLengthSegs"}));
     }
 
     // While a simulation runs, the commands that would rebuild the drainage or start another run are
@@ -81,9 +94,10 @@ private slots:
         int refusals = 0;
         bool closedDuringRun = true;
         QTimer::singleShot(0, f.window.get(), [&] {
-            enabledDuringRun = enabledOf(f, {"LoadData", "RunSimul", "BitBtnResizeGetWorld", "LoadSettingsBitBtn",
-                                             "OpenSettingsBitBtn", "SaveSettingsBitBtn", "BitBtnStopDemography",
-                                             "ComboBoxOutput", "TrackBarSelectTime", "EditRefreshRate", "ActiveSeg"});
+            enabledDuringRun =
+                enabledOf(f, {"LoadData", "RunSimul", "BitBtnResizeGetWorld", "LoadSettingsBitBtn",
+                              "OpenSettingsBitBtn", "SaveSettingsBitBtn", "BitBtnStopDemography",
+                              "ComboBoxOutput", "TrackBarSelectTime", "EditRefreshRate", "ActiveSeg"});
             f.window->LoadDataClick();
             f.window->RunSimulClick();
             f.window->LoadSettingsBitBtnClick();
@@ -91,13 +105,14 @@ private slots:
             f.window->BitBtnResizeGetWorldClick();
             closedDuringRun = f.window->close();
             for (const Box& box : f.prompter->boxes) {
-                refusals += box.text == "Another command is still running!" && box.caption == "UNHANDELED ERROR";
+                refusals +=
+                    box.text == "Another command is still running!" && box.caption == "UNHANDELED ERROR";
             }
             f.prompter->boxes.clear();
         });
         f.simulateDemography();
-        QCOMPARE(enabledDuringRun, (QStringList{"BitBtnStopDemography", "ComboBoxOutput", "TrackBarSelectTime",
-                                                "EditRefreshRate", "ActiveSeg"}));
+        QCOMPARE(enabledDuringRun, (QStringList{"BitBtnStopDemography", "ComboBoxOutput",
+                                                "TrackBarSelectTime", "EditRefreshRate", "ActiveSeg"}));
         QCOMPARE(refusals, 5);
         QVERIFY(!closedDuringRun);
         QVERIFY(f.find<QPushButton>("BitBtnSimulateGenetics")->isEnabled());
@@ -136,7 +151,8 @@ private slots:
         }
         QVERIFY(!f.find<TimeSlider>("TrackBarSelectTime")->knobVisible());
         f.buildNetwork();
-        QCOMPARE(items(output), (QStringList{"Density", "Migration", "Occupation", "Arrival Time", "Carrying Capacity"}));
+        QCOMPARE(items(output),
+                 (QStringList{"Density", "Migration", "Occupation", "Arrival Time", "Carrying Capacity"}));
         QCOMPARE(output->currentIndex(), 0);
         QCOMPARE(output->maxVisibleItems(), 6);
     }
@@ -189,13 +205,15 @@ private slots:
         f.buildNetwork();
         f.find<QLineEdit>("EditinputProjectFileName")->setText("missing.txt");
         f.window->LoadDataClick();
-        QVERIFY(f.prompter->hasBox("Project File cannot be openned! Check the filename.", "UNHANDELED ERROR"));
+        QVERIFY(
+            f.prompter->hasBox("Project File cannot be openned! Check the filename.", "UNHANDELED ERROR"));
         QCOMPARE(segmentCount(f), 11);
         QVERIFY(f.window->world().stateDB != nullptr);
 
         f.prompter->boxes.clear();
         f.window->BitBtnResizeGetWorldClick();
-        QVERIFY(f.prompter->hasBox("Project File cannot be openned! Check the filename.", "ERROR: project file"));
+        QVERIFY(
+            f.prompter->hasBox("Project File cannot be openned! Check the filename.", "ERROR: project file"));
         QCOMPARE(segmentCount(f), 11);
     }
 
@@ -243,7 +261,8 @@ private slots:
 
         f.find<QLineEdit>("EditResizeFixedLengthSegs")->setText("5000");
         f.find<QPushButton>("BitBtnResizeFixedLengthSegs")->click();
-        QCOMPARE(f.find<QLabel>("StatusPanel1")->text(), " Transforming drainage to segments of 5000 meters...    done.");
+        QCOMPARE(f.find<QLabel>("StatusPanel1")->text(),
+                 " Transforming drainage to segments of 5000 meters...    done.");
         QVERIFY(segmentCount(f) > 10);
         f.find<QPushButton>("BitBtnCalculateLength")->click();
         QCOMPARE(f.find<QLabel>("StatusPanel1")->text(),
@@ -281,7 +300,8 @@ private slots:
         WindowFixture f;
         f.start();
         QDir(f.folder.path()).mkdir("elsewhere");
-        for (const char* name : {"example.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
+        for (const char* name :
+             {"example.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
             QFile::copy(f.path(name), f.path(QString("elsewhere/") + name));
         }
         f.prompter->fileAnswers = {f.path("elsewhere/example.txt")};

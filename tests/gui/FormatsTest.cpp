@@ -134,7 +134,8 @@ private slots:
         QTest::newRow("patterns already named")
             << "Genetic simulation parameters (*.sam)|*.sam|All files (*.*)|*.*"
             << "Genetic simulation parameters (*.sam);;All files (*.*)";
-        QTest::newRow("several patterns") << "Images|*.bmp;*.png" << "Images (*.bmp *.png)";
+        QTest::newRow("several patterns") << "Images|*.bmp;*.png"
+                                          << "Images (*.bmp *.png)";
     }
     void dialogFilters() {
         QFETCH(QString, pairs);
@@ -167,8 +168,9 @@ private slots:
     }
 
     void colourComponentsKeepTheirLowByte() {
-        std::istringstream in("p.txt\n300\t-1\t256 trailing words\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n"
-                              "2\n10\n1\n0\n");
+        std::istringstream in(
+            "p.txt\n300\t-1\t256 trailing words\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n"
+            "2\n10\n1\n0\n");
         WindowSettingsFile values;
         QVERIFY(readWindowSettings(in, values));
         QCOMPARE(values.colors.background, rgb(44, 255, 0));

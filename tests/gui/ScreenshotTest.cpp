@@ -2,12 +2,12 @@
 // window's size and layout rules checked on a real display.
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QLabel>
 
 #include "WindowFixture.h"
 
@@ -78,4 +78,3 @@ private slots:
 
 QTEST_MAIN(vandrel::gui::test::ScreenshotTest)
 #include "ScreenshotTest.moc"
-

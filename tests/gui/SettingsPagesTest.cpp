@@ -1,17 +1,17 @@
 // The settings pages: start-up, the transfers between the record and the controls, the data type's
 // fields, the dependent controls, settings.ini and the project file commands.
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTest>
-#include <QAbstractButton>
-#include <QAccessible>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabWidget>
+#include <QTest>
 
 #include "WindowFixture.h"
 #include "core/World.h"
@@ -25,16 +25,32 @@ QString statusText(const WindowFixture& f, int panel) {
     return f.find<QLabel>(QString("StatusPanel%1").arg(panel).toUtf8().constData())->text();
 }
 
-QString edit(const WindowFixture& f, const char* name) { return f.find<QLineEdit>(name)->text(); }
+QString edit(const WindowFixture& f, const char* name) {
+    return f.find<QLineEdit>(name)->text();
+}
 
-void setEdit(const WindowFixture& f, const char* name, const QString& text) { f.find<QLineEdit>(name)->setText(text); }
+void setEdit(const WindowFixture& f, const char* name, const QString& text) {
+    f.find<QLineEdit>(name)->setText(text);
+}
 
-const char* const dataTypeFields[] = {
-    "LabelMutRate",     "EditTotMutRate",     "LabelTransRate",  "EditTransRate",
-    "LabelGammaA",      "EditGammaAlpha",     "LabelNumRateCateg", "EditNumRateCategories",
-    "LabelRangeConstr", "EditMicrosatRangeConstraints", "LabelGeometricDistribution", "EditGeometricDistribution",
-    "LabelSnpMinFreq",  "EditSnpMinFreq",     "LabelSNPInSamp",  "EditSNPInSamp",
-    "LabelNoIndepLoci", "EditNoIndepLoci"};
+const char* const dataTypeFields[] = {"LabelMutRate",
+                                      "EditTotMutRate",
+                                      "LabelTransRate",
+                                      "EditTransRate",
+                                      "LabelGammaA",
+                                      "EditGammaAlpha",
+                                      "LabelNumRateCateg",
+                                      "EditNumRateCategories",
+                                      "LabelRangeConstr",
+                                      "EditMicrosatRangeConstraints",
+                                      "LabelGeometricDistribution",
+                                      "EditGeometricDistribution",
+                                      "LabelSnpMinFreq",
+                                      "EditSnpMinFreq",
+                                      "LabelSNPInSamp",
+                                      "EditSNPInSamp",
+                                      "LabelNoIndepLoci",
+                                      "EditNoIndepLoci"};
 
 }  // namespace
 
@@ -56,7 +72,8 @@ private slots:
         QCOMPARE(f.find<QComboBox>("ComboBoxDataType")->currentIndex(), 0);
         QCOMPARE(edit(f, "NbGeneration"), "500");
         QCOMPARE(edit(f, "EditmigrCol"), "0.5");
-        QCOMPARE(f.find<QComboBox>("SelDemogModel")->placeholderText(), "3. MigrMax linear migration stochastic");
+        QCOMPARE(f.find<QComboBox>("SelDemogModel")->placeholderText(),
+                 "3. MigrMax linear migration stochastic");
         // Loading the project saved the window's own settings first.
         QCOMPARE(readFile(f.path("settings.ini")),
                  "settings_drainage.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n"
@@ -65,7 +82,8 @@ private slots:
 
     void projectValuesShowInTheirForms() {
         WindowFixture f;
-        writeFile(f.path("example.txt"), exampleProject({{23, "0.00002"}, {37, "0.5"}, {40, "500"}, {29, "0.1"}}));
+        writeFile(f.path("example.txt"),
+                  exampleProject({{23, "0.00002"}, {37, "0.5"}, {40, "500"}, {29, "0.1"}}));
         f.start();
         QCOMPARE(f.window->windowTitle(), "Vandrel 1.0 - example.txt");
         QCOMPARE(f.find<QTabWidget>("PageControlImage")->currentIndex(), 2);
@@ -95,8 +113,10 @@ private slots:
         QCOMPARE(s.demogModel, 2);
         QCOMPARE(s.nbGenerations, 300);
         QCOMPARE(s.migrCol, 0.5f);
-        QVERIFY(f.log().find(" ERROR: {TKorvathForm::updateNumericSettings()} [unable to update numeric settings]\n") !=
-                std::string::npos);
+        QVERIFY(
+            f.log().find(
+                " ERROR: {TKorvathForm::updateNumericSettings()} [unable to update numeric settings]\n") !=
+            std::string::npos);
     }
 
     void capacityBeyondSixteenBitsIsRefused() {
@@ -122,9 +142,11 @@ private slots:
     void snpFrequenciesOutsideZeroToOneAreLogged_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("message");
-        QTest::newRow("absolute") << "EditSnpMinFreq" << "ERROR in Settings, wrong value of minimum frequency of SNP \n";
+        QTest::newRow("absolute") << "EditSnpMinFreq"
+                                  << "ERROR in Settings, wrong value of minimum frequency of SNP \n";
         QTest::newRow("within a sample")
-            << "EditSNPInSamp" << "ERROR in Settings, wrong value of minimum frequency of SNP within a sample \n";
+            << "EditSNPInSamp"
+            << "ERROR in Settings, wrong value of minimum frequency of SNP within a sample \n";
     }
     void snpFrequenciesOutsideZeroToOneAreLogged() {
         QFETCH(QString, box);
@@ -158,15 +180,17 @@ private slots:
         QTest::newRow("MICROSAT") << 0 << "Mutation rate per locus:"
                                   << always + rate +
                                          QStringList{"LabelRangeConstr", "EditMicrosatRangeConstraints",
-                                                     "LabelGeometricDistribution", "EditGeometricDistribution"};
+                                                     "LabelGeometricDistribution",
+                                                     "EditGeometricDistribution"};
         QTest::newRow("RFLP") << 1 << "Total mutation rate:" << always + rate;
         QTest::newRow("DNA") << 2 << "Total mutation rate:"
-                             << always + rate +
-                                    QStringList{"LabelTransRate", "EditTransRate", "LabelGammaA", "EditGammaAlpha",
-                                                "LabelNumRateCateg", "EditNumRateCategories"};
+                             << always + rate + QStringList{"LabelTransRate",    "EditTransRate",
+                                                            "LabelGammaA",       "EditGammaAlpha",
+                                                            "LabelNumRateCateg", "EditNumRateCategories"};
         QTest::newRow("STANDARD") << 3 << "Total mutation rate:" << always + rate;
         QTest::newRow("SNP") << 4 << QString()
-                             << always + QStringList{"LabelSnpMinFreq", "EditSnpMinFreq", "LabelSNPInSamp", "EditSNPInSamp"};
+                             << always + QStringList{"LabelSnpMinFreq", "EditSnpMinFreq", "LabelSNPInSamp",
+                                                     "EditSNPInSamp"};
     }
     void dataTypeShowsItsFields() {
         QFETCH(int, type);
@@ -194,8 +218,8 @@ private slots:
         QTest::newRow("overflow") << "overflowcheck" << QStringList{"FillingRateKLabel", "FillingRateKEdit"};
         QTest::newRow("dynamic environment")
             << "CheckBoxDynamicEnvironment"
-            << QStringList{"ComboBoxDynamicEnvironment", "EditDynamicEnvironmentFile", "BitBtnDynamicEnvironment",
-                           "BitBtnEditDynmaicEnvironmentFile"};
+            << QStringList{"ComboBoxDynamicEnvironment", "EditDynamicEnvironmentFile",
+                           "BitBtnDynamicEnvironment", "BitBtnEditDynmaicEnvironmentFile"};
         QTest::newRow("Tolvane") << "CheckBoxTolvane" << QStringList{"CheckBoxGenotypicData"};
     }
     void dependentControlsFollowTheirBoxes() {
@@ -222,8 +246,9 @@ private slots:
 
     void settingsIniComesBackAndKeepsLowBytes() {
         WindowFixture f;
-        writeFile(f.path("settings.ini"), "example.txt\n300\t0\t0\n255\t255\t255\n128\t128\t0\n128\t0\t128\n"
-                                          "250\t100\t0\n192\t192\t192\n0\t0\t255\n3\n7\n0\n0\n");
+        writeFile(f.path("settings.ini"),
+                  "example.txt\n300\t0\t0\n255\t255\t255\n128\t128\t0\n128\t0\t128\n"
+                  "250\t100\t0\n192\t192\t192\n0\t0\t255\n3\n7\n0\n0\n");
         f.start();
         QCOMPARE(f.window->state().colors.background, rgb(44, 0, 0));
         QCOMPARE(edit(f, "EditSegWidth"), "3");
@@ -328,7 +353,8 @@ private slots:
                 for (QWidget* w : widgets) {
                     QString caption;
                     if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
-                    if (auto* label = qobject_cast<QLabel*>(w); label && needsKey(label)) caption = label->text();
+                    if (auto* label = qobject_cast<QLabel*>(w); label && needsKey(label))
+                        caption = label->text();
                     if (caption.isEmpty()) continue;
                     const auto match = key.match(caption);
                     QVERIFY2(match.hasMatch(), qPrintable(caption));
@@ -339,15 +365,20 @@ private slots:
             }
         }
         for (QWidget* w : f.window->findChildren<QWidget*>()) {
-            if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+            if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) &&
+                !qobject_cast<QAbstractButton*>(w))
+                continue;
             if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
-            QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                     qPrintable(w->objectName()));
         }
-        QCOMPARE(QAccessible::queryAccessibleInterface(f.find<QLineEdit>("NbGeneration"))->text(QAccessible::Name),
-                 "Number of Generation:");
-        QCOMPARE(QAccessible::queryAccessibleInterface(f.find<QLabel>("StatusPanel1"))->text(QAccessible::Name),
-                 statusText(f, 1));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(f.find<QLineEdit>("NbGeneration"))->text(QAccessible::Name),
+            "Number of Generation:");
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(f.find<QLabel>("StatusPanel1"))->text(QAccessible::Name),
+            statusText(f, 1));
     }
 
     void browseKeepsNamesRelativeToTheProject() {

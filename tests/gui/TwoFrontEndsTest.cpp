@@ -54,7 +54,8 @@ private slots:
         QTest::addColumn<QString>("exampleFolder");
         QTest::addColumn<QString>("project");
         QTest::newRow("small") << VANDREL_EXAMPLES << "example.txt";
-        QTest::newRow("river") << VANDREL_EXAMPLES "/river" << "river.txt";
+        QTest::newRow("river") << VANDREL_EXAMPLES "/river"
+                               << "river.txt";
     }
     void sameFiles() {
         QFETCH(QString, exampleFolder);

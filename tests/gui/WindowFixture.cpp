@@ -31,17 +31,20 @@ QByteArray exampleProject(const std::map<int, QByteArray>& values) {
     return lines.join('\n');
 }
 
-WindowFixture::WindowFixture(bool withExample, std::optional<int32_t> seed) : previousFolder(QDir::currentPath()) {
+WindowFixture::WindowFixture(bool withExample, std::optional<int32_t> seed)
+    : previousFolder(QDir::currentPath()) {
     QDir::setCurrent(folder.path());
     vandrel::projectFolder.clear();
     if (withExample) {
-        for (const char* name : {"example.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
+        for (const char* name :
+             {"example.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
             QFile::copy(QString(VANDREL_EXAMPLES "/") + name, folder.filePath(name));
         }
         // Start-up opens the project that settings.ini names.
-        writeFile(folder.filePath("settings.ini"),
-                  "example.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n192\t192\t192\n"
-                  "0\t0\t255\n2\n10\n1\n1\n");
+        writeFile(
+            folder.filePath("settings.ini"),
+            "example.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n192\t192\t192\n"
+            "0\t0\t255\n2\n10\n1\n1\n");
     }
     setLogStream(&logText);
     window = std::make_unique<TKorvathForm>(seed);
@@ -63,17 +66,20 @@ void WindowFixture::start() {
 
 void WindowFixture::buildNetwork() {
     window->LoadDataClick();
-    QVERIFY2(prompter->boxes.empty(), qPrintable(prompter->boxes.empty() ? QString() : prompter->boxes.front().text));
+    QVERIFY2(prompter->boxes.empty(),
+             qPrintable(prompter->boxes.empty() ? QString() : prompter->boxes.front().text));
 }
 
 void WindowFixture::simulateDemography() {
     window->RunSimulClick();
-    QVERIFY2(prompter->boxes.empty(), qPrintable(prompter->boxes.empty() ? QString() : prompter->boxes.front().text));
+    QVERIFY2(prompter->boxes.empty(),
+             qPrintable(prompter->boxes.empty() ? QString() : prompter->boxes.front().text));
 }
 
 void WindowFixture::simulateGenetics() {
     window->BitBtnSimulateGeneticsClick();
-    QVERIFY2(prompter->boxes.empty(), qPrintable(prompter->boxes.empty() ? QString() : prompter->boxes.front().text));
+    QVERIFY2(prompter->boxes.empty(),
+             qPrintable(prompter->boxes.empty() ? QString() : prompter->boxes.front().text));
 }
 
 }  // namespace vandrel::gui::test

@@ -19,13 +19,13 @@
 #include <functional>
 #include <string>
 
-#include "core/Clock.h"
 #include "core/World.h"
 #include "image/Color.h"
 #include "image/NetworkImage.h"
 #include "network/Drainage.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/Clock.h"
 
 namespace vandrel::test {
 

@@ -4,12 +4,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QScrollBar>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
@@ -135,11 +135,13 @@ TEST_F(ExportTest, TableRowsAreTheStoredValues) {
     for (int32_t t = 0; t <= 500; ++t) {
         std::vector<std::string> migrants{std::to_string(t)};
         for (int32_t j = 0; j < 3; ++j) {
-            const int16_t stored = seven.neighbours[std::size_t(j)]->immigrantsAt(seven.backIndex[std::size_t(j)], t);
+            const int16_t stored =
+                seven.neighbours[std::size_t(j)]->immigrantsAt(seven.backIndex[std::size_t(j)], t);
             migrants.push_back(std::to_string(t < 500 ? stored : 0));
         }
         ASSERT_EQ(migrationRows[std::size_t(t) + 1], migrants) << t;
-        ASSERT_EQ(sizeRows[std::size_t(t) + 1], (std::vector<std::string>{std::to_string(t), std::to_string(seven.sizeAt(t))}))
+        ASSERT_EQ(sizeRows[std::size_t(t) + 1],
+                  (std::vector<std::string>{std::to_string(t), std::to_string(seven.sizeAt(t))}))
             << t;
     }
 }

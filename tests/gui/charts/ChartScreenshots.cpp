@@ -16,10 +16,10 @@
 
 #include "charts/TimeSeriesChart.h"
 #include "charts/TimeSeriesPage.h"
-#include "core/Clock.h"
 #include "core/World.h"
 #include "network/Drainage.h"
 #include "support/FakeWindow.h"
+#include "util/Clock.h"
 #include "util/Log.h"
 
 namespace {
@@ -51,7 +51,8 @@ int pixelsOfFirstLine(const QImage& picture, const vandrel::TimeSeriesChart& cha
         for (int x = 0; x < picture.width(); ++x) {
             const QColor c = picture.pixelColor(x, y);
             count += std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) +
-                         std::abs(c.blue() - line.blue()) < 40;
+                         std::abs(c.blue() - line.blue()) <
+                     40;
         }
     }
     return count;
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
         QString error;
         page->findChild<QTabWidget*>("PageControlTimeSeries")->setCurrentIndex(0);
         set3D(*page, true, 30, 330, 340);
-        if (!page->saveChartSvg(folder.filePath("migration-3d.svg"), &error)) throw std::runtime_error(error.toStdString());
+        if (!page->saveChartSvg(folder.filePath("migration-3d.svg"), &error))
+            throw std::runtime_error(error.toStdString());
     } catch (const std::exception& e) {
         std::cerr << "ERROR: " << e.what() << std::endl;
         return 1;

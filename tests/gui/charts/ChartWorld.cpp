@@ -1,7 +1,7 @@
 #include "ChartWorld.h"
 
-#include "core/Clock.h"
 #include "support/DrainageFixtures.h"
+#include "util/Clock.h"
 
 namespace vandrel::test {
 

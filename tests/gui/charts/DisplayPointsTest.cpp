@@ -12,7 +12,8 @@ TEST(DisplayPoints, ShortLinesKeepEveryPoint) {
         for (std::size_t t = 0; t < n; ++t) values[t] = int32_t(t * 7919 % 301);
         const QList<QPointF> points = displayPoints(values);
         ASSERT_EQ(std::size_t(points.size()), n);
-        for (std::size_t t = 0; t < n; ++t) ASSERT_EQ(points[qsizetype(t)], QPointF(double(t), values[t])) << t;
+        for (std::size_t t = 0; t < n; ++t)
+            ASSERT_EQ(points[qsizetype(t)], QPointF(double(t), values[t])) << t;
     }
 }
 

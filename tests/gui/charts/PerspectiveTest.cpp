@@ -15,10 +15,18 @@ QPolygonF corners(const View3D& view) {  // top-left, top-right, bottom-right, b
     return perspectiveOf(view, size).map(QPolygonF(QRectF(QPointF(0, 0), size)));
 }
 
-double leftEdge(const QPolygonF& p) { return QLineF(p[0], p[3]).length(); }
-double rightEdge(const QPolygonF& p) { return QLineF(p[1], p[2]).length(); }
-double topEdge(const QPolygonF& p) { return QLineF(p[0], p[1]).length(); }
-double bottomEdge(const QPolygonF& p) { return QLineF(p[3], p[2]).length(); }
+double leftEdge(const QPolygonF& p) {
+    return QLineF(p[0], p[3]).length();
+}
+double rightEdge(const QPolygonF& p) {
+    return QLineF(p[1], p[2]).length();
+}
+double topEdge(const QPolygonF& p) {
+    return QLineF(p[0], p[1]).length();
+}
+double bottomEdge(const QPolygonF& p) {
+    return QLineF(p[3], p[2]).length();
+}
 
 TEST(Perspective, FlatViewLeavesTheChartAsItIs) {
     EXPECT_TRUE(perspectiveOf(View3D{false, 80, 280, 290}, size).isIdentity());
@@ -47,8 +55,10 @@ TEST(Perspective, RotationAndElevationTiltTheChartInPerspective) {
         const QTransform t = perspectiveOf({true, 15, c.rotation, c.elevation}, size);
         EXPECT_FALSE(t.isAffine()) << c.rotation << " " << c.elevation;
         const QPolygonF p = corners({true, 15, c.rotation, c.elevation});
-        EXPECT_EQ(std::abs(leftEdge(p) - rightEdge(p)) > 1, c.sidesDiffer) << c.rotation << " " << c.elevation;
-        EXPECT_EQ(std::abs(topEdge(p) - bottomEdge(p)) > 1, c.topAndBottomDiffer) << c.rotation << " " << c.elevation;
+        EXPECT_EQ(std::abs(leftEdge(p) - rightEdge(p)) > 1, c.sidesDiffer)
+            << c.rotation << " " << c.elevation;
+        EXPECT_EQ(std::abs(topEdge(p) - bottomEdge(p)) > 1, c.topAndBottomDiffer)
+            << c.rotation << " " << c.elevation;
         EXPECT_GT(p.boundingRect().width(), size.width() / 4) << "never turned edge-on";
         EXPECT_GT(p.boundingRect().height(), size.height() / 4) << "never turned edge-on";
     }

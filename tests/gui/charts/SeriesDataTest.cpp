@@ -3,7 +3,7 @@
 
 #include "ChartWorld.h"
 #include "charts/SeriesData.h"
-#include "core/Clock.h"
+#include "util/Clock.h"
 
 namespace vandrel {
 namespace {
@@ -13,8 +13,8 @@ TEST(NeighbourTitle, NamesTheKindThenTheId) {
         int32_t kind;
         int32_t id;
         const char* title;
-    } cases[] = {{1, 3, "FF (3)"},   {2, 23, "FT (23)"}, {3, 9, "TF (9)"},   {4, 11, "TT (11)"},
-                 {0, 5, "Unknown"},  {5, 5, "Unknown"},  {-2, 5, "Unknown"}, {2, -4, "FT (-4)"}};
+    } cases[] = {{1, 3, "FF (3)"},  {2, 23, "FT (23)"}, {3, 9, "TF (9)"},   {4, 11, "TT (11)"},
+                 {0, 5, "Unknown"}, {5, 5, "Unknown"},  {-2, 5, "Unknown"}, {2, -4, "FT (-4)"}};
     for (const auto& c : cases) EXPECT_EQ(neighbourTitle(c.kind, c.id), c.title) << c.kind << " " << c.id;
 }
 
@@ -53,7 +53,8 @@ TEST_F(SeriesDataTest, GenerationsFromTheClockOnReadZero) {
         EXPECT_EQ(std::count(cut[j].values.begin() + 3, cut[j].values.end(), 0), 498);
     }
     // A clock below 0, as the coalescent leaves it, shows nothing; one past the end shows everything.
-    for (const NamedSeries& line : emigrantSeries(seven, 500, -40)) EXPECT_EQ(std::count(line.values.begin(), line.values.end(), 0), 501);
+    for (const NamedSeries& line : emigrantSeries(seven, 500, -40))
+        EXPECT_EQ(std::count(line.values.begin(), line.values.end(), 0), 501);
     EXPECT_EQ(emigrantSeries(seven, 10, 5000)[1].values.back(), whole[1].values[10]);
 }
 

@@ -2,8 +2,6 @@
 // fixed left axis and the 3D view, each chart keeping its own.
 #include <gtest/gtest.h>
 
-#include <array>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QFont>
@@ -15,12 +13,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <array>
 
 #include "ChartWorld.h"
 #include "charts/TimeSeriesChart.h"
 #include "charts/TimeSeriesPage.h"
-#include "core/Clock.h"
 #include "demography/StateDB.h"
+#include "util/Clock.h"
 
 namespace vandrel {
 namespace {
@@ -113,7 +112,8 @@ TEST(TimeSeriesPageControls, ChartsCarryTheirTitlesAxesAndLines) {
     } charts[] = {
         {"MigrationChart", 0, "Number of emmigrants per generation", "Emmigrants per generation", true, 0},
         {"DemographicChart", 1, "Density per generation", "Number of people per cell", false, 1},
-        {"Cumul_Dens_chart", 2, "Cummulative density over all generations", "Cummulative number of people", false, 1},
+        {"Cumul_Dens_chart", 2, "Cummulative density over all generations", "Cummulative number of people",
+         false, 1},
     };
     const QTabWidget* tabs = find<QTabWidget>(page, "PageControlTimeSeries");
     for (const auto& c : charts) {
@@ -139,8 +139,8 @@ TEST(TimeSeriesPageControls, ChartsCarryTheirTitlesAxesAndLines) {
     EXPECT_EQ(cumulative->bottomAxis()->titleBrush().color(), QColor(0, 128, 0));
     const QChart* c = cumulative->chart();
     EXPECT_TRUE(c->localizeNumbers());
-    EXPECT_EQ(c->locale().toString(1234567), "1" + c->locale().groupSeparator() + "234" +
-                                                 c->locale().groupSeparator() + "567");
+    EXPECT_EQ(c->locale().toString(1234567),
+              "1" + c->locale().groupSeparator() + "234" + c->locale().groupSeparator() + "567");
     EXPECT_EQ(cumulative->leftAxis()->labelFormat(), "%.0f");
 }
 
@@ -158,7 +158,8 @@ TEST_F(PageTest, LeftTitleBreaksIntoLinesWhenThePlotIsShort) {
             EXPECT_EQ(lines.size() > 1, broken) << height << " " << c.leftTitle().toStdString();
             const QFontMetricsF metrics(c.leftAxis()->titleFont());
             for (const QString& line : lines) {
-                if (line.contains(' ')) EXPECT_LE(metrics.horizontalAdvance(line), c.chart()->plotArea().height());
+                if (line.contains(' '))
+                    EXPECT_LE(metrics.horizontalAdvance(line), c.chart()->plotArea().height());
             }
         }
     }
@@ -198,7 +199,8 @@ TEST_F(PageTest, SegmentChartsStopAtTheEndOfTheDatabaseOrOfTheSettings) {
         run.world.settings.nbGenerations = generations;
         page.showSegment(run.segment(7));
         EXPECT_EQ(chart("DemographicChart").lines()[0]->count(), points) << generations;
-        for (const QLineSeries* line : chart("MigrationChart").lines()) EXPECT_EQ(line->count(), points) << generations;
+        for (const QLineSeries* line : chart("MigrationChart").lines())
+            EXPECT_EQ(line->count(), points) << generations;
     }
 }
 
