@@ -50,6 +50,7 @@ World::Command::~Command() {
 
 World::Simulation::Simulation(World& world) : world_(world) {
     world_.stopped_ = false;
+    world_.stopPlace_.clear();
     world_.stopRequested_ = false;
     world_.simulating_ = true;
 }
@@ -179,6 +180,7 @@ void World::requestStop() {
 
 void World::markStopped(const std::string& where) {
     stopped_ = true;
+    stopPlace_ = where;
     logStream() << "\nStopped on request " << where << "." << std::endl;
 }
 

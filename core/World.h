@@ -47,6 +47,9 @@ public:
     bool isRunning() const { return running_; }
     // Whether the last simulation ended on a stop.
     bool wasStopped() const { return stopped_; }
+    // Where the last simulation stopped, as the log says it ("after generation 120 of 300"); empty
+    // when it was not stopped.
+    const std::string& stopPlace() const { return stopPlace_; }
     // The last generation the database holds from the last demographic simulation; -1 while the
     // database holds none (before a simulation, after BuildDB or a change of the drainage).
     int32_t lastStoredGeneration() const { return lastStoredGeneration_; }
@@ -135,6 +138,7 @@ private:
     bool simulating_ = false;  // a stop request is only taken while a simulation runs
     bool stopRequested_ = false;
     bool stopped_ = false;
+    std::string stopPlace_;
     int32_t lastStoredGeneration_ = -1;
 };
 

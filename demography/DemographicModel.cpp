@@ -12,6 +12,7 @@
 #include "network/Drainage.h"
 #include "util/Clock.h"
 #include "util/Counts.h"
+#include "util/Progress.h"
 #include "util/TException.h"
 
 namespace vandrel {
@@ -57,6 +58,7 @@ void DemographicModel::runMigrationModel(const std::vector<TSegment*>& segments,
     int16_t* row = segments.front()->stateDB->writableRow(currentGeneration);
     for (TSegment* s : segments) {
         if (s->state.N > 0) migrate(*s, stochasticGrowth, stochasticSplit, row);
+        progressTick();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "network/Drainage.h"
 #include "util/Log.h"
+#include "util/Progress.h"
 #include "util/TException.h"
 
 namespace vandrel {
@@ -91,6 +92,7 @@ StateDB::StateDB(TSegmentVector& network, int32_t generations, bool changing)
     segments.reserve(std::size_t(nbCells));
     int32_t i = 0;
     for (auto& [id, segment] : drainage->segments) {
+        progressTick();
         segment->stateDB = this;
         segment->cellIndex = i++;
         cells.push_back(std::make_unique<StatesOfCell>(segment.get(), this, rowLength_));

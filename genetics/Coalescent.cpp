@@ -18,6 +18,7 @@
 #include "network/Population.h"
 #include "util/Clock.h"
 #include "util/Log.h"
+#include "util/Progress.h"
 #include "util/TException.h"
 #include "util/my_string.h"
 
@@ -582,6 +583,7 @@ void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, Coal
     try {
         while (run.K < maxGenerations && run.remaining > 1) {
             if (monitor && monitor->due(run.K)) monitor->progress(run.K, run.counters());
+            progressTick();  // between generations, where the demes are whole
             const int32_t clock = currentGeneration;
             if (clock > 0 || !run.multiOrigin) {
                 run.normalStep();

@@ -87,17 +87,34 @@ bool needsKey(const QLabel* caption) {
 
 namespace {
 
-// Gives keys to the captions among `widgets` and adds them to `used`.
+// The key a caption was given where it was made ("&Zoom:"), or a null character ("File && Image").
+QChar ownKey(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+// Gives keys to the captions among `widgets` and adds them to `used`. Captions that came with a key
+// of their own keep it.
 void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
     std::vector<QString> texts;
     std::vector<std::function<void(const QString&)>> setters;
+    const auto take = [&](const QString& text, std::function<void(const QString&)> setter) {
+        if (const QChar key = ownKey(text); !key.isNull()) {
+            used.insert(key);
+            return;
+        }
+        texts.push_back(text);
+        setters.push_back(std::move(setter));
+    };
     for (QWidget* w : widgets) {
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
-            texts.push_back(button->text());
-            setters.push_back([button](const QString& t) { button->setText(t); });
+            take(button->text(), [button](const QString& t) { button->setText(t); });
         } else if (auto* label = qobject_cast<QLabel*>(w); label && needsKey(label)) {
-            texts.push_back(label->text());
-            setters.push_back([label](const QString& t) { label->setText(t); });
+            take(label->text(), [label](const QString& t) { label->setText(t); });
         }
     }
     const KeyMatching keys(texts, used);

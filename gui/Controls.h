@@ -10,8 +10,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
+class QToolButton;
 class QTabWidget;
 class QWidget;
+
+namespace vandrel {
+class TimeSeriesPage;
+}
 
 namespace vandrel::gui {
 
@@ -186,6 +192,8 @@ struct LowerRegionControls {
     QLabel* ActiveCarrCap = nullptr;
     QLabel* ActiveFirstArrival = nullptr;
     QComboBox* ComboBoxOutput = nullptr;
+    QToolButton* BitBtnPlay = nullptr;      // replays the stored generations
+    QSpinBox* SpinBoxPlayPace = nullptr;  // slider steps per second of the replay
 
     // The value labels of the active segment, all "..." when none is active.
     std::array<QLabel*, 9> segmentDetails() const {
@@ -196,7 +204,7 @@ struct LowerRegionControls {
 
 struct Controls {
     QTabWidget* PageControlImage = nullptr;  // the main page control
-    QWidget* TimeSeriesPage = nullptr;
+    TimeSeriesPage* TimeSeries = nullptr;    // the fifth page
     FilePageControls file;
     NetworkPageControls network;
     DemographyPageControls demography;

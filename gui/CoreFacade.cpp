@@ -6,8 +6,11 @@
 #include "core/World.h"
 #include "core/WorldOperations.h"
 #include "demography/Dynamic.h"
+#include "demography/StateDB.h"
+#include "image/MapFrame.h"
 #include "network/Drainage.h"
 #include "network/Geography.h"
+#include "util/Clock.h"
 #include "util/OutputPath.h"
 
 namespace vandrel::gui {
@@ -67,6 +70,68 @@ int32_t nodeCount(const World& world) {
 
 TSegment* findSegment(const World& world, int32_t id) {
     return world.drainage ? world.drainage->findSegment(id) : nullptr;
+}
+
+const TSegmentVector* drainageOf(const World& world) {
+    return world.drainage.get();
+}
+
+image::MapFrame mapFrameOf(const World& world) {
+    if (!world.drainage || !world.drainage->nodes || world.drainage->nodes->nodes.empty()) return {};
+    return image::mapFrameOf(*world.drainage->nodes);
+}
+
+const PopulationVector* samplePopulations(World& world) {
+    return world.drainage ? world.getSamplePopulations() : nullptr;
+}
+
+const PopulationVector* sourcePopulations(World& world) {
+    return world.drainage ? world.getSourcePopulations() : nullptr;
+}
+
+SegmentDetails detailsOf(const World& world, const TSegment& s) {
+    SegmentDetails d;
+    d.id = s.id;
+    d.lon = s.lon;
+    d.lat = s.lat;
+    if (s.fNode) {
+        d.upperId = s.fNode->id;
+        d.upperLon = s.fNode->lon;
+        d.upperLat = s.fNode->lat;
+    }
+    if (s.tNode) {
+        d.lowerId = s.tNode->id;
+        d.lowerLon = s.tNode->lon;
+        d.lowerLat = s.tNode->lat;
+    }
+    d.length = s.length;
+    d.neighbours = s.nbNeighbour;
+    d.withDatabase = world.stateDB && s.stateDB == world.stateDB.get() && s.cellStates;
+    if (d.withDatabase) {
+        d.firstArrival = s.firstArrival(1);
+        d.carryingCapacity = s.state.K;
+    }
+    return d;
+}
+
+int32_t clockGeneration() {
+    return currentGeneration;
+}
+
+int32_t lastStoredGeneration(const World& world) {
+    return world.lastStoredGeneration();
+}
+
+void requestStop(World& world) {
+    world.requestStop();
+}
+
+bool wasStopped(const World& world) {
+    return world.wasStopped();
+}
+
+std::string stopPlace(const World& world) {
+    return world.stopPlace();
 }
 
 std::vector<std::pair<int32_t, std::string>> dynamicMaps(const World& world) {

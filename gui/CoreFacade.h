@@ -12,11 +12,14 @@
 
 #include "core/Settings.h"
 #include "core/WindowLink.h"
+#include "image/MapFrame.h"
 #include "util/TException.h"
 
 namespace vandrel {
 class World;
 struct TSegment;
+class TSegmentVector;
+class PopulationVector;
 }  // namespace vandrel
 
 namespace vandrel::gui {
@@ -41,6 +44,35 @@ bool hasDatabase(const World& world);
 std::vector<int32_t> segmentIds(const World& world);
 int32_t nodeCount(const World& world);
 TSegment* findSegment(const World& world, int32_t id);
+const TSegmentVector* drainageOf(const World& world);
+// The map frame around the drainage's nodes; all 0 without a drainage.
+image::MapFrame mapFrameOf(const World& world);
+// The populations of the current drainage, read from their files on first request.
+const PopulationVector* samplePopulations(World& world);
+const PopulationVector* sourcePopulations(World& world);
+
+// What the panel "Active segment" shows of a segment; the last two only with a database.
+struct SegmentDetails {
+    int32_t id = 0;
+    float lon = 0, lat = 0;
+    int32_t upperId = 0, lowerId = 0;
+    float upperLon = 0, upperLat = 0, lowerLon = 0, lowerLat = 0;
+    float length = 0;
+    int32_t neighbours = 0;
+    bool withDatabase = false;
+    int32_t firstArrival = -1;  // -1: never colonised
+    int32_t carryingCapacity = -1;  // -1: not set
+};
+SegmentDetails detailsOf(const World& world, const TSegment& segment);
+
+// Where a run stands: the clock, the last generation the database holds from the last demographic
+// run (-1 before one), and the stop of a running simulation.
+int32_t clockGeneration();
+int32_t lastStoredGeneration(const World& world);
+void requestStop(World& world);
+bool wasStopped(const World& world);
+std::string stopPlace(const World& world);
+
 // The dynamic maps of the drainage as read (or the current one), in their order: generation, name.
 std::vector<std::pair<int32_t, std::string>> dynamicMaps(const World& world);
 

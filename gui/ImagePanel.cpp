@@ -1,28 +1,28 @@
-// The drainage image and what surrounds it: the segment list, display modes, the active segment,
-// colours and the fields that redraw. The drawing itself lives in the image module.
+// The drainage image on the screen and in the window's image series: the state the image module
+// draws from, the generation it shows, the display mode, colours and the fields that redraw. The
+// drawing itself lives in the image module.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include "gui/CoreFacade.h"
 #include "gui/NumberFormat.h"
 #include "gui/TKorvathForm.h"
 #include "gui/TimeSlider.h"
+#include "image/NetworkImage.h"
+#include "image/TextNumbers.h"
 
 namespace vandrel::gui {
 
 namespace {
 
-QString withThousands(long long value) {
-    return QLocale(QLocale::English).toString(value);
-}
-
 QColor toQColor(Rgb color) {
-    return QColor(color & 255, color >> 8 & 255, color >> 16 & 255);
+    return QColor(int(color & 255), int(color >> 8 & 255), int(color >> 16 & 255));
 }
 
 // The caption takes its colour; a light colour gets a dark button so that it stays readable.
@@ -38,6 +38,18 @@ bool showsTime(int mode) {
     return mode <= 2 || mode >= 6;
 }
 
+image::ImageColors imageColors(const ImageColors& c) {
+    image::ImageColors colors;
+    colors.background = c.background;
+    colors.empty = c.empty;
+    colors.disabled = c.disabled;
+    colors.sample = c.sample;
+    colors.active = c.active;
+    colors.min = c.min;
+    colors.max = c.max;
+    return colors;
+}
+
 }  // namespace
 
 void TKorvathForm::fillSegmentList() {
@@ -49,33 +61,91 @@ void TKorvathForm::fillSegmentList() {
 
 void TKorvathForm::showNetwork() {
     fillSegmentList();
-    const auto segments = static_cast<long long>(segmentIds(*world_).size());
-    ui_.lower.DrainageSize->setText(withThousands(segments) + " segments / " +
-                                    withThousands(nodeCount(*world_)) + " nodes");
+    const auto segments = static_cast<double>(segmentIds(*world_).size());
+    ui_.lower.DrainageSize->setText(QString::fromStdString(image::groupedNumber(segments, 0)) + " segments / " +
+                                    QString::fromStdString(image::groupedNumber(nodeCount(*world_), 0)) +
+                                    " nodes");
+    state_.map = mapFrameOf(*world_);
     clearSegmentDetails();
-    drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
+    drawImage(currentMode(), {});
 }
 
-void TKorvathForm::drawImage(DisplayMode, const std::string&) {
-    // Nothing to draw on until the image module takes over; the map frame stays 0.
+DisplayMode TKorvathForm::currentMode() const {
+    return static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex());
+}
+
+// During a demographic run the clock stands one generation ahead of the database while a
+// generation is computed, and after a genetic run it stands below 0; the image reads the last
+// generation stored instead, which equals the clock whenever a demographic run is between two
+// generations. Only the coalescent's own pictures (the Simulation mode) follow its clock.
+int32_t TKorvathForm::imageGeneration() const {
+    const int32_t last = lastStoredGeneration(*world_);
+    if (last < 0 || runControl_.kind() == RunControl::Kind::Genetics) return clockGeneration();
+    return last;
+}
+
+image::ImageState TKorvathForm::imageState() const {
+    image::ImageState s;
+    s.colors = imageColors(state_.colors);
+    s.frame = state_.map;
+    s.boxWidth = ui_.lower.ScrollBoxImage->width();
+    s.boxHeight = ui_.lower.ScrollBoxImage->height();
+    s.zoomPercent = state_.zoomPercent;
+    s.keepRatio = ui_.file.CheckBoxImageRatio->isChecked();
+    s.segmentWidth = ui_.file.EditSegWidth->text().toStdString();
+    s.displayTime = state_.displayTime;
+    // The slider's arithmetic can name the generation after the last one computed (300 generations,
+    // refresh 10: generation 50 shows 51); until it exists the map shows the last one stored
+    // rather than an empty drainage.
+    const int32_t last = lastStoredGeneration(*world_);
+    if (last >= 0 && s.displayTime > last) s.displayTime = last;
+    s.sliderKnobVisible = ui_.lower.TrackBarSelectTime->knobVisible();
+    const QSize legend = ui_.lower.ScrollBoxLegend->viewport()->size();
+    s.legendWidth = legend.width();
+    s.legendHeight = legend.height();
+    s.maxDensityDensity = ui_.demography.EditMaxDensityDensity->text().toStdString();
+    s.maxDensityMigration = ui_.demography.EditMaxDensityMigration->text().toStdString();
+    return s;
+}
+
+void TKorvathForm::drawImage(DisplayMode mode, const std::string& path) {
+    if (!state_.map.isSet() || !hasDrainage(*world_)) return;
+    setBusy();
+    const image::ImageState s = imageState();
+    const image::ImageResult result =
+        path.empty() ? image::drawImage(mode, s, *world_, imageGeneration())
+                     : image::drawImageToFile(mode, s, *world_, imageGeneration(), path, image::ImageFormat::Bmp);
+    if (result.labelMaxDensityDensity)
+        ui_.demography.LabelMaxDensityDensity->setText(QString::fromStdString(*result.labelMaxDensityDensity));
+    if (result.labelMaxDensityMigration)
+        ui_.demography.LabelMaxDensityMigration->setText(
+            QString::fromStdString(*result.labelMaxDensityMigration));
+    // A file whose folder could not be made comes with an empty path: the picture goes to the screen.
+    if (result.drawn && path.empty()) showPicture(result);
+    processMessages();
+}
+
+void TKorvathForm::showPicture(const image::ImageResult& result) {
+    // The highlight was drawn into the old picture; the new one shows the segment in its own colour.
+    state_.highlight = {};
+    state_.shownPicture = result.picture;
+    state_.shownLegend = result.legend;
+    state_.shownTransform = result.transform;
+    refreshShownPicture();
+    ui_.lower.ImageLegend->setPixmap(QPixmap::fromImage(state_.shownLegend));
+}
+
+void TKorvathForm::refreshShownPicture() {
+    QLabel* image = ui_.lower.ImageImage;
+    image->setPixmap(QPixmap::fromImage(state_.shownPicture));
+    image->resize(state_.shownPicture.size());
 }
 
 void TKorvathForm::ComboBoxOutputChange() {
     const int mode = ui_.lower.ComboBoxOutput->currentIndex();
     ui_.lower.TrackBarSelectTime->setKnobVisible(showsTime(mode));
+    applyEnabling();
     drawImage(static_cast<DisplayMode>(mode), {});
-}
-
-void TKorvathForm::clearSegmentDetails() {
-    forgetActiveSegment();
-    ui_.lower.ActiveSeg->setCurrentIndex(ui_.lower.ActiveSeg->count() > 0 ? 0 : -1);
-    for (QLabel* label : ui_.lower.segmentDetails()) label->setText("...");
-}
-
-void TKorvathForm::selectSegment(TSegment* segment) {
-    setBusy();
-    if (!segment) return;
-    state_.activeSegment = segment;
 }
 
 void TKorvathForm::colorCaptions() {
@@ -96,14 +166,21 @@ void TKorvathForm::chooseColor(Rgb& color, QPushButton* button) {
     color = rgb(chosen->red(), chosen->green(), chosen->blue());
     paintCaption(button, color);
     saveWindowSettings();
-    drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
+    drawImage(currentMode(), {});
 }
 
 void TKorvathForm::redrawAfterImageSetting() {
     // Before any drainage was shown there is nothing to save or draw.
-    if (state_.map.lonExtent == 0) return;
+    if (!state_.map.isSet()) return;
     saveWindowSettings();
-    drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
+    drawImage(currentMode(), {});
+}
+
+void TKorvathForm::ComboBoxDynamicEnvironmentChange(int index) {
+    const auto maps = dynamicMaps(*world_);
+    if (!hasDrainage(*world_) || index < 0 || index >= static_cast<int>(maps.size())) return;
+    setDisplayTime(maps[std::size_t(index)].first, true);
+    TrackBarSelectTimeChange();
 }
 
 void TKorvathForm::connectImage() {
@@ -112,22 +189,10 @@ void TKorvathForm::connectImage() {
             [this] { runCommand([this] { TrackBarSelectTimeChange(); }); });
     connect(l.ComboBoxOutput, &QComboBox::activated, this,
             [this] { runCommand([this] { ComboBoxOutputChange(); }); });
-    connect(l.ActiveSeg, &QComboBox::activated, this, [this](int index) {
-        runCommand([this, index] {
-            setBusy();
-            if (index <= 0) return clearSegmentDetails();
-            if (TSegment* s = findSegment(*world_, ui_.lower.ActiveSeg->itemData(index).toInt()))
-                selectSegment(s);
-        });
-    });
-    connect(ui_.demography.ComboBoxDynamicEnvironment, &QComboBox::activated, this, [this](int index) {
-        runCommand([this, index] {
-            const auto maps = dynamicMaps(*world_);
-            if (!hasDrainage(*world_) || index < 0 || index >= static_cast<int>(maps.size())) return;
-            setDisplayTime(maps[std::size_t(index)].first, true);
-            TrackBarSelectTimeChange();
-        });
-    });
+    connect(l.ActiveSeg, &QComboBox::activated, this,
+            [this](int index) { runCommand([this, index] { ActiveSegChange(index); }); });
+    connect(ui_.demography.ComboBoxDynamicEnvironment, &QComboBox::activated, this,
+            [this](int index) { runCommand([this, index] { ComboBoxDynamicEnvironmentChange(index); }); });
     FilePageControls& f = ui_.file;
     ImageColors& c = state_.colors;
     const std::pair<QPushButton*, Rgb*> buttons[] = {
@@ -144,7 +209,7 @@ void TKorvathForm::connectImage() {
         runCommand([this] {
             resetColors();
             saveWindowSettings();
-            drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
+            drawImage(currentMode(), {});
             colorCaptions();
         });
     });
@@ -158,9 +223,10 @@ void TKorvathForm::connectImage() {
     connect(f.ComboBoxImageZoom, &QComboBox::activated, this, [this] {
         runCommand([this] {
             state_.zoomPercent = readInteger(ui_.file.ComboBoxImageZoom->currentText().toStdString());
-            drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
+            drawImage(currentMode(), {});
         });
     });
+    connectImageTools();
 }
 
 }  // namespace vandrel::gui

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/Controls.h"
@@ -96,9 +98,19 @@ QGroupBox* buildDisplayGroup(LowerRegionControls& c, QWidget* parent) {
                                  {"Density", "Migration", "Occupation", "Arrival Time", "Carrying Capacity"});
     c.ComboBoxOutput->setMaxVisibleItems(6);
     c.ComboBoxOutput->setToolTip("What the image shows");
+    c.SpinBoxPlayPace = new QSpinBox(group);
+    c.SpinBoxPlayPace->setObjectName("SpinBoxPlayPace");
+    c.SpinBoxPlayPace->setRange(1, 50);
+    c.SpinBoxPlayPace->setValue(10);
+    c.SpinBoxPlayPace->setSuffix(" steps/s");
+    c.SpinBoxPlayPace->setToolTip("Pace of the replay: slider steps per second");
+    auto* pace = new QHBoxLayout;
+    pace->addWidget(makeCaption(group, "Replay pace:", c.SpinBoxPlayPace));
+    pace->addWidget(c.SpinBoxPlayPace, 1);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(6, 2, 6, 4);
     column->addWidget(c.ComboBoxOutput);
+    column->addLayout(pace);
     return group;
 }
 
@@ -126,6 +138,11 @@ QWidget* buildRightPanel(LowerRegionControls& c, QWidget* parent) {
     sliderColumn->addWidget(c.LabelTrackBarMax, 0, Qt::AlignHCenter);
     sliderColumn->addWidget(c.TrackBarSelectTime, 1, Qt::AlignHCenter);
     sliderColumn->addWidget(c.LabelTrackBarMin, 0, Qt::AlignHCenter);
+    c.BitBtnPlay = new QToolButton(panel);
+    c.BitBtnPlay->setObjectName("BitBtnPlay");
+    c.BitBtnPlay->setAutoRaise(false);
+    c.BitBtnPlay->setEnabled(false);
+    sliderColumn->addWidget(c.BitBtnPlay, 0, Qt::AlignHCenter);
 
     auto* groups = new QVBoxLayout;
     groups->setSpacing(2);

@@ -37,11 +37,6 @@ void TKorvathForm::fillDynamicMaps() {
     }
 }
 
-void TKorvathForm::forgetActiveSegment() {
-    // The segment goes with the drainage; nothing may draw or read it afterwards.
-    state_.activeSegment = nullptr;
-}
-
 void TKorvathForm::LoadDataClick() {
     longCommand(RunControl::Kind::Build, [this] {
         showStatus("Building drainage...");
@@ -118,6 +113,25 @@ void TKorvathForm::moveSliderToEnd() {
     ui_.lower.TrackBarSelectTime->setValue(100);
 }
 
+// A stopped run leaves the database filled up to where it stopped: the slider spans those
+// generations, its top label the time of the last one, and the map shows the last one.
+void TKorvathForm::spanSimulatedGenerations() {
+    const TSettings& s = settingsOf(*world_);
+    const int32_t last = std::max(lastStoredGeneration(*world_), 0);
+    state_.sliderGenerations = last;
+    ui_.lower.LabelTrackBarMax->setText(QString::number(s.realTimeBP - last * s.generationTime));
+    setDisplayTime(last, true);
+    TrackBarSelectTimeChange();
+}
+
+void TKorvathForm::afterSimulation(const char* doneText) {
+    if (runControl_.wasStopped()) {
+        showStatus("Stopped on request " + runControl_.stopPlace() + ".");
+    } else {
+        showStatus(doneText);
+    }
+}
+
 void TKorvathForm::RunSimulClick() {
     longCommand(RunControl::Kind::Demography, [this] {
         offered_.genetics = false;
@@ -137,10 +151,11 @@ void TKorvathForm::RunSimulClick() {
             updateNumericSettings();
             fillSegmentList();
             simulateDemography(*world_);
-            drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
+            if (runControl_.wasStopped()) spanSimulatedGenerations();
+            drawImage(currentMode(), {});
             logStream() << "Demographic simulation done." << std::endl;
             offered_.genetics = true;
-            showStatus("Running demography simulation...     done.");
+            afterSimulation("Running demography simulation...     done.");
         });
     });
 }
@@ -163,7 +178,7 @@ void TKorvathForm::BitBtnSimulateGeneticsClick() {
             output->removeItem(6);
             output->setCurrentIndex(5);
             ComboBoxOutputChange();
-            showStatus("Genetic simmulation running... done.");
+            afterSimulation("Genetic simmulation running... done.");
         });
     });
 }

@@ -11,14 +11,19 @@ void RunControl::refuseIfRunning() const {
 RunControl::Running RunControl::begin(Kind kind) {
     refuseIfRunning();
     kind_ = kind;
-    stopRequested_ = false;
     return Running(*this);
 }
 
 void RunControl::requestStop() {
-    if (!canStop()) return;
-    stopRequested_ = true;
-    (void)world_;
+    if (canStop()) vandrel::gui::requestStop(world_);
+}
+
+bool RunControl::wasStopped() const {
+    return vandrel::gui::wasStopped(world_);
+}
+
+std::string RunControl::stopPlace() const {
+    return vandrel::gui::stopPlace(world_);
 }
 
 }  // namespace vandrel::gui

@@ -1,6 +1,6 @@
 // The window's side of a long command: which one runs, the refusal of a second one, and Stop.
-// Stop forwards to the World, which ends its loops at the next generation or replicate boundary;
-// while the World cannot stop a run yet, the request is only remembered here.
+// Stop forwards to the World, which ends its loops at the next generation or replicate boundary
+// and tells afterwards whether, and where, the run stopped.
 #pragma once
 
 #include <string>
@@ -40,12 +40,13 @@ public:
     // Only the simulations can be ended early.
     bool canStop() const { return kind_ == Kind::Demography || kind_ == Kind::Genetics; }
     void requestStop();
-    bool wasStopped() const { return stopRequested_; }
+    // Whether the last simulation ended on a stop, and where ("after generation 120 of 300").
+    bool wasStopped() const;
+    std::string stopPlace() const;
 
 private:
     World& world_;
     Kind kind_ = Kind::None;
-    bool stopRequested_ = false;
 };
 
 }  // namespace vandrel::gui

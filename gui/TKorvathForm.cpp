@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -17,10 +18,13 @@
 #include "core/World.h"
 #include "gui/Access.h"
 #include "gui/CoreFacade.h"
+#include "charts/TimeSeriesPage.h"
 #include "gui/NumberFormat.h"
 #include "gui/Pages.h"
+#include "gui/PlayControl.h"
 #include "gui/TimeSlider.h"
 #include "util/Log.h"
+#include "util/Progress.h"
 
 namespace vandrel::gui {
 
@@ -43,6 +47,7 @@ TKorvathForm::TKorvathForm(std::optional<int32_t> seed, QWidget* parent)
     buildWindow();
     connectCommands();
     connectImage();
+    connectTimeSeries();
     connectDependentControls();
 
     // Start-up values that replace the designed ones.
@@ -86,11 +91,10 @@ void TKorvathForm::buildWindow() {
     ui_.PageControlImage->addTab(buildGeneticPage(ui_, ui_.PageControlImage), "Genetic simulation");
     auto* seriesPage = new QWidget(ui_.PageControlImage);
     seriesPage->setObjectName("TabSheetTimeSeries");
-    ui_.TimeSeriesPage = new QWidget(seriesPage);
-    ui_.TimeSeriesPage->setObjectName("TimeSeriesPage");
+    ui_.TimeSeries = new TimeSeriesPage(seriesPage);
     auto* seriesLayout = new QVBoxLayout(seriesPage);
     seriesLayout->setContentsMargins(0, 0, 0, 0);
-    seriesLayout->addWidget(ui_.TimeSeriesPage);
+    seriesLayout->addWidget(ui_.TimeSeries);
     ui_.PageControlImage->addTab(seriesPage, "Time Series");
 
     auto* column = new QVBoxLayout(central);
@@ -152,6 +156,23 @@ void TKorvathForm::applyEnabling() {
     ui_.lower.ImageImage->setEnabled(offered_.image);
     ui_.demography.BitBtnStopDemography->setEnabled(runControl_.canStop());
     ui_.genetic.BitBtnStopGenetics->setEnabled(runControl_.canStop());
+    // A replay needs a stored history and a slider that shows time; a run moves the slider itself.
+    const bool replayable = offered_.image && !locked && lastStoredGeneration(*world_) >= 0 &&
+                            state_.sliderGenerations > 0 && ui_.lower.TrackBarSelectTime->knobVisible();
+    ui_.lower.BitBtnPlay->setEnabled(replayable);
+    if (!replayable && play_) play_->stop();
+}
+
+void TKorvathForm::connectTimeSeries() {
+    TimeSeriesPage* page = ui_.TimeSeries;
+    page->setWorld(world_.get(), [this] { return state_.sliderGenerations; });
+    connect(page, &TimeSeriesPage::busy, this, [this] { setBusy(); });
+    connect(page, &TimeSeriesPage::showTimeSeriesPage, this, [this] { ui_.PageControlImage->setCurrentIndex(4); });
+    LowerRegionControls& l = ui_.lower;
+    // The slider's own handler draws only when the image refreshes with it; a replay always shows it.
+    play_ = new PlayControl(l.BitBtnPlay, l.TrackBarSelectTime, l.SpinBoxPlayPace, [this] {
+        if (!ui_.file.CheckBoxRefreshBitmap->isChecked()) runCommand([this] { drawImage(currentMode(), {}); });
+    });
 }
 
 void TKorvathForm::runCommand(const std::function<void()>& work) {
@@ -172,10 +193,31 @@ void TKorvathForm::runCommand(const std::function<void()>& work) {
 void TKorvathForm::longCommand(RunControl::Kind kind, const std::function<void()>& work) {
     runCommand([&] {
         auto running = runControl_.begin(kind);
+        play_->stop();
         applyEnabling();
         setBusy();
-        work();
+        setProgressHook([this] { pumpInsideCommand(); });
+        try {
+            work();
+        } catch (...) {
+            setProgressHook({});
+            throw;
+        }
+        setProgressHook({});
     });
+}
+
+// While the drainage or its database is being built or reshaped, nothing the user does may reach
+// them: the window repaints, and the clicks wait until the command is done. A simulation's
+// structures stay whole while a generation is computed, so there the window takes input as it does
+// between generations; what it draws then is the last generation stored.
+void TKorvathForm::pumpInsideCommand() {
+    const RunControl::Kind kind = runControl_.kind();
+    if (kind == RunControl::Kind::Demography || kind == RunControl::Kind::Genetics) {
+        processMessages();
+    } else {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void TKorvathForm::setBusy() {

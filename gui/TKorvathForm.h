@@ -12,6 +12,8 @@
 #include "gui/Prompter.h"
 #include "gui/RunControl.h"
 #include "gui/WindowState.h"
+#include "image/NetworkImage.h"
+#include "image/ScreenOverlays.h"
 
 class QLineEdit;
 class QPushButton;
@@ -21,6 +23,8 @@ class World;
 }
 
 namespace vandrel::gui {
+
+class PlayControl;
 
 class TKorvathForm : public QMainWindow, public WindowLink {
 public:
@@ -73,9 +77,19 @@ public:
     void showNetwork();
     void TrackBarSelectTimeChange();
     void ComboBoxOutputChange();
+    void ComboBoxDynamicEnvironmentChange(int index);
+    void ActiveSegChange(int index);
+    void ImageImageMouseMove(int x, int y);
+    void ImageImageClick(int x, int y);
     void clearSegmentDetails();
     void selectSegment(TSegment* segment);
+    void highlightSegment(TSegment* segment);
+    void showSegmentDetails();
     void colorCaptions();
+    PlayControl& play() { return *play_; }
+    // The picture and legend on the screen, as drawn (with any highlight and overlay on them).
+    const QImage& shownPicture() const { return state_.shownPicture; }
+    const QImage& shownLegend() const { return state_.shownLegend; }
 
     // WindowLink.
     void startTimeSlider(int32_t labelMin, int32_t labelMax, int32_t sliderGenerations) override;
@@ -129,9 +143,26 @@ private:
     void fillSegmentList();
     void chooseColor(Rgb& color, QPushButton* button);
     void redrawAfterImageSetting();
+    void connectImageTools();
+    void connectTimeSeries();
+    DisplayMode currentMode() const;
+    int32_t imageGeneration() const;
+    image::ImageState imageState() const;
+    void showPicture(const image::ImageResult& result);
+    void refreshShownPicture();
+    image::Screen screen();
+    enum class Overlay { Watersheds, PopulationSegments, PopulationCrosses };
+    void drawOverlay(Overlay overlay);
+    void saveShown(const QImage& picture);
+    // Lets the window repaint inside the long steps of a command (see util/Progress.h).
+    void pumpInsideCommand();
+    void afterSimulation(const char* doneText);
+    void spanSimulatedGenerations();
 
     Controls ui_;
     WindowState state_;
+    image::ImageState screenState_;  // what the strokes on the shown picture read
+    PlayControl* play_ = nullptr;    // owned by its button
     std::unique_ptr<World> world_;
     RunControl runControl_;
     std::unique_ptr<Prompter> prompter_;

@@ -1,10 +1,13 @@
 // What the window holds besides its controls: the image colours, zoom, the generation shown, the
-// active segment and the map frame of the image.
+// active segment, and the picture on the screen with the map frame it was drawn over.
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 
 #include "gui/WindowSettingsFile.h"
+#include "image/MapFrame.h"
+#include "image/ScreenOverlays.h"
 
 namespace vandrel {
 struct TSegment;
@@ -12,22 +15,21 @@ struct TSegment;
 
 namespace vandrel::gui {
 
-struct MapFrame {
-    float maxLon = 0, minLon = 0, maxLat = 0, minLat = 0;
-    float lonExtent = 0, latExtent = 0;
-};
-
 struct WindowState {
     ImageColors colors;
     int32_t zoomPercent = 100;
     int32_t displayTime = 0;
     int32_t sliderGenerations = 0;
     TSegment* activeSegment = nullptr;  // a segment of the current drainage; dropped before it changes
-    Rgb activeSegmentColor = 0;
-    MapFrame map;
-    int32_t imageWidth = 0, imageHeight = 0;
+    image::ActiveSegment highlight;     // the active segment as drawn, with the colour it covers
+    image::MapFrame map;                // 0 until a drainage is shown
     float cursorLon = 0, cursorLat = 0;
-    Rgb modeEmptyColor = 0, modeLowColor = 0, modeHighColor = 0;
+
+    // The picture and legend on the screen (overlays and the highlight are drawn into them) and the
+    // transform of the picture, for the cursor and the clicks.
+    QImage shownPicture;
+    QImage shownLegend;
+    image::MapTransform shownTransform;
 
     void resetColors() { colors = ImageColors{}; }
 };

@@ -10,6 +10,7 @@
 
 #include "network/DynamicMaps.h"
 #include "network/Population.h"
+#include "util/Progress.h"
 
 namespace vandrel {
 
@@ -110,6 +111,7 @@ void TSegmentVector::buildNeighbourTables() {
     }
 
     for (auto& [id, seg] : segments) {
+        progressTick();
         TSegment& s = *seg;
         const TSegNode& f = *s.fNode;
         const TSegNode& t = *s.tNode;

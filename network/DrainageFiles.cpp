@@ -11,6 +11,7 @@
 #include "network/Drainage.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
+#include "util/Progress.h"
 #include "util/TException.h"
 #include "util/TextReader.h"
 #include "util/Timer.h"
@@ -134,6 +135,7 @@ void TSegmentVector::readNodeFile(const std::string& fileName) {
         float lon = 0, lat = 0;
         while (scanner.read(id) && scanner.read(lon) && scanner.read(lat)) {
             // -1 marks a position that was never set, so such a node cannot be placed on the map.
+            progressTick();
             if (id == -1 || lon == -1 || lat == -1) continue;
             try {
                 auto node = std::make_unique<TSegNode>(id);
@@ -165,6 +167,7 @@ void TSegmentVector::readSegmentFile(const std::string& fileName) {
         float length = 0, lon = 0, lat = 0;
         while (scanner.read(segId) && scanner.read(fId) && scanner.read(tId) && scanner.read(length) &&
                scanner.read(lon) && scanner.read(lat)) {
+            progressTick();
             try {
                 TSegNode* upper = nullptr;
                 TSegNode* lower = nullptr;

@@ -16,6 +16,7 @@
 #include "network/Drainage.h"
 #include "network/Population.h"
 #include "util/Log.h"
+#include "util/Progress.h"
 #include "util/TException.h"
 
 namespace vandrel {
@@ -321,6 +322,7 @@ private:
     // Cuts one input segment from `start`, walking towards its far end, into pieces of exactly the cut
     // length; on return `start` is the new node the next piece starts at and `rest` what is left over.
     TSegNode& cutSegment(TSegment& s, bool downstream, TSegNode*& start, float& rest) {
+        progressTick();
         s.keep = true;
         TSegNode& far = downstream ? *s.tNode : *s.fNode;
         float r = s.length + rest;

@@ -20,7 +20,6 @@
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
-#include "util/Clock.h"
 
 namespace vandrel {
 
@@ -56,7 +55,9 @@ void TimeSeriesPage::fillSegmentCharts(const TSegment& segment) {
     QLineSeries* size = demography_->lines().front();
     size->setName(QString("Segment %1").arg(segment.id));
     demography_->setValues(size, sizeSeries(segment, last));
-    migration_->setLines(emigrantSeries(segment, last, currentGeneration));
+    // The migrants are cut at the last generation stored, which is the clock during and after a
+    // demographic run; a genetic run leaves the clock below 0, which would cut every series to zeros.
+    migration_->setLines(emigrantSeries(segment, last, world_->lastStoredGeneration()));
 }
 
 void TimeSeriesPage::fillEmptyMigrationSeries(const TSegment& segment) {
@@ -65,9 +66,10 @@ void TimeSeriesPage::fillEmptyMigrationSeries(const TSegment& segment) {
 
 void TimeSeriesPage::computeCumulative() {
     if (!hasDatabase()) return;
-    // The clock may stand outside the database: below 0 after the coalescent, past its end after the
-    // database was built again for fewer generations. Those generations would all read generation 0.
-    const int32_t last = std::clamp(currentGeneration, 0, world_->stateDB->nbGenerations);
+    // The total runs up to the last generation stored: the clock during and after a demographic run,
+    // while a genetic run leaves the clock below 0 (which would plot generation 0 alone). A database
+    // built again for fewer generations holds no more than its own.
+    const int32_t last = std::clamp(world_->lastStoredGeneration(), 0, world_->stateDB->nbGenerations);
     const std::vector<int32_t> totals = drainageTotals(*world_->drainage, last);
     cumulative_->setValues(cumulative_->lines().front(), totals);
     cumulative_->setTitle(QString::fromStdString(cumulativeTitle(last, totals.back())));

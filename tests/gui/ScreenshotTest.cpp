@@ -1,7 +1,13 @@
-// The five pages after a whole run of the small example, as pictures under the build folder, and the
-// window's size and layout rules checked on a real display.
+// The five pages after a whole run of the small example, the image and the charts after runs of the
+// Elbe example, as pictures under the build folder, and the window's size and layout rules checked
+// on a real display.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -10,13 +16,131 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "core/World.h"
+#include "network/Drainage.h"
 
 namespace vandrel::gui::test {
+
+namespace {
+
+// Lets the window settle as the user's event loop would, then saves it.
+void shoot(WindowFixture& f, const QString& name) {
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString file = QString(VANDREL_SCREENSHOTS "/%1.png").arg(name);
+    QVERIFY2(f.window->grab().save(file), qPrintable(file));
+}
+
+void choose(QComboBox* combo, int index) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// The Elbe example beside the small one, opened in the window with one genetic replicate.
+void openRiver(WindowFixture& f) {
+    QDir(f.folder.path()).mkpath("river");
+    for (const char* name : {"river.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
+        QFile::copy(QString(VANDREL_EXAMPLES "/river/") + name, f.path(QString("river/") + name));
+    }
+    f.find<QLineEdit>("EditinputProjectFileName")->setText(f.path("river/river.txt"));
+    f.window->LoadSettingsBitBtnClick();
+    f.find<QLineEdit>("EditNumSimulations")->setText("1");
+}
+
+// The segment with the most neighbours: the richest migration chart.
+int busiestSegment(WindowFixture& f) {
+    int id = 0, most = -1;
+    for (const auto& [segId, s] : f.window->world().drainage->segments) {
+        if (s->nbNeighbour > most && s->sizeAt(f.window->world().settings.nbGenerations) > 0) {
+            most = s->nbNeighbour;
+            id = segId;
+        }
+    }
+    return id;
+}
+
+}  // namespace
 
 class ScreenshotTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void riverImagesAndCharts() {
+        WindowFixture f(true, 7);
+        f.start();
+        if (QTest::currentTestFailed()) return;
+        QDir().mkpath(VANDREL_SCREENSHOTS);
+        openRiver(f);
+        f.buildNetwork();
+        f.simulateDemography();
+        if (QTest::currentTestFailed()) return;
+        auto* pages = f.find<QTabWidget>("PageControlImage");
+        auto* output = f.find<QComboBox>("ComboBoxOutput");
+        const char* modes[] = {"density", "migration", "occupation", "arrival-time", "carrying-capacity"};
+        pages->setCurrentIndex(0);
+        for (int mode = 0; mode < 5; ++mode) {
+            choose(output, mode);
+            shoot(f, QString("river-mode-%1-%2").arg(mode).arg(modes[mode]));
+        }
+        choose(output, 0);
+        auto* slider = f.find<QSlider>("TrackBarSelectTime");
+        slider->setValue(60);
+        shoot(f, "river-slider-at-60");
+        slider->setValue(0);
+
+        // A segment selected: its details beside the map, then its charts.
+        auto* list = f.find<QComboBox>("ActiveSeg");
+        const int id = busiestSegment(f);
+        choose(list, list->findData(id));
+        QCOMPARE(pages->currentIndex(), 4);
+        auto* chartPages = f.find<QTabWidget>("PageControlTimeSeries");
+        const char* charts[] = {"migration", "demography", "cumulative"};
+        for (int i = 0; i < 3; ++i) {
+            chartPages->setCurrentIndex(i);
+            if (i == 2) f.find<QPushButton>("BitBtnDrawCummulativeDensity")->click();
+            shoot(f, QString("river-chart-%1-%2").arg(i).arg(charts[i]));
+        }
+        chartPages->setCurrentIndex(0);
+        f.find<QCheckBox>("CheckBox3DEnabled")->setChecked(true);
+        f.find<QScrollBar>("ScrollBar3DZoom")->setValue(30);
+        f.find<QScrollBar>("ScrollBar3DRotation")->setValue(330);
+        f.find<QScrollBar>("ScrollBar3DElevation")->setValue(340);
+        shoot(f, "river-chart-0-migration-3d");
+        pages->setCurrentIndex(0);
+        shoot(f, "river-selected-segment");
+
+        // The genetic run: the Simulation mode while it runs, the coalescences after it.
+        bool caughtRunning = false;
+        auto* timer = new QTimer(f.window.get());
+        timer->setInterval(0);
+        connect(timer, &QTimer::timeout, f.window.get(), [&] {
+            const int clock = f.find<QLineEdit>("StaticTextKorvathTime")->text().toInt();
+            if (output->currentIndex() != 6 || clock <= 0 || clock > 1500) return;
+            timer->stop();
+            caughtRunning = true;
+            f.window->grab().save(VANDREL_SCREENSHOTS "/river-mode-6-simulation.png");
+        });
+        timer->start();
+        f.simulateGenetics();
+        timer->stop();
+        QVERIFY(caughtRunning);
+        QCOMPARE(output->currentIndex(), 5);
+        shoot(f, "river-mode-5-coalescences");
+
+        // The three overlays, on the drainage loaded for the network page.
+        f.window->BitBtnResizeGetWorldClick();
+        const char* overlays[][2] = {{"BitBtnShowFF", "watersheds"},
+                                     {"BitBtnShowSamplesSegs", "sample-segments"},
+                                     {"BitBtnShowSampleLocations", "sample-locations"}};
+        pages->setCurrentIndex(1);
+        for (const auto& overlay : overlays) {
+            f.window->drawImage(Density, {});
+            f.find<QPushButton>(overlay[0])->click();
+            shoot(f, QString("river-overlay-%1").arg(overlay[1]));
+        }
+    }
+
     void pagesAfterAWholeRun() {
         WindowFixture fixture(true, 7);
         fixture.start();

@@ -23,7 +23,12 @@ public:
     }
     std::optional<QString> openFile(const FileDialogRequest& request) override { return answer(request); }
     std::optional<QString> saveFile(const FileDialogRequest& request) override { return answer(request); }
-    std::optional<QColor> color(const QColor&) override { return std::nullopt; }
+    std::optional<QColor> color(const QColor&) override {
+        if (colorAnswers.empty()) return std::nullopt;
+        const QColor chosen = colorAnswers.front();
+        colorAnswers.pop_front();
+        return chosen;
+    }
     void openInEditor(const QString& path) override { editorRequests << path; }
 
     bool hasBox(const QString& text, const QString& caption) const {
@@ -35,6 +40,7 @@ public:
 
     bool answerOk = true;
     std::deque<std::optional<QString>> fileAnswers;  // an empty answer cancels the dialog
+    std::deque<QColor> colorAnswers;                 // none left: the colour dialog is cancelled
     std::vector<FileDialogRequest> fileRequests;
     std::vector<Box> boxes;
     QStringList editorRequests;

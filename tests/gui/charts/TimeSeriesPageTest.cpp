@@ -225,7 +225,7 @@ TEST_F(PageTest, WithoutDatabaseOnlyTheMigrationChartGetsZeroLines) {
     EXPECT_EQ(chart("Cumul_Dens_chart").title(), "Cummulative density over all generations");
 }
 
-TEST_F(PageTest, ComputeTotalsEveryGenerationUpToTheClockWithUnkeptSegments) {
+TEST_F(PageTest, ComputeTotalsEveryStoredGenerationWithUnkeptSegments) {
     run.segment(9).keep = false;
     run.segment(11).keep = false;
     const QLineSeries& totals = *chart("Cumul_Dens_chart").lines()[0];
@@ -241,19 +241,14 @@ TEST_F(PageTest, ComputeTotalsEveryGenerationUpToTheClockWithUnkeptSegments) {
     EXPECT_EQ(chart("Cumul_Dens_chart").title().toStdString(),
               "Population size after 500 generations: " + std::to_string(total));
 
-    // A run under way; the coalescent's clock below 0; a database built again for fewer generations.
-    const struct {
-        int32_t clock;
-        int points;
-        const char* title;
-    } clocks[] = {{120, 121, "Population size after 120 generations: "},
-                  {-40, 1, "Population size after 0 generations: "},
-                  {5000, 501, "Population size after 500 generations: "}};
-    for (const auto& c : clocks) {
-        currentGeneration = c.clock;
+    // Wherever the clock stands (the coalescent leaves it below 0; a later build may leave it past
+    // the end), the totals run to the last generation the run stored.
+    for (const int32_t clock : {-40, 120, 5000}) {
+        currentGeneration = clock;
         page.computeCumulative();
-        EXPECT_EQ(totals.count(), c.points) << c.clock;
-        EXPECT_TRUE(chart("Cumul_Dens_chart").title().startsWith(c.title)) << c.clock;
+        EXPECT_EQ(totals.count(), 501) << clock;
+        EXPECT_TRUE(chart("Cumul_Dens_chart").title().startsWith("Population size after 500 generations: "))
+            << clock;
     }
 }
 
