@@ -120,14 +120,21 @@ private slots:
         QCOMPARE(f.find<QLabel>("StatusPanel1")->text(), " Running demography simulation...     done.");
 
         bool stopOffered = false;
-        QTimer::singleShot(0, f.window.get(), [&] {
+        // Stop is taken once the replicates run; the first of the example's 10 then completes.
+        QTimer running;
+        running.setInterval(0);
+        connect(&running, &QTimer::timeout, f.window.get(), [&] {
+            if (!f.find<QLabel>("StatusPanel1")->text().contains("Genetic simulations running")) return;
+            running.stop();
             stopOffered = f.find<QPushButton>("BitBtnStopGenetics")->isEnabled();
             f.find<QPushButton>("BitBtnStopGenetics")->click();
             f.window->BitBtnSimulateGeneticsClick();
         });
+        running.start();
         f.window->BitBtnSimulateGeneticsClick();
         QVERIFY(stopOffered);
         QVERIFY(f.window->runControl().wasStopped());
+        QCOMPARE(f.find<QLabel>("StatusPanel1")->text(), " Stopped on request after replicate 1 of 10.");
         QVERIFY(f.prompter->hasBox("Another command is still running!", "UNHANDELED ERROR"));
         QVERIFY(!f.find<QLineEdit>("StaticTextCoalEvents")->text().isEmpty());
     }

@@ -232,15 +232,6 @@ private slots:
         f.find<TimeSlider>("TrackBarSelectTime")->setValue(1);
         QVERIFY(f.window->state().displayTime < last);
 
-        // A genetic run stops after its replicate.
-        f.find<QLineEdit>("EditNumSimulations")->setText("5");
-        atPumpWhen(
-            f.window.get(),
-            [&] { return f.find<QLabel>("StatusPanel1")->text().contains("Genetic simulations running"); },
-            [&] { f.find<QPushButton>("BitBtnStopGenetics")->click(); });
-        f.simulateGenetics();
-        QVERIFY(f.window->runControl().wasStopped());
-        QCOMPARE(f.find<QLabel>("StatusPanel1")->text(), " Stopped on request after replicate 1 of 5.");
     }
 
     void playReplaysTheHistoryAndStops() {
@@ -280,18 +271,17 @@ private slots:
 
     void overlaysDrawIntoTheShownPicture() {
         WindowFixture f;
-        // One sample placed by position, on segment 7 away from the source on segment 1.
+        // One sample placed by position, on segment 7 away from the source on segment 1; a segment 12
+        // that also starts at node 2 makes segment 1 a watershed.
         writeFile(f.path("GeneSamples.sam"), "1\n1\nName\tGenes\tLon\tLat\nEast\t10\t7.66\t47.25\n");
+        writeFile(f.path("Segments.txt"), readFile(f.path("Segments.txt")) + "\n12\t2\t9\t1000\t7.45\t47.47\n");
         f.start();
         f.window->BitBtnResizeGetWorldClick();  // the network page's buttons come with a loaded drainage
         World& world = f.window->world();
         const WindowState& state = f.window->state();
 
-        const TSegment* watershed = nullptr;
-        for (const auto& [id, s] : world.drainage->segments) {
-            if (s->fNode->fromSegments.size() > 1) watershed = s.get();
-        }
-        QVERIFY(watershed);
+        const TSegment* watershed = world.drainage->findSegment(1);
+        QCOMPARE(watershed->fNode->fromSegments.size(), std::size_t(2));
         const Rgb beforeOverlays = pixelAt(f.window->shownPicture(), middleOf(f, *watershed));
         f.find<QPushButton>("BitBtnShowFF")->click();
         QCOMPARE(pixelAt(f.window->shownPicture(), middleOf(f, *watershed)), rgb(128, 0, 128));
