@@ -84,6 +84,8 @@ QGroupBox* buildActiveSegmentGroup(LowerRegionControls& c, QWidget* parent) {
     int row = 2;
     for (const auto& r : rows) {
         QLabel* value = makeValueLabel(group, r.name, "...");
+        // The panel is narrow: a position wraps after its longitude rather than losing its latitude.
+        value->setWordWrap(true);
         c.*r.label = value;
         if (r.caption) grid->addWidget(new QLabel(r.caption, group), row, 0);
         grid->addWidget(value, row++, 1);

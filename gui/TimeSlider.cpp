@@ -6,6 +6,10 @@
 namespace vandrel::gui {
 
 TimeSlider::TimeSlider(QWidget* parent) : QSlider(Qt::Vertical, parent) {
+    // Position 0 is the top: a vertical slider puts its minimum at the bottom unless inverted, and the
+    // arrow keys then move the knob the way they point.
+    setInvertedAppearance(true);
+    setInvertedControls(true);
     setRange(0, 100);
     setValue(100);
     setTickPosition(QSlider::TicksBothSides);

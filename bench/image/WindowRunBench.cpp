@@ -40,14 +40,19 @@ void BM_RiverRunInWindow(benchmark::State& state) {
     for (const char* name : {"river.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
         QFile::copy(QString(VANDREL_EXAMPLES "/river/") + name, folder.filePath(name));
     }
+    // Start-up opens the project that settings.ini names.
+    QFile ini(folder.filePath("settings.ini"));
+    if (ini.open(QIODevice::WriteOnly)) {
+        ini.write("river.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n"
+                  "192\t192\t192\n0\t0\t255\n2\n1\n1\n1\n");
+        ini.close();
+    }
     std::ostringstream log;
     setLogStream(&log);
     {
         gui::TKorvathForm window(1);
         window.setPrompter(std::make_unique<FailingPrompter>());
         window.show();
-        window.controls().file.EditinputProjectFileName->setText(folder.filePath("river.txt"));
-        window.LoadSettingsBitBtnClick();
         window.controls().file.EditRefreshRate->setText("1");
         window.controls().file.CheckBoxRefreshBitmap->setChecked(drawing);
         window.LoadDataClick();
