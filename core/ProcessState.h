@@ -7,7 +7,7 @@
 // - projectFolder (util/OutputPath.h): put before every project file name; a settings load sets it,
 //   and that is all a load changes.
 // - the log stream (util/Log.cpp): one log, redirected by tests and the importer.
-// - the progress hook (util/Progress.cpp): set by the window for its commands, like the log stream
+// - progressState (util/Progress.h): the hook the window sets for its commands, like the log stream
 //   left wherever its owner put it.
 // - ran3State, ran3Control (demography/Random.h): the one uniform stream, seeded by the first
 //   simulation of a World (or World::seedRandomStream).

@@ -149,13 +149,15 @@ KeyScopes keyScopes(QWidget* page) {
         }
         return false;
     };
+    // A dialog kept as a child of the page opens in a window of its own, with keys of its own.
+    const auto inOtherWindow = [&](const QWidget* w) { return w->window() != page->window(); };
     for (QWidget* w : all) {
-        if (!onInnerPage(w)) scopes.common.push_back(w);
+        if (!onInnerPage(w) && !inOtherWindow(w)) scopes.common.push_back(w);
     }
     for (int i = 0; inner && i < inner->count(); ++i) {
         std::vector<QWidget*> subPage;
         for (QWidget* w : all) {
-            if (inside(w, inner->widget(i))) subPage.push_back(w);
+            if (inside(w, inner->widget(i)) && !inOtherWindow(w)) subPage.push_back(w);
         }
         scopes.pages.push_back(subPage);
     }

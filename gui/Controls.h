@@ -192,7 +192,7 @@ struct LowerRegionControls {
     QLabel* ActiveCarrCap = nullptr;
     QLabel* ActiveFirstArrival = nullptr;
     QComboBox* ComboBoxOutput = nullptr;
-    QToolButton* BitBtnPlay = nullptr;      // replays the stored generations
+    QToolButton* BitBtnPlay = nullptr;    // replays the stored generations
     QSpinBox* SpinBoxPlayPace = nullptr;  // slider steps per second of the replay
 
     // The value labels of the active segment, all "..." when none is active.

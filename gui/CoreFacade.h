@@ -60,7 +60,7 @@ struct SegmentDetails {
     float length = 0;
     int32_t neighbours = 0;
     bool withDatabase = false;
-    int32_t firstArrival = -1;  // -1: never colonised
+    int32_t firstArrival = -1;      // -1: never colonised
     int32_t carryingCapacity = -1;  // -1: not set
 };
 SegmentDetails detailsOf(const World& world, const TSegment& segment);

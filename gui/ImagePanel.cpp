@@ -62,9 +62,9 @@ void TKorvathForm::fillSegmentList() {
 void TKorvathForm::showNetwork() {
     fillSegmentList();
     const auto segments = static_cast<double>(segmentIds(*world_).size());
-    ui_.lower.DrainageSize->setText(QString::fromStdString(image::groupedNumber(segments, 0)) + " segments / " +
-                                    QString::fromStdString(image::groupedNumber(nodeCount(*world_), 0)) +
-                                    " nodes");
+    ui_.lower.DrainageSize->setText(
+        QString::fromStdString(image::groupedNumber(segments, 0)) + " segments / " +
+        QString::fromStdString(image::groupedNumber(nodeCount(*world_), 0)) + " nodes");
     state_.map = mapFrameOf(*world_);
     clearSegmentDetails();
     drawImage(currentMode(), {});
@@ -113,10 +113,12 @@ void TKorvathForm::drawImage(DisplayMode mode, const std::string& path) {
     setBusy();
     const image::ImageState s = imageState();
     const image::ImageResult result =
-        path.empty() ? image::drawImage(mode, s, *world_, imageGeneration())
-                     : image::drawImageToFile(mode, s, *world_, imageGeneration(), path, image::ImageFormat::Bmp);
+        path.empty()
+            ? image::drawImage(mode, s, *world_, imageGeneration())
+            : image::drawImageToFile(mode, s, *world_, imageGeneration(), path, image::ImageFormat::Bmp);
     if (result.labelMaxDensityDensity)
-        ui_.demography.LabelMaxDensityDensity->setText(QString::fromStdString(*result.labelMaxDensityDensity));
+        ui_.demography.LabelMaxDensityDensity->setText(
+            QString::fromStdString(*result.labelMaxDensityDensity));
     if (result.labelMaxDensityMigration)
         ui_.demography.LabelMaxDensityMigration->setText(
             QString::fromStdString(*result.labelMaxDensityMigration));

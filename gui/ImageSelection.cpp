@@ -3,10 +3,10 @@
 // and saving the picture and the legend.
 #include <QComboBox>
 #include <QEvent>
-#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 
 #include "charts/TimeSeriesPage.h"
 #include "gui/CoreFacade.h"
@@ -124,7 +124,8 @@ void TKorvathForm::showSegmentDetails() {
     if (!d.withDatabase) return;
     l.ActiveFirstArrival->setText(d.firstArrival == -1 ? QString("never colonized")
                                                        : QString::number(d.firstArrival) + " generations");
-    l.ActiveCarrCap->setText(d.carryingCapacity == -1 ? QString("not set") : QString::number(d.carryingCapacity));
+    l.ActiveCarrCap->setText(d.carryingCapacity == -1 ? QString("not set")
+                                                      : QString::number(d.carryingCapacity));
 }
 
 void TKorvathForm::clearSegmentDetails() {
@@ -168,7 +169,8 @@ void TKorvathForm::saveShown(const QImage& picture) {
         }
         if (!chosen || picture.isNull()) return;
         const bool png = chosen->endsWith(".png", Qt::CaseInsensitive);
-        image::writePicture(picture, chosen->toStdString(), png ? image::ImageFormat::Png : image::ImageFormat::Bmp);
+        image::writePicture(picture, chosen->toStdString(),
+                            png ? image::ImageFormat::Png : image::ImageFormat::Bmp);
     });
 }
 
@@ -180,8 +182,10 @@ void TKorvathForm::connectImageTools() {
             [this] { drawOverlay(Overlay::PopulationSegments); });
     connect(n.BitBtnShowSampleLocations, &QPushButton::clicked, this,
             [this] { drawOverlay(Overlay::PopulationCrosses); });
-    connect(ui_.file.SaveToBMPButton, &QPushButton::clicked, this, [this] { saveShown(state_.shownPicture); });
-    connect(ui_.file.SaveLegendButton, &QPushButton::clicked, this, [this] { saveShown(state_.shownLegend); });
+    connect(ui_.file.SaveToBMPButton, &QPushButton::clicked, this,
+            [this] { saveShown(state_.shownPicture); });
+    connect(ui_.file.SaveLegendButton, &QPushButton::clicked, this,
+            [this] { saveShown(state_.shownLegend); });
 }
 
 }  // namespace vandrel::gui

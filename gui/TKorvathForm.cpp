@@ -10,15 +10,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "charts/TimeSeriesPage.h"
 #include "core/World.h"
 #include "gui/Access.h"
 #include "gui/CoreFacade.h"
-#include "charts/TimeSeriesPage.h"
 #include "gui/NumberFormat.h"
 #include "gui/Pages.h"
 #include "gui/PlayControl.h"
@@ -167,11 +167,13 @@ void TKorvathForm::connectTimeSeries() {
     TimeSeriesPage* page = ui_.TimeSeries;
     page->setWorld(world_.get(), [this] { return state_.sliderGenerations; });
     connect(page, &TimeSeriesPage::busy, this, [this] { setBusy(); });
-    connect(page, &TimeSeriesPage::showTimeSeriesPage, this, [this] { ui_.PageControlImage->setCurrentIndex(4); });
+    connect(page, &TimeSeriesPage::showTimeSeriesPage, this,
+            [this] { ui_.PageControlImage->setCurrentIndex(4); });
     LowerRegionControls& l = ui_.lower;
     // The slider's own handler draws only when the image refreshes with it; a replay always shows it.
     play_ = new PlayControl(l.BitBtnPlay, l.TrackBarSelectTime, l.SpinBoxPlayPace, [this] {
-        if (!ui_.file.CheckBoxRefreshBitmap->isChecked()) runCommand([this] { drawImage(currentMode(), {}); });
+        if (!ui_.file.CheckBoxRefreshBitmap->isChecked())
+            runCommand([this] { drawImage(currentMode(), {}); });
     });
 }
 

@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <sstream>
 
+#include "core/World.h"
+#include "demography/StateDB.h"
 #include "gui/Prompter.h"
 #include "gui/TKorvathForm.h"
-#include "demography/StateDB.h"
-#include "core/World.h"
 #include "util/Log.h"
 
 namespace vandrel::bench {
@@ -43,8 +43,9 @@ void BM_RiverRunInWindow(benchmark::State& state) {
     // Start-up opens the project that settings.ini names.
     QFile ini(folder.filePath("settings.ini"));
     if (ini.open(QIODevice::WriteOnly)) {
-        ini.write("river.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n"
-                  "192\t192\t192\n0\t0\t255\n2\n1\n1\n1\n");
+        ini.write(
+            "river.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n"
+            "192\t192\t192\n0\t0\t255\n2\n1\n1\n1\n");
         ini.close();
     }
     std::ostringstream log;
@@ -65,7 +66,12 @@ void BM_RiverRunInWindow(benchmark::State& state) {
     setLogStream(nullptr);
     QDir::setCurrent(previous);
 }
-BENCHMARK(BM_RiverRunInWindow)->ArgName("drawing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RiverRunInWindow)
+    ->ArgName("drawing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace vandrel::bench

@@ -231,7 +231,6 @@ private slots:
         // Every position of the slider shows a generation that was simulated.
         f.find<TimeSlider>("TrackBarSelectTime")->setValue(1);
         QVERIFY(f.window->state().displayTime < last);
-
     }
 
     void playReplaysTheHistoryAndStops() {
@@ -274,7 +273,8 @@ private slots:
         // One sample placed by position, on segment 7 away from the source on segment 1; a segment 12
         // that also starts at node 2 makes segment 1 a watershed.
         writeFile(f.path("GeneSamples.sam"), "1\n1\nName\tGenes\tLon\tLat\nEast\t10\t7.66\t47.25\n");
-        writeFile(f.path("Segments.txt"), readFile(f.path("Segments.txt")) + "\n12\t2\t9\t1000\t7.45\t47.47\n");
+        writeFile(f.path("Segments.txt"),
+                  readFile(f.path("Segments.txt")) + "\n12\t2\t9\t1000\t7.45\t47.47\n");
         f.start();
         f.window->BitBtnResizeGetWorldClick();  // the network page's buttons come with a loaded drainage
         World& world = f.window->world();
@@ -356,10 +356,14 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("signature");
-        QTest::newRow("image bmp") << "SaveToBMPButton" << "map.bmp" << QByteArray("BM");
-        QTest::newRow("image png") << "SaveToBMPButton" << "map.png" << QByteArray("\x89PNG");
-        QTest::newRow("legend bmp") << "SaveLegendButton" << "legend.bmp" << QByteArray("BM");
-        QTest::newRow("legend png") << "SaveLegendButton" << "legend.PNG" << QByteArray("\x89PNG");
+        QTest::newRow("image bmp") << "SaveToBMPButton"
+                                   << "map.bmp" << QByteArray("BM");
+        QTest::newRow("image png") << "SaveToBMPButton"
+                                   << "map.png" << QByteArray("\x89PNG");
+        QTest::newRow("legend bmp") << "SaveLegendButton"
+                                    << "legend.bmp" << QByteArray("BM");
+        QTest::newRow("legend png") << "SaveLegendButton"
+                                    << "legend.PNG" << QByteArray("\x89PNG");
     }
     void savesPictureAndLegendAsBmpAndPng() {
         QFETCH(QString, button);
@@ -378,7 +382,8 @@ private slots:
         QCOMPARE(f.prompter->fileRequests.back().title, "Save image to bmp");
         QCOMPARE(f.prompter->fileRequests.back().defaultSuffix, "bmp");
         QVERIFY(readFile(path).startsWith(signature));
-        const QImage& shown = button == "SaveToBMPButton" ? f.window->shownPicture() : f.window->shownLegend();
+        const QImage& shown =
+            button == "SaveToBMPButton" ? f.window->shownPicture() : f.window->shownLegend();
         QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), shown);
 
         f.prompter->fileAnswers = {std::nullopt};  // cancelled

@@ -268,18 +268,23 @@ private slots:
         QCOMPARE(f.window->windowTitle(), "Vandrel 1.0 - example.txt");
     }
 
-    // The image settings can be edited once a network is built; until a drainage is drawn the
-    // image fields have nothing to redraw and save nothing.
-    void userEditsOfTheRefreshAreSavedButNotSegmentWidthBeforeADrainage() {
+    // The image settings can be edited once a network is built, which also shows it: from then on
+    // every edit of the segment width, the ratio or the refresh is saved at once.
+    void userEditsOfTheImageSettingsAreSavedOnceADrainageIsShown() {
         WindowFixture f;
         f.start();
         QVERIFY(!f.find<QLineEdit>("EditRefreshRate")->isEnabled());
+        QFile::remove(f.path("settings.ini"));
+        QTest::keyClicks(f.find<QLineEdit>("EditSegWidth"), "1");
+        QVERIFY(!QFile::exists(f.path("settings.ini")));
+        f.find<QLineEdit>("EditSegWidth")->setText("2");
         f.buildNetwork();
         QFile::remove(f.path("settings.ini"));
         QTest::keyClicks(f.find<QLineEdit>("EditSegWidth"), "5");
-        QVERIFY(!QFile::exists(f.path("settings.ini")));
+        QCOMPARE(readFile(f.path("settings.ini")).split('\n').at(8), "25");
+        QFile::remove(f.path("settings.ini"));
         f.find<QCheckBox>("CheckBoxImageRatio")->click();
-        QVERIFY(!QFile::exists(f.path("settings.ini")));
+        QCOMPARE(readFile(f.path("settings.ini")).split('\n').at(11), "0");
         QTest::keyClick(f.find<QLineEdit>("EditRefreshRate"), Qt::Key_5);
         QCOMPARE(readFile(f.path("settings.ini")).split('\n').at(9), "105");
     }

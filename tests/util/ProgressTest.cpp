@@ -1,69 +1,67 @@
-// The progress hook: called while a loop ticks, spaced in time, never from inside itself, and not
-// at all once removed.
+// The progress hook: called while a loop ticks, never from inside itself, and not at all once
+// removed. An interval of 0 lets the hook run at every look at the clock, so the counts below do
+// not depend on the machine's speed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <stdexcept>
-#include <vector>
 
 #include "util/Progress.h"
 
 namespace vandrel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Ticks for `span`, as a long loop would.
-void tickFor(std::chrono::milliseconds span) {
-    const Clock::time_point end = Clock::now() + span;
-    while (Clock::now() < end) {
-        for (int i = 0; i < 1000; ++i) progressTick();
-    }
+void tick(int64_t times) {
+    for (int64_t i = 0; i < times; ++i) progressTick();
 }
 
 struct HookReset {
     ~HookReset() { setProgressHook({}); }
 };
 
-TEST(ProgressHook, RunsSpacedInTimeWhileALoopTicks) {
+TEST(ProgressHook, RunsOnceEveryLookAtTheClockThatFindsItsIntervalPassed) {
     const HookReset reset;
-    std::vector<Clock::time_point> calls;
-    setProgressHook([&] { calls.push_back(Clock::now()); });
-    tickFor(std::chrono::milliseconds(300));
-    // Every 25 ms: at least a few times in 300 ms, never twice within a few ms.
-    ASSERT_GE(calls.size(), 4u);
-    ASSERT_LE(calls.size(), 13u);
-    for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_GE(calls[i] - calls[i - 1], std::chrono::milliseconds(20));
+    int calls = 0;
+    setProgressHook([&] { ++calls; }, std::chrono::nanoseconds(0));
+    tick(5 * kTicksPerLook);
+    EXPECT_EQ(calls, 5);
+
+    // An interval that has not passed holds the hook back however long the loop ticks.
+    setProgressHook([&] { ++calls; }, std::chrono::hours(1));
+    tick(20 * kTicksPerLook);
+    EXPECT_EQ(calls, 5);
 
     setProgressHook({});
-    calls.clear();
-    tickFor(std::chrono::milliseconds(60));
-    EXPECT_TRUE(calls.empty());
+    tick(20 * kTicksPerLook);
+    EXPECT_EQ(calls, 5);
 }
 
 TEST(ProgressHook, ALoopInsideTheHookDoesNotCallItAgain) {
     const HookReset reset;
     int depth = 0, deepest = 0, calls = 0;
-    setProgressHook([&] {
-        ++calls;
-        deepest = std::max(deepest, ++depth);
-        tickFor(std::chrono::milliseconds(40));  // a redraw that ticks
-        --depth;
-    });
-    tickFor(std::chrono::milliseconds(150));
-    EXPECT_GE(calls, 1);
+    setProgressHook(
+        [&] {
+            ++calls;
+            deepest = std::max(deepest, ++depth);
+            tick(3 * kTicksPerLook);  // a redraw that ticks
+            --depth;
+        },
+        std::chrono::nanoseconds(0));
+    tick(4 * kTicksPerLook);
+    EXPECT_GE(calls, 2);
     EXPECT_EQ(deepest, 1);
 }
 
 TEST(ProgressHook, AnErrorOfTheHookReachesTheLoopAndTheHookRunsAgainLater) {
     const HookReset reset;
     int calls = 0;
-    setProgressHook([&] {
-        if (++calls == 1) throw std::runtime_error("closed");
-    });
-    EXPECT_THROW(tickFor(std::chrono::milliseconds(100)), std::runtime_error);
-    tickFor(std::chrono::milliseconds(100));
-    EXPECT_GE(calls, 2);
+    setProgressHook(
+        [&] {
+            if (++calls == 1) throw std::runtime_error("closed");
+        },
+        std::chrono::nanoseconds(0));
+    EXPECT_THROW(tick(kTicksPerLook), std::runtime_error);
+    tick(kTicksPerLook);
+    EXPECT_EQ(calls, 2);
 }
 
 }  // namespace
