@@ -142,17 +142,33 @@ def iqtree_reads(where, block, newick, symbols):
         problem(where, "IQ-TREE read no alignment")
 
 
+def read_with(where, reader, read):
+    """A reader's refusal is a problem of the file, not a crash of this script."""
+    try:
+        return read()
+    except Exception as error:  # noqa: BLE001 - each reader raises its own kinds
+        problem(where, f"{reader} refuses the data block: {error}")
+        return None
+
+
 def check_data_block(where, block, newick):
     """One data block, read alone by Bio.Nexus, dendropy and IQ-TREE."""
     datatype = re.search(r"format datatype=(\w*)", block).group(1)
     declared = re.search(r'symbols="([^"]*)"', block)
     if datatype not in ("dna", "standard") or (datatype == "standard" and not declared):
         problem(where, f"datatype {datatype} {'with' if declared else 'without'} symbols")
-        return None
-    nexus = Nexus.Nexus("#NEXUS\n" + block)
-    labels = list(nexus.taxlabels)
+    text = "#NEXUS\n" + block
+    nexus = read_with(where, "Bio.Nexus", lambda: Nexus.Nexus(text))
     matrix_type = dendropy.DnaCharacterMatrix if datatype == "dna" else dendropy.StandardCharacterMatrix
-    matrix = matrix_type.get(data="#NEXUS\n" + block, schema="nexus", preserve_underscores=True)
+    matrix = read_with(where, "dendropy",
+                       lambda: matrix_type.get(data=text, schema="nexus", preserve_underscores=True))
+    rows = block.split("\n\tmatrix\n", 1)[-1].split("\n\t;")[0].split("\n")
+    sequences = rows[1::2]  # taxon names and rows alternate
+    iqtree_reads(where, block, newick, sequences)
+    if nexus is None or matrix is None:
+        return None
+
+    labels = list(nexus.taxlabels)
     dendropy_labels = [t.label for t in matrix.taxon_namespace]
     if labels != dendropy_labels:
         problem(where, f"Bio.Nexus sees taxa {labels}, dendropy {dendropy_labels}")
@@ -160,7 +176,7 @@ def check_data_block(where, block, newick):
     nchar = int(re.search(r"nchar=(\d+)", block).group(1))
     if len(labels) != ntax or nexus.nchar != nchar:
         problem(where, f"{len(labels)} taxa and {nexus.nchar} sites, dimensions say {ntax} and {nchar}")
-    allowed = set("acgtACGT") if datatype == "dna" else set(declared.group(1)) | {"?"}
+    allowed = set("acgtACGT") if datatype == "dna" else set(declared.group(1) if declared else "01") | {"?"}
     sequences = []
     for label in labels:
         sequence = str(nexus.matrix[label])
@@ -174,7 +190,6 @@ def check_data_block(where, block, newick):
         used = {sequence[site] for sequence in sequences if site < len(sequence)} - {"?"}
         if any(int(state, 36) >= len(names) for state in used):
             problem(where, f"site {site + 1}: states {sorted(used)} but only {len(names)} state labels")
-    iqtree_reads(where, block, newick, sequences)
     return labels
 
 
