@@ -248,6 +248,14 @@ struct Branch {
     int64_t length;
 };
 
+// The node below the branch that covers position x of the layout; null where none does.
+TNode* branchAt(const std::vector<Branch>& branches, int64_t x) {
+    for (const Branch& b : branches) {
+        if (b.start <= x && x < b.start + b.length) return b.below;
+    }
+    return nullptr;
+}
+
 void markSubtree(TNode* top, int site) {
     std::vector<TNode*> stack{top};
     while (!stack.empty()) {
@@ -306,14 +314,8 @@ int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float
         bool accepted = false;
         for (int attempt = 0; attempt < maxTries && !accepted; ++attempt) {
             const auto x = static_cast<int64_t>(std::floor(uniform() * static_cast<double>(totalLength)));
-            TNode* carrier = nullptr;
-            for (const Branch& b : branches) {
-                if (b.start <= x && x < b.start + b.length) {
-                    carrier = b.below;
-                    markSubtree(carrier, site);
-                    break;
-                }
-            }
+            TNode* carrier = branchAt(branches, x);
+            if (carrier != nullptr) markSubtree(carrier, site);
             mutationState.hitsPerSite[site] = 1;
             accepted = polymorphicEnough(derivedLeaves(tree, 0, n, site), n, f) ||
                        (fs > 0 && someSamplePolymorphic(tree, sampleSizes, site, fs));
