@@ -21,7 +21,7 @@ struct NexusTaxon {
 // order (state 0 is the smallest) and names them in CHARSTATELABELS.
 class NexusStates {
 public:
-    // Standard data has at most this many states in IQ-TREE (and in PAUP's usual builds): 0-9, then A-V.
+    // Standard data has at most this many states in IQ-TREE: 0-9, then A-V.
     static constexpr int maxStates = 32;
 
     NexusStates(int dataType, const std::vector<NexusTaxon>& taxa);
