@@ -182,6 +182,8 @@ private:
     void reportFailure(const TException& error);
     void closeTreeBlocks();
     void status(const std::string& text);
+    void noteSkippedOutputs() const;
+    void noteCappedMrcaTimes() const;
 
     World& world_;
     const TSettings& s_;
@@ -192,6 +194,7 @@ private:
     bool multiLocus_ = false;
     GeneticOutputParameters params_;
     TreeLengthSums sums_;
+    CappedMrcaTimes cappedMrca_;
     std::vector<int> sampleSizes_;
     int coalescentCounter_ = 1;
     std::ofstream arb_, trueTrees_, mutTrees_, bat_, paup_, tmrca_, coal_;
@@ -239,6 +242,7 @@ void GeneticRun::run() {
         // The replicates written stay readable: their blocks are closed, without the run's summaries.
         closeTreeBlocks();
     }
+    noteCappedMrcaTimes();
     logStream() << "\nGenetic simulation done. (Duration: " << durationText(timer.elapsed()) << ")"
                 << std::endl;
 }
@@ -277,6 +281,7 @@ void GeneticRun::start() {
                          " (0: MICROSAT, 1: RFLP, 2: DNA, 3: STANDARD, 4: SNP)!");
     }
     multiLocus_ = independent_ > 1;
+    noteSkippedOutputs();
 
     world_.outputBaseName = "GeneticOutput/" + world_.geneticOutputName() + world_.outputSuffix;
     openFiles();
@@ -295,7 +300,29 @@ void GeneticRun::start() {
     if (dataType_ == MICROSAT && microsatRange_ != 0) setMicrosatBounds(microsatRange_);
     if (alpha_ != 0 && dataType_ == DNA) mutationState.siteRates.rebuild(linked_, alpha_, categories_);
     sums_ = TreeLengthSums{};
+    cappedMrca_ = CappedMrcaTimes{};
     coalescentCounter_ = 1;
+}
+
+// Tree and PAUP files hold one genealogy per replicate; with several independent loci a replicate has
+// one per locus, so they are not written. Asked for and left out, they deserve a word.
+void GeneticRun::noteSkippedOutputs() const {
+    if (!multiLocus_ || !(s_.treesOutput || s_.paupOutput)) return;
+    const std::string files = s_.treesOutput && s_.paupOutput ? "the tree files and the PAUP files are"
+                              : s_.treesOutput                ? "the tree files are"
+                                                              : "the PAUP files are";
+    logStream() << "\n\tWARNING: " << files << " not written with " << independent_
+                << " independent loci: they hold one genealogy per replicate, and each locus has its own.";
+}
+
+// The ".tmrca" format cannot show a coalescence before the first simulated generation; say how many
+// values stand for one, and how deep the deepest really lies.
+void GeneticRun::noteCappedMrcaTimes() const {
+    if (cappedMrca_.capped == 0) return;
+    logStream() << "\n\tWARNING: " << cappedMrca_.capped << " of " << cappedMrca_.written
+                << " TMRCA values lie before the first simulated generation and are written as "
+                << s_.nbGenerations << "; they are lower bounds (the deepest coalescence lies "
+                << cappedMrca_.deepest << " generations back).";
 }
 
 void GeneticRun::openFiles() {
@@ -340,7 +367,7 @@ void GeneticRun::oneLocusReplicate(int k) {
     }
     demes_.tree.computePairwiseStatistics();
     demes_.resetReplicate();
-    if (s_.mrcaOutput) writeMrcaLine(tmrca_, demes_, k, -1, s_.nbGenerations);
+    if (s_.mrcaOutput) cappedMrca_.add(writeMrcaLine(tmrca_, demes_, k, -1, s_.nbGenerations));
     if (s_.coalTimesOutput) writeCoalLineEnd(coal_, demes_.tree);
 }
 
@@ -357,7 +384,7 @@ void GeneticRun::multiLocusReplicate(int k) {
                 makeOutputPath(world_.outputBaseName + "Tree.tri", coalescentCounter_, replicates_));
         }
         demes_.resetReplicate();
-        if (s_.mrcaOutput) writeMrcaLine(tmrca_, demes_, k, locus, s_.nbGenerations);
+        if (s_.mrcaOutput) cappedMrca_.add(writeMrcaLine(tmrca_, demes_, k, locus, s_.nbGenerations));
         if (s_.coalTimesOutput) writeCoalLineEnd(coal_, demes_.tree);
         ++coalescentCounter_;
     }

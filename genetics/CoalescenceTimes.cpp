@@ -50,12 +50,34 @@ void writeMrcaHeader(std::ostream& out, const TDemeCollection& demes) {
     out << "\n";
 }
 
-void writeMrcaLine(std::ostream& out, const TDemeCollection& demes, int replicate, int locus,
-                   int generations) {
+void CappedMrcaTimes::add(const CappedMrcaTimes& line) {
+    capped += line.capped;
+    written += line.written;
+    deepest = std::max(deepest, line.deepest);
+}
+
+CappedMrcaTimes writeMrcaLine(std::ostream& out, const TDemeCollection& demes, int replicate, int locus,
+                              int generations) {
     useClassicLocale(out);
+    CappedMrcaTimes counts;
+    // The coalescent records generations below 0 as 0, so G - that generation stops at G; the node's
+    // coalescent time, counted from G, keeps the true depth.
+    auto write = [&](const TNode& node) {
+        out << generations - firstGeneration(node);
+        ++counts.written;
+        if (node.time > generations) {
+            ++counts.capped;
+            counts.deepest = std::max(counts.deepest, node.time);
+        }
+    };
     const TTree& tree = demes.tree;
     const TNode* root = tree.root();
-    out << "sim_" << replicate << "_" << locus << " " << generations - (root ? firstGeneration(*root) : 0);
+    out << "sim_" << replicate << "_" << locus << " ";
+    if (root) {
+        write(*root);
+    } else {
+        out << generations;
+    }
     for (int i = 0; i < demes.sampledDemeCount; ++i) {
         const TDeme& deme = *demes.sampledDemes[static_cast<std::size_t>(i)];
         const int mrca = deme.segment ? tree.FindSampleMRCA(deme.segment->cellIndex) : -1;
@@ -63,10 +85,11 @@ void writeMrcaLine(std::ostream& out, const TDemeCollection& demes, int replicat
         if (mrca < 1 || mrca > tree.nodeCount()) {
             out << -1;
         } else {
-            out << generations - firstGeneration(tree.node(mrca - 1));
+            write(tree.node(mrca - 1));
         }
     }
     out << "\n";
+    return counts;
 }
 
 void TreeLengthSums::add(double treeLength, int mutationCount) {

@@ -18,10 +18,20 @@ void writeCoalLineEnd(std::ostream& out, const TTree& tree);
 
 // ".tmrca": one column per sampled deme.
 void writeMrcaHeader(std::ostream& out, const TDemeCollection& demes);
+// Values of ".tmrca" lines that stand for a coalescence before the first simulated generation: they
+// are written as G, a lower bound of the true time, which the node's coalescent time gives.
+struct CappedMrcaTimes {
+    int capped = 0;   // values written as G although the coalescence lies deeper
+    int written = 0;  // values written in all
+    int deepest = 0;  // coalescent time of the deepest capped coalescence
+
+    void add(const CappedMrcaTimes& line);
+};
+
 // Generations before the last simulated one (G) of the root and of every sample's own MRCA; a
 // coalescence below generation 0 counts as G. A sample without genes has no MRCA and gets -1.
-void writeMrcaLine(std::ostream& out, const TDemeCollection& demes, int replicate, int locus,
-                   int generations);
+CappedMrcaTimes writeMrcaLine(std::ostream& out, const TDemeCollection& demes, int replicate, int locus,
+                              int generations);
 
 // Sums over the replicates of a run of the tree length L and the number of mutations m of each
 // replicate's mutation pass, and of their squares; kept in floats like the run's other real values.

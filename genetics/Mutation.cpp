@@ -115,13 +115,29 @@ void walkDown(TTree& tree, OnNode&& onNode) {
     }
 }
 
+// Expected mutations on the branch above a node at a rate per generation, as a float like every
+// Poisson mean of the passes.
+float branchMean(const Visit& visit, double rate) {
+    const int length = visit.parent->time - visit.node->time;
+    return static_cast<float>(length * rate);
+}
+
 // Mutations on the branch above the node: one Poisson draw with mean length x branch rate.
 int mutationsAbove(const Visit& visit) {
     if (visit.parent == nullptr) return 0;
-    const int length = visit.parent->time - visit.node->time;
-    const float mean = static_cast<float>(length * mutationState.branchRate);
-    mutationState.treeLength += mean;
-    return static_cast<int>(poisson_dev(mean));
+    return static_cast<int>(poisson_dev(branchMean(visit, mutationState.branchRate)));
+}
+
+// Sum of the branch means at the rate mu, in the order the site pass draws them. Every marker type
+// reports this one length, so that the tree files' mean line and the PAUP comment describe the very
+// trees written beside them (whose branches are generations x mu / r): the microsatellite loci draw
+// their own rates around mu, and the SNP placement uses no rate at all.
+double expectedTreeLength(TTree& tree, double mu) {
+    double length = 0;
+    walkDown(tree, [&](const Visit& visit) {
+        if (visit.parent != nullptr) length += branchMean(visit, mu);
+    });
+    return length;
 }
 
 int chooseSite(int r, bool weighted) {
@@ -185,7 +201,8 @@ int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R) {
         IntList& alleles = allelesOf(*visit.node, r);
         int& allele = alleles[site];
         allele = visit.parent ? (*visit.parent->alleles)[site] : 0;
-        visit.node->mutationCount = m;
+        // A branch carries the mutations of every locus, as the hits of every site are counted.
+        visit.node->mutationCount += m;
         for (int i = 0; i < m; ++i) {
             ++total;
             ++mutationState.hitsPerSite[site];
@@ -208,9 +225,9 @@ int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R) {
 }
 
 int microsatellites(TTree& tree, float mu, float g, int r, int R) {
-    int lastSite = 0;
+    for (int i = 0; i < tree.nodeCount(); ++i) tree.node(i).mutationCount = 0;
+    int total = 0;
     for (int site = 0; site < r; ++site) {
-        mutationState.treeLength = 0;
         // Locus rates are gamma with shape 2 and mean mu; GSM parameters are beta with mean g.
         const double rate = gamma_dev(2, 2 / mu);
         double gsmParameter = 0;
@@ -220,9 +237,9 @@ int microsatellites(TTree& tree, float mu, float g, int r, int R) {
             gsmParameter = beta_dev(a, b);
         }
         mutationState.branchRate = rate;
-        lastSite = microsatPass(tree, r, site, gsmParameter, R);
+        total += microsatPass(tree, r, site, gsmParameter, R);
     }
-    return lastSite;
+    return total;
 }
 
 struct Branch {
@@ -230,6 +247,14 @@ struct Branch {
     int64_t start;
     int64_t length;
 };
+
+// The node below the branch that covers position x of the layout; null where none does.
+TNode* branchAt(const std::vector<Branch>& branches, int64_t x) {
+    for (const Branch& b : branches) {
+        if (b.start <= x && x < b.start + b.length) return b.below;
+    }
+    return nullptr;
+}
 
 void markSubtree(TNode* top, int site) {
     std::vector<TNode*> stack{top};
@@ -264,10 +289,12 @@ bool someSamplePolymorphic(TTree& tree, const std::vector<int>& sampleSizes, int
     return false;
 }
 
-void snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float fs, int simulationNumber) {
+// Returns the number of SNPs that stayed on the tree; each is counted on the branch that carries it.
+int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float fs, int simulationNumber) {
     for (int i = 0; i < tree.nodeCount(); ++i) {
         IntList& alleles = allelesOf(tree.node(i), r);
         for (int k = 0; k < r; ++k) alleles[k] = 0;
+        tree.node(i).mutationCount = 0;
     }
     // Branches end to end in depth-first order, left before right; integer generations.
     std::vector<Branch> branches;
@@ -282,21 +309,21 @@ void snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, floa
     constexpr int maxTries = 20000;
     const int n = tree.leafCount;
     bool someSiteFailed = false;
+    int placed = 0;
     for (int site = 0; site < r; ++site) {
         bool accepted = false;
         for (int attempt = 0; attempt < maxTries && !accepted; ++attempt) {
             const auto x = static_cast<int64_t>(std::floor(uniform() * static_cast<double>(totalLength)));
-            for (const Branch& b : branches) {
-                if (b.start <= x && x < b.start + b.length) {
-                    markSubtree(b.below, site);
-                    break;
-                }
-            }
+            TNode* carrier = branchAt(branches, x);
+            if (carrier != nullptr) markSubtree(carrier, site);
             mutationState.hitsPerSite[site] = 1;
             accepted = polymorphicEnough(derivedLeaves(tree, 0, n, site), n, f) ||
                        (fs > 0 && someSamplePolymorphic(tree, sampleSizes, site, fs));
             if (!accepted) {
                 for (int i = 0; i < n; ++i) (*tree.node(i).alleles)[site] = 0;
+            } else if (carrier != nullptr) {
+                ++carrier->mutationCount;
+                ++placed;
             }
         }
         if (!accepted) someSiteFailed = true;
@@ -306,6 +333,7 @@ void snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, floa
                        "polymorphisms for simulation "
                     << simulationNumber << " !]" << std::endl;
     }
+    return placed;
 }
 
 }  // namespace
@@ -323,13 +351,14 @@ int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, float m
             mutationState.mutationCount = microsatellites(tree, mu, g, r, R);
             break;
         case SNP:
-            snps(tree, sampleSizes, r, f, fs, simulationNumber);
+            mutationState.mutationCount = snps(tree, sampleSizes, r, f, fs, simulationNumber);
             break;
         default:
             mutationState.branchRate = mu;
             mutationState.mutationCount = sitePass(tree, r, dataType, alpha, kappa);
             break;
     }
+    mutationState.treeLength = expectedTreeLength(tree, mu);
     return mutationState.mutationCount;
 }
 

@@ -34,11 +34,11 @@ struct MutationState {
     MutationState() : hitsPerSite(0, 10) {}
 
     IntList hitsPerSite;     // mutations per site in the last pass (SNP: 1 per site)
-    double treeLength = 0;   // expected mutations per locus: sum of branch length x branch rate
+    double treeLength = 0;   // sum of branch length x mu: expected mutations per locus (sequence)
     double branchRate = 0;   // mutation rate per branch generation of the current pass
     int microsatLowest = 0;  // allowed microsatellite alleles when a range is set
     int microsatHighest = 0;
-    int mutationCount = 0;  // result of the last pass; a SNP pass leaves it as it was
+    int mutationCount = 0;  // result of the last pass
     GammaRates siteRates;
 };
 
@@ -52,7 +52,8 @@ void setMicrosatBounds(int R);
 
 // Places mutations on the tree and computes every node's alleles at r sites. sampleSizes are the gene
 // counts of the sampled demes in sample order; their leaves are consecutive from leaf 0. Returns the
-// number of mutations of the pass (microsatellites: of the last site; SNP: the previous count).
+// number of mutations of the pass over all sites (SNP: the SNPs placed), which is also the sum of the
+// nodes' mutationCount; treeLength is left as the sum of branch length x mu for every data type.
 int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, float mu, float g, int r,
                        int dataType, float alpha, float kappa, int R, float f, float fs,
                        int simulationNumber);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 
+#include "genetics/NexusStates.h"
 #include "genetics/WriterFormat.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
@@ -34,7 +36,10 @@ void writeSimulationConditions(std::ostream& out, const GeneticOutputParameters&
     out << ")\n]\n\n";
 }
 
-void writeMatrix(std::ostream& out, const GeneticOutputParameters& params, const TDemeCollection& demes) {
+// The rows of the matrix: every sampled gene with alleles, sample by sample, each with as many sites
+// as the first gene of its sample holds.
+std::vector<NexusTaxon> matrixTaxa(const TDemeCollection& demes) {
+    std::vector<NexusTaxon> taxa;
     for (int i = 0; i < demes.sampledDemeCount; ++i) {
         const TDeme& deme = *demes.sampledDemes[static_cast<std::size_t>(i)];
         const int genes = std::min(deme.sampleSize, deme.sampledLineages.capacity);
@@ -43,11 +48,17 @@ void writeMatrix(std::ostream& out, const GeneticOutputParameters& params, const
         for (int j = 0; j < genes; ++j) {
             const TNode* leaf = deme.sampledLineages[j];
             if (leaf == nullptr || !leaf->alleles) continue;
-            out << leaf->id << "." << leaf->demeIndex + 1 << "\n";
-            const int written = std::min(sites, leaf->alleles->count());
-            for (int s = 0; s < written; ++s) writeAllele(out, params.dataType, (*leaf->alleles)[s], false);
-            out << "\n";
+            taxa.push_back({leaf, std::min(sites, leaf->alleles->count())});
         }
+    }
+    return taxa;
+}
+
+void writeMatrix(std::ostream& out, const std::vector<NexusTaxon>& taxa, const NexusStates& states) {
+    for (const NexusTaxon& taxon : taxa) {
+        out << taxon.leaf->id << "." << taxon.leaf->demeIndex + 1 << "\n";
+        for (int s = 0; s < taxon.sites; ++s) out << states.symbol(s, (*taxon.leaf->alleles)[s]);
+        out << "\n";
     }
 }
 
@@ -101,23 +112,12 @@ void writePaupReplicateBlock(std::ostream& out, const GeneticOutputParameters& p
     out << "\nbegin data;"
         << "\n\tdimensions ntax=" << params.sampledGenes << " nchar=" << params.linkedLoci << ";"
         << "\n\tformat datatype=";
-    switch (params.dataType) {
-        case MICROSAT:
-            out << "microsat;";
-            break;
-        case RFLP:
-            out << "rflp;";
-            break;
-        case DNA:
-            out << "dna;";
-            break;
-        default:  // STANDARD and SNP: an empty datatype is not NEXUS, and their alleles are standard symbols
-            out << "standard;";
-            break;
-    }
+    const std::vector<NexusTaxon> taxa = matrixTaxa(demes);
+    const NexusStates states(params.dataType, taxa);
+    states.writeFormat(out);
     out << "\n\tmatrix"
         << "\n";
-    writeMatrix(out, params, demes);
+    writeMatrix(out, taxa, states);
     out << "\t;\n end;"
         << "\n";
     out << "\nbegin trees;"
@@ -212,6 +212,12 @@ int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeC
     }
 
     logStream() << " done!";
+    const int overfull = NexusStates(params.dataType, matrixTaxa(demes)).overfullLoci();
+    if (overfull > 0) {
+        logStream() << "\n\t\tWARNING: " << overfull << " of " << params.linkedLoci
+                    << " loci carry more than " << NexusStates::maxStates
+                    << " alleles; the PAUP files write the others as missing (?)";
+    }
     return 1;
 }
 

@@ -240,7 +240,7 @@ TEST_F(MutationTest, MicrosatellitesWithARangeStayInside) {
         SCOPED_TRACE(g);
         int downFromTop = 0;
         int upFromBottom = 0;
-        for (int rep = 0; rep < 100; ++rep) {
+        for (int rep = 0; rep < 300; ++rep) {
             TTree tree = fixedTree();
             sprinkle_mutations(tree, {8}, 0.2f, g, 3, MICROSAT, 0, 0, 4, 0, 0, rep);
             for (int i = 0; i < tree.nodeCount(); ++i) {
@@ -249,19 +249,23 @@ TEST_F(MutationTest, MicrosatellitesWithARangeStayInside) {
                     EXPECT_LE(allele(tree.node(i), k), 2);
                 }
             }
-            // mutationCount holds the last site's mutations.
+            // A branch with one mutation over all loci: within the range every step changes the
+            // allele, so the one locus that differs is the one that mutated.
             forEachBranch(tree, [&](TNode& child, TNode& parent) {
                 if (child.mutationCount != 1) return;
-                if (allele(parent, 2) == 2) {
-                    EXPECT_LT(allele(child, 2), 2);
+                int k = 0;
+                while (k < 3 && allele(child, k) == allele(parent, k)) ++k;
+                ASSERT_LT(k, 3);
+                if (allele(parent, k) == 2) {
+                    EXPECT_LT(allele(child, k), 2);
                     ++downFromTop;
                 }
-                if (allele(parent, 2) == -1) {
-                    EXPECT_GT(allele(child, 2), -1);
+                if (allele(parent, k) == -1) {
+                    EXPECT_GT(allele(child, k), -1);
                     ++upFromBottom;
                 }
                 if (g == 0.0f) {
-                    EXPECT_EQ(std::abs(allele(child, 2) - allele(parent, 2)), 1);
+                    EXPECT_EQ(std::abs(allele(child, k) - allele(parent, k)), 1);
                 }
             });
         }
@@ -299,14 +303,28 @@ TEST_F(MutationTest, MicrosatelliteStepSizes) {
     }
 }
 
-TEST_F(MutationTest, MicrosatelliteResultAndHitsDescribeTheLastSite) {
+// The mutation trees, the hits of the Tolvane files and the mean lines must tell of the same
+// mutations: every locus counts on the branches and in the result, not only the last one.
+TEST_F(MutationTest, MicrosatelliteResultAndBranchesCountEveryLocus) {
     TTree tree = fixedTree();
-    const int last = sprinkle_mutations(tree, {8}, 0.05f, 0, 3, MICROSAT, 0, 0, 0, 0, 0, 1);
+    const int total = sprinkle_mutations(tree, {8}, 0.05f, 0, 3, MICROSAT, 0, 0, 0, 0, 0, 1);
     int onBranches = 0;
     for (int i = 0; i < tree.nodeCount(); ++i) onBranches += tree.node(i).mutationCount;
-    EXPECT_EQ(last, onBranches);
-    EXPECT_EQ(mutationState.hitsPerSite[2], last);
-    EXPECT_GT(mutationState.treeLength, 0);
+    int hits = 0;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GT(mutationState.hitsPerSite[k], 0) << k;
+        hits += mutationState.hitsPerSite[k];
+    }
+    EXPECT_EQ(total, onBranches);
+    EXPECT_EQ(total, hits);
+    EXPECT_EQ(mutationState.mutationCount, total);
+    EXPECT_NEAR(mutationState.treeLength, 0.05 * sumOfLengths(tree), 1e-4);
+
+    // A second pass on the same nodes starts its counts afresh.
+    const int again = sprinkle_mutations(tree, {8}, 0.05f, 0, 3, MICROSAT, 0, 0, 0, 0, 0, 2);
+    onBranches = 0;
+    for (int i = 0; i < tree.nodeCount(); ++i) onBranches += tree.node(i).mutationCount;
+    EXPECT_EQ(again, onBranches);
 }
 
 // n = 4; leaf branches 0 and 1 have length 0, the others 10 (leaves 0, 1 together), 6, 4, 4.
@@ -328,8 +346,11 @@ TEST_F(MutationTest, ZeroLengthBranchesNeverMutate) {
 TEST_F(MutationTest, SnpBranchesAreChosenInProportionToTheirLength) {
     const int r = 2400;
     TTree tree = treeWithZeroBranches();
-    const int before = mutationState.mutationCount = 17;
-    EXPECT_EQ(sprinkle_mutations(tree, {2, 2}, 0, 0, r, SNP, 0, 0, 0, 0, 0, 1), before);
+    mutationState.mutationCount = 17;
+    tree.node(0).mutationCount = 5;  // left from an earlier pass
+    EXPECT_EQ(sprinkle_mutations(tree, {2, 2}, 0.001f, 0, r, SNP, 0, 0, 0, 0, 0, 1), r);
+    // Whatever the SNP placement, the tree length is that of the tree at the rate mu.
+    EXPECT_NEAR(mutationState.treeLength, 0.001 * 24, 1e-6);
 
     // Derived leaves name the branch: {0,1} length 10, {2,3} 6, {2} 4, {3} 4; never 0 or 1 alone.
     std::map<std::string, int> seen;
@@ -348,6 +369,13 @@ TEST_F(MutationTest, SnpBranchesAreChosenInProportionToTheirLength) {
         accounted += seen[pattern];
     }
     EXPECT_EQ(accounted, r);
+    // Each SNP is counted on the branch that carries it, for the mutation trees.
+    const std::map<int, std::string> branchOf = {{4, "01  "}, {5, "  23"}, {2, "  2 "}, {3, "   3"}};
+    for (const auto& [node, pattern] : branchOf)
+        EXPECT_EQ(tree.node(node).mutationCount, seen[pattern]) << node;
+    EXPECT_EQ(tree.node(0).mutationCount, 0);
+    EXPECT_EQ(tree.node(1).mutationCount, 0);
+    EXPECT_EQ(tree.root()->mutationCount, 0);
 }
 
 TEST_F(MutationTest, SnpThatCannotReachTheFrequencyFails) {
@@ -355,7 +383,9 @@ TEST_F(MutationTest, SnpThatCannotReachTheFrequencyFails) {
     TTree five = makeTree(5, {{0, 1, 3}, {2, 3, 5}, {5, 4, 9}, {6, 7, 15}}, {0, 0, 1, 1, 1});
     mutationState.mutationCount = 3;
     LogCapture log;
-    EXPECT_EQ(sprinkle_mutations(five, {2, 3}, 0, 0, 4, SNP, 0, 0, 0, 0.5f, 0, 7), 3);
+    // No SNP stays on the tree, so none is counted.
+    EXPECT_EQ(sprinkle_mutations(five, {2, 3}, 0, 0, 4, SNP, 0, 0, 0, 0.5f, 0, 7), 0);
+    for (int i = 0; i < five.nodeCount(); ++i) EXPECT_EQ(five.node(i).mutationCount, 0);
     EXPECT_EQ(log.text(),
               "ERROR: {TDemeCollection::sprinkle_mutations} [Impossible to generate enough snp "
               "polymorphisms for simulation 7 !]\n");
@@ -387,9 +417,7 @@ TEST_F(MutationTest, MeanNumberOfMutationsIsRateTimesTreeLength) {
         double sum = 0;
         for (int rep = 0; rep < replicates; ++rep) {
             sum += sprinkle_mutations(tree, {8}, mu, 0, 1, type, 0, 0.5f, 0, 0, 0, rep);
-            if (type != MICROSAT) {
-                EXPECT_NEAR(mutationState.treeLength, expected, 1e-4);
-            }
+            EXPECT_NEAR(mutationState.treeLength, expected, 1e-4);
         }
         // Poisson counts; microsatellite loci add a gamma rate of shape 2 (variance mean^2 / 2).
         const double variance = type == MICROSAT ? expected + expected * expected / 2 : expected;
@@ -480,7 +508,7 @@ void microsat(const TNode& node, const TNode* parent, int m, int site, double ra
     const auto i = static_cast<std::size_t>(node.id - 1);
     int& a = p.alleles[i][static_cast<std::size_t>(site)];
     a = parent ? p.alleles[static_cast<std::size_t>(parent->id - 1)][static_cast<std::size_t>(site)] : 0;
-    p.counts[i] = m;
+    p.counts[i] += m;
     for (int j = 0; j < m; ++j) {
         ++p.total;
         ++p.hits[static_cast<std::size_t>(site)];
@@ -499,6 +527,21 @@ void microsat(const TNode& node, const TNode* parent, int m, int site, double ra
     for (const TNode* child : {node.left, node.right}) {
         if (child) microsat(*child, &node, childMutations(node, *child, rate, p), site, rate, gsm, R, p);
     }
+}
+
+// Sum of the branch means at one rate, added up in the order of the recursive passes.
+void addLengths(const TNode& node, double rate, double& length) {
+    for (const TNode* child : {node.left, node.right}) {
+        if (!child) continue;
+        length += static_cast<float>((node.time - child->time) * rate);
+        addLengths(*child, rate, length);
+    }
+}
+
+double lengthAt(const TNode& root, double rate) {
+    double length = 0;
+    addLengths(root, rate, length);
+    return length;
 }
 
 // Returns the node whose branch covers position x of the depth-first layout, or null.
@@ -596,8 +639,6 @@ TEST_F(MutationTest, MicrosatellitePassDrawsInRecursiveOrder) {
         seed(-7);
         reference::Pass expected(tree.nodeCount(), r);
         for (int site = 0; site < r; ++site) {
-            expected.treeLength = 0;
-            expected.total = 0;
             const double rate = gamma_dev(2, 2 / mu);
             double gsm = 0;
             if (c.g >= 0.001) {
@@ -608,9 +649,10 @@ TEST_F(MutationTest, MicrosatellitePassDrawsInRecursiveOrder) {
         }
 
         seed(-7);
-        const int last = sprinkle_mutations(tree, {8, 8, 9}, mu, c.g, r, MICROSAT, 0, 0, c.R, 0, 0, 1);
-        EXPECT_EQ(last, expected.total);
-        EXPECT_EQ(mutationState.treeLength, expected.treeLength);
+        const int total = sprinkle_mutations(tree, {8, 8, 9}, mu, c.g, r, MICROSAT, 0, 0, c.R, 0, 0, 1);
+        EXPECT_EQ(total, expected.total);
+        // The tree length is the trees' own, at the mean rate, whatever rates the loci drew.
+        EXPECT_EQ(mutationState.treeLength, reference::lengthAt(*tree.root(), mu));
         expectSameAlleles(tree, expected, r, true);
     }
 }

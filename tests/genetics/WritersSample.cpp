@@ -1,4 +1,4 @@
-// Writes a small simulated run (tree, PAUP, Tolvane, coalescence-time files of a DNA and a SNP run)
+// Writes a small simulated run of every data type (tree, PAUP, Tolvane and coalescence-time files)
 // into a given folder, for the integration test that reads them back with independent NEXUS readers.
 #include <algorithm>
 #include <cmath>
@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
     std::mt19937 rng(20240611u);
     writeRun(DNA, "DNA", 0.5f, rng);
     writeRun(SNP, "SNP", 0, rng);
+    writeRun(MICROSAT, "MICROSAT", 0, rng);
+    writeRun(RFLP, "RFLP", 0, rng);
+    writeRun(STANDARD, "STANDARD", 0, rng);
     logStream() << std::endl;
     return 0;
 }

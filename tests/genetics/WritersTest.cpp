@@ -2,6 +2,7 @@
 // hand-made runs against reference files, written through streams whose locale would spoil them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -603,6 +604,8 @@ TEST(PaupFiles, StandardDataReplicateFile) {
               reference("standard_2.pau", dir.folder()));
 }
 
+// NEXUS knows DNA and standard data; every other type becomes standard data with its symbols
+// declared, and multi-digit alleles become states named by the alleles they stand for.
 TEST(PaupFiles, DataBlockOfEveryDataType) {
     struct Case {
         int dataType;
@@ -610,12 +613,21 @@ TEST(PaupFiles, DataBlockOfEveryDataType) {
         std::string format;
         std::string first, second;
     };
+    const std::string labels = "\n\tcharstatelabels\n\t\t1 locus_1 / ";
     const std::vector<Case> cases = {
-        {MICROSAT, {-2, 1}, "microsat;", "49998 50001 ", "50001 49998 "},
-        {RFLP, {0, 1}, "rflp;", "01", "10"},
+        {MICROSAT,
+         {-2, 1},
+         "standard symbols=\"01\";" + labels + "49998 50001,\n\t\t2 locus_2 / 49998 50001\n\t;",
+         "01",
+         "10"},
+        {RFLP, {0, 1}, "standard symbols=\"01\";", "01", "10"},
         {DNA, {2, 3}, "dna;", "CT", "TC"},
-        {STANDARD, {10, 2}, "standard;", "102", "210"},
-        {SNP, {1, 0}, "standard;", "10", "01"},
+        {STANDARD,
+         {10, 2},
+         "standard symbols=\"01\";" + labels + "2 10,\n\t\t2 locus_2 / 2 10\n\t;",
+         "10",
+         "01"},
+        {SNP, {1, 0}, "standard symbols=\"01\";", "10", "01"},
     };
     for (const Case& c : cases) {
         HandBuiltRun run({{"a", 1}, {"b", 1}}, {{0, 1, 5}});
@@ -635,6 +647,40 @@ TEST(PaupFiles, DataBlockOfEveryDataType) {
                       "\n\t;\n end;\n\nbegin trees;\n\ttree true_tree_5 = [&U] (1.1:2.5, 2.2:2.5);\nend;\n")
             << c.format;
     }
+}
+
+// A locus with more alleles than standard data has states keeps the first 32 and writes the rest as
+// missing, with a word in the log; the other loci are untouched.
+TEST(PaupFiles, AllelesBeyondTheLastStateAreMissing) {
+    constexpr int genes = 34;
+    std::vector<Join> joins;
+    for (int k = 0; k < genes - 1; ++k) joins.push_back({k == 0 ? 0 : genes + k - 1, k + 1, k + 1});
+    TempDir dir;
+    projectFolder = dir.folder();
+    HandBuiltRun run({{"a", genes}}, joins);
+    for (int i = 0; i < genes; ++i) run.setAlleles(i, {3 * i - 40, i % 2});
+    GeneticOutputParameters p;
+    p.dataType = MICROSAT;
+    p.linkedLoci = 2;
+    p.sampledGenes = genes;
+    p.replicates = 1;
+    p.baseName = "GeneticOutput/many";
+    std::ostringstream paup;
+    std::ostringstream bat;
+    LogCapture log;
+    writeReplicatePaupOutput(p, run.demes, paup, bat);
+    projectFolder.clear();
+
+    const std::string text = paup.str();
+    EXPECT_NE(text.find("symbols=\"0123456789ABCDEFGHIJKLMNOPQRSTUV\";"), std::string::npos);
+    EXPECT_NE(text.find(",\n\t\t2 locus_2 / 50000 50001\n\t;"), std::string::npos);
+    for (const auto& [taxon, row] : std::vector<std::pair<std::string, std::string>>{
+             {"1.1", "00"}, {"2.1", "11"}, {"32.1", "V1"}, {"33.1", "?0"}, {"34.1", "?1"}}) {
+        EXPECT_NE(text.find("\n" + taxon + "\n" + row + "\n"), std::string::npos) << taxon;
+    }
+    EXPECT_EQ(log.text(),
+              "\n\t\tWritting Nexus oputput ... done!\n\t\tWARNING: 1 of 2 loci carry more than 32 "
+              "alleles; the PAUP files write the others as missing (?)");
 }
 
 TEST(PaupFiles, MatrixSkipsGenesWithoutAllelesAndReadsTheFirstGenesSiteCount) {
@@ -742,6 +788,33 @@ TEST(CoalescenceTimes, TwoReplicatesOfOneLocus) {
 
     EXPECT_EQ(coal.str(), reference("run.coal"));
     EXPECT_EQ(tmrca.str(), reference("run.tmrca"));
+}
+
+// Coalescences before the first simulated generation are written as G; the writer counts them, with
+// the true depth of the deepest, so that the run can say which values are lower bounds.
+TEST(CoalescenceTimes, MrcaTimesCappedAtTheFirstGenerationAreCounted) {
+    const int G = 10;
+    struct Case {
+        std::vector<Join> joins;  // times are coalescent times, counted back from G
+        std::string line;
+        int capped, deepest;
+    };
+    const std::vector<Case> cases = {
+        {{{0, 1, 4}, {2, 3, 13}, {4, 5, 25}}, "sim_1_-1 10 4 10\n", 2, 25},
+        {{{0, 1, 4}, {2, 3, 9}, {4, 5, 10}}, "sim_1_-1 10 4 9\n", 0, 0},  // exactly G is no bound
+    };
+    for (const Case& c : cases) {
+        HandBuiltRun run({{"a", 2}, {"b", 2}}, c.joins);
+        std::vector<int> generations;
+        for (const Join& j : c.joins) generations.push_back(std::max(G - j.time, 0));
+        run.recordGenerations(G, generations);
+        std::ostringstream tmrca;
+        const CappedMrcaTimes counted = writeMrcaLine(tmrca, run.demes, 1, -1, G);
+        EXPECT_EQ(tmrca.str(), c.line);
+        EXPECT_EQ(counted.written, 3);
+        EXPECT_EQ(counted.capped, c.capped) << c.line;
+        EXPECT_EQ(counted.deepest, c.deepest) << c.line;
+    }
 }
 
 TEST(CoalescenceTimes, LinesOfSeveralLoci) {
