@@ -69,7 +69,9 @@ std::string SettingsField::text(const TSettings& settings) const {
     if (isInteger()) {
         result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(get(settings)));
     } else {
-        result = std::to_chars(buffer, buffer + sizeof buffer, settings.*std::get<float TSettings::*>(member));
+        // The shortest text that reads back to the float, in the style of printf's %g (0.0005, 1e-05).
+        result = std::to_chars(buffer, buffer + sizeof buffer, settings.*std::get<float TSettings::*>(member),
+                               std::chars_format::general);
     }
     return std::string(buffer, result.ptr);
 }

@@ -50,7 +50,7 @@ void forEachColumn(int dataType, int sampleCount, Visit visit) {
 std::string statisticText(double value) {
     if (std::isnan(value)) return "NA";
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general);
     return std::string(text, result.ptr);
 }
 
