@@ -18,7 +18,8 @@ namespace {
 
 class LineError {
 public:
-    LineError(const std::string& fileName, int line) : prefix_("Priors file '" + fileName + "', line " + std::to_string(line) + ": ") {}
+    LineError(const std::string& fileName, int line)
+        : prefix_("Priors file '" + fileName + "', line " + std::to_string(line) + ": ") {}
     [[noreturn]] void operator()(const std::string& text) const { throw TException(prefix_ + text + "!"); }
 
 private:
@@ -70,13 +71,15 @@ Prior parseLine(const std::vector<std::string_view>& words, const LineError& fai
     prior.low = number(words[2], fail);
     prior.high = values == 1 ? prior.low : number(words[3], fail);
     if (prior.low > prior.high) {
-        fail("the lower bound " + numberText(prior.low) + " is above the upper bound " + numberText(prior.high));
+        fail("the lower bound " + numberText(prior.low) + " is above the upper bound " +
+             numberText(prior.high));
     }
-    if (prior.kind == Prior::Kind::LogUniform && !(prior.low > 0)) fail("loguniform bounds must be greater than 0");
+    if (prior.kind == Prior::Kind::LogUniform && !(prior.low > 0))
+        fail("loguniform bounds must be greater than 0");
     for (double bound : {prior.low, prior.high}) {
         if (!prior.field->accepts(bound)) {
-            fail(std::string(prior.field->name) + " takes values " + prior.field->usable + ", the prior reaches " +
-                 numberText(bound));
+            fail(std::string(prior.field->name) + " takes values " + prior.field->usable +
+                 ", the prior reaches " + numberText(bound));
         }
     }
     return prior;
@@ -102,7 +105,8 @@ std::vector<Prior> readPriors(const std::string& fileName) {
         const Prior prior = parseLine(words, fail);
         for (std::size_t i = 0; i < priors.size(); ++i) {
             if (priors[i].field == prior.field) {
-                fail(std::string(prior.field->name) + " has a prior already (line " + std::to_string(lines[i]) + ")");
+                fail(std::string(prior.field->name) + " has a prior already (line " +
+                     std::to_string(lines[i]) + ")");
             }
         }
         priors.push_back(prior);
@@ -119,7 +123,8 @@ void drawPriors(const std::vector<Prior>& priors, TSettings& settings) {
         if (prior.kind == Prior::Kind::Uniform) {
             value = prior.low + ran3(ran3Control) * (prior.high - prior.low);
         } else if (prior.kind == Prior::Kind::LogUniform) {
-            value = std::exp(std::log(prior.low) + ran3(ran3Control) * (std::log(prior.high) - std::log(prior.low)));
+            value = std::exp(std::log(prior.low) +
+                             ran3(ran3Control) * (std::log(prior.high) - std::log(prior.low)));
         }
         // Rounding in the arithmetic must not carry a value past its bounds.
         prior.field->set(settings, std::clamp(value, prior.low, prior.high));

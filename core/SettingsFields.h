@@ -14,9 +14,9 @@ namespace vandrel {
 struct SettingsField {
     const char* name;  // the field's name in TSettings
     std::variant<int16_t TSettings::*, int32_t TSettings::*, float TSettings::*> member;
-    double low, high;       // usable values
-    bool lowExcluded;       // low itself is not usable (growth rate -1, upstream ratio 0)
-    const char* usable;     // the range in words, for error messages
+    double low, high;    // usable values
+    bool lowExcluded;    // low itself is not usable (growth rate -1, upstream ratio 0)
+    const char* usable;  // the range in words, for error messages
 
     bool isInteger() const { return !std::holds_alternative<float TSettings::*>(member); }
     // The value as the field would hold it: integers rounded to the nearest, reals made floats.

@@ -12,8 +12,8 @@ namespace vandrel {
 
 namespace {
 
-const char* const fixedParameters[] = {"carrCap", "growthRate", "migrCol", "migrOcc", "migrUpDown",
-                                       "nbGenerations"};
+const char* const fixedParameters[] = {"carrCap", "growthRate", "migrCol",
+                                       "migrOcc", "migrUpDown", "nbGenerations"};
 
 std::vector<const SettingsField*> parameterColumns(const std::vector<const SettingsField*>& drawn) {
     std::vector<const SettingsField*> columns;
@@ -29,8 +29,8 @@ std::vector<const SettingsField*> parameterColumns(const std::vector<const Setti
 std::vector<std::string> sampleLabels(const std::vector<std::string>& names) {
     std::vector<std::string> labels;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const bool repeated = std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
-                              names.begin() + static_cast<std::ptrdiff_t>(i);
+        const bool repeated = std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i),
+                                        names[i]) != names.begin() + static_cast<std::ptrdiff_t>(i);
         labels.push_back(repeated ? names[i] + "#" + std::to_string(i + 1) : names[i]);
     }
     return labels;
@@ -38,8 +38,11 @@ std::vector<std::string> sampleLabels(const std::vector<std::string>& names) {
 
 }  // namespace
 
-SumStatsTable::SumStatsTable(const std::string& fileName, const std::vector<const SettingsField*>& drawnFields)
-    : file_(fileName, std::ios::out | std::ios::trunc), out_(&file_), name_(fileName),
+SumStatsTable::SumStatsTable(const std::string& fileName,
+                             const std::vector<const SettingsField*>& drawnFields)
+    : file_(fileName, std::ios::out | std::ios::trunc),
+      out_(&file_),
+      name_(fileName),
       parameters_(parameterColumns(drawnFields)) {
     if (!file_) throw TException("File '" + fileName + "' could not be opened!");
     file_.imbue(std::locale::classic());
@@ -69,7 +72,8 @@ void SumStatsTable::writeHeader() {
     std::ostream& out = *out_;
     out << "demogSim\treplicate";
     for (const SettingsField* field : parameters_) out << '\t' << field->name;
-    for (const std::string& column : statisticsColumns(dataType_, sampleLabels(sampleNames_))) out << '\t' << column;
+    for (const std::string& column : statisticsColumns(dataType_, sampleLabels(sampleNames_)))
+        out << '\t' << column;
     out << '\n';
 }
 
@@ -78,7 +82,8 @@ void SumStatsTable::addReplicate(int replicate, GeneTable genes) {
     std::vector<GeneTable::Sample> columns(sampleNames_.size());
     std::size_t next = 0;
     for (const GeneTable::Sample& sample : genes.samples) {
-        const auto at = std::find(sampleNames_.begin() + static_cast<std::ptrdiff_t>(next), sampleNames_.end(), sample.name);
+        const auto at = std::find(sampleNames_.begin() + static_cast<std::ptrdiff_t>(next),
+                                  sampleNames_.end(), sample.name);
         if (at == sampleNames_.end()) continue;
         next = static_cast<std::size_t>(at - sampleNames_.begin());
         columns[next++] = sample;

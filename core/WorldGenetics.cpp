@@ -330,7 +330,8 @@ void GeneticRun::startSumStats() {
         const std::string name = world_.outputBaseName + "_sumstats.tsv";
         const std::string path = makeOutputPath(name, -1, -1);
         // Unlike the other files, a table asked for and not written would pass unnoticed in a study.
-        ownSumStats_ = std::make_unique<SumStatsTable>(path.empty() ? name : path, std::vector<const SettingsField*>{});
+        ownSumStats_ =
+            std::make_unique<SumStatsTable>(path.empty() ? name : path, std::vector<const SettingsField*>{});
         sumStats_ = ownSumStats_.get();
     }
     if (!sumStats_) return;

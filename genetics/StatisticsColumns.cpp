@@ -57,7 +57,8 @@ std::string statisticText(double value) {
 std::vector<std::string> statisticsColumns(int dataType, const std::vector<std::string>& sampleLabels) {
     std::vector<std::string> names;
     forEachColumn(dataType, static_cast<int>(sampleLabels.size()), [&](const Statistic& s, int sample) {
-        names.push_back(sample < 0 ? s.name : s.name + ("_" + sampleLabels[static_cast<std::size_t>(sample)]));
+        names.push_back(sample < 0 ? s.name
+                                   : s.name + ("_" + sampleLabels[static_cast<std::size_t>(sample)]));
     });
     for (std::size_t i = 0; i < sampleLabels.size(); ++i) {
         for (std::size_t j = i + 1; j < sampleLabels.size(); ++j) {
@@ -69,7 +70,8 @@ std::vector<std::string> statisticsColumns(int dataType, const std::vector<std::
 
 void writeStatistics(std::ostream& out, int dataType, const ReplicateStatistics& stats) {
     forEachColumn(dataType, static_cast<int>(stats.samples.size()), [&](const Statistic& s, int sample) {
-        const SampleStatistics& of = sample < 0 ? stats.pooled : stats.samples[static_cast<std::size_t>(sample)];
+        const SampleStatistics& of =
+            sample < 0 ? stats.pooled : stats.samples[static_cast<std::size_t>(sample)];
         out << '\t' << statisticText(s.value(of));
     });
     for (double fst : stats.pairFst) out << '\t' << statisticText(fst);

@@ -27,8 +27,11 @@ struct Sums {
 class SiteCounter {
 public:
     SiteCounter(const GeneTable& table, int groups)
-        : table_(table), groups_(groups), sums_(static_cast<std::size_t>(groups) + 1),
-          cross_(static_cast<std::size_t>(groups * groups), 0), counts_(static_cast<std::size_t>(groups), 0) {}
+        : table_(table),
+          groups_(groups),
+          sums_(static_cast<std::size_t>(groups) + 1),
+          cross_(static_cast<std::size_t>(groups * groups), 0),
+          counts_(static_cast<std::size_t>(groups), 0) {}
 
     // Rows of each group; the pooled group gathers them all.
     void addRow(int row, int group) {
@@ -60,7 +63,8 @@ private:
     bool isVariable(int site) const {
         if (rows_.empty()) return false;
         const int first = allele(rows_.front().first, site);
-        return std::any_of(rows_.begin(), rows_.end(), [&](const auto& r) { return allele(r.first, site) != first; });
+        return std::any_of(rows_.begin(), rows_.end(),
+                           [&](const auto& r) { return allele(r.first, site) != first; });
     }
 
     // An invariable site has one allele everywhere: each group's counts square to genes^2.
@@ -106,7 +110,9 @@ private:
             const int group = column_[k].second;
             if (counts_[static_cast<std::size_t>(group)]++ == 0) touched_.push_back(group);
         }
-        const auto count = [&](int group) { return static_cast<int64_t>(counts_[static_cast<std::size_t>(group)]); };
+        const auto count = [&](int group) {
+            return static_cast<int64_t>(counts_[static_cast<std::size_t>(group)]);
+        };
         for (int i : touched_) {
             addAllele(i, count(i), size);
             for (int j : touched_) cross_[static_cast<std::size_t>(i * groups_ + j)] += count(i) * count(j);
@@ -251,8 +257,8 @@ double pairFst(const SiteCounter& counter, int i, int j, int dataType, int sites
         return between > 0 ? 1 - within / between : undefined;
     }
     const double n = ni + nj;
-    const double total = (sites * n * n - static_cast<double>(a.squaredCounts + b.squaredCounts) - 2 * cross) /
-                         (n * (n - 1));
+    const double total =
+        (sites * n * n - static_cast<double>(a.squaredCounts + b.squaredCounts) - 2 * cross) / (n * (n - 1));
     return total > 0 ? (total - within) / total : undefined;
 }
 
@@ -285,7 +291,8 @@ ReplicateStatistics computeStatistics(const GeneTable& genes) {
     stats.pop_back();
     result.samples = std::move(stats);
     for (int i = 0; i < groups; ++i) {
-        for (int j = i + 1; j < groups; ++j) result.pairFst.push_back(pairFst(counter, i, j, genes.dataType, genes.sites));
+        for (int j = i + 1; j < groups; ++j)
+            result.pairFst.push_back(pairFst(counter, i, j, genes.dataType, genes.sites));
     }
     return result;
 }

@@ -11,13 +11,13 @@ namespace vandrel {
 
 struct SampleStatistics {
     int genes = 0;
-    int haplotypes = 0;                  // distinct genes over all sites
-    int segregatingSites = 0;            // sites with more than one allele
-    double pairwiseDifferences = 0;      // mean over pairs of genes of the sites at which they differ
-    double haplotypeDiversity = 0;       // n/(n-1) (1 - sum of squared haplotype frequencies)
-    double meanAlleles = 0;              // distinct alleles per site, averaged over the sites
-    double meanGeneDiversity = 0;        // per-site gene diversity, averaged over the sites
-    double meanSizeVariance = 0;         // per-site variance of allele sizes (n - 1), averaged
+    int haplotypes = 0;              // distinct genes over all sites
+    int segregatingSites = 0;        // sites with more than one allele
+    double pairwiseDifferences = 0;  // mean over pairs of genes of the sites at which they differ
+    double haplotypeDiversity = 0;   // n/(n-1) (1 - sum of squared haplotype frequencies)
+    double meanAlleles = 0;          // distinct alleles per site, averaged over the sites
+    double meanGeneDiversity = 0;    // per-site gene diversity, averaged over the sites
+    double meanSizeVariance = 0;     // per-site variance of allele sizes (n - 1), averaged
     double tajimaD = 0;
 };
 

@@ -127,7 +127,8 @@ bool TKorvathForm::updateGraphicGeneticSettings() {
             showDataType(s.dataType);
             c.CheckBoxTolvane->setChecked(s.tolvaneOutput);
             c.CheckBoxSumStats->setChecked(s.sumStatsOutput);
-            c.CheckBoxGenotypicData->setEnabled(c.CheckBoxTolvane->isChecked() || c.CheckBoxSumStats->isChecked());
+            c.CheckBoxGenotypicData->setEnabled(c.CheckBoxTolvane->isChecked() ||
+                                                c.CheckBoxSumStats->isChecked());
             c.CheckBoxGenotypicData->setChecked(s.genotypicData);
             c.CheckBoxPaup->setChecked(s.paupOutput);
             c.CheckBoxGenealogy->setChecked(s.genealogiesOutput);
@@ -219,7 +220,8 @@ void TKorvathForm::connectDependentControls() {
     // Genotypic data pair the genes of both the Tolvane files and the summary statistics.
     for (QCheckBox* box : {ui_.genetic.CheckBoxTolvane, ui_.genetic.CheckBoxSumStats}) {
         connect(box, &QCheckBox::toggled, this, [c = &ui_.genetic] {
-            c->CheckBoxGenotypicData->setEnabled(c->CheckBoxTolvane->isChecked() || c->CheckBoxSumStats->isChecked());
+            c->CheckBoxGenotypicData->setEnabled(c->CheckBoxTolvane->isChecked() ||
+                                                 c->CheckBoxSumStats->isChecked());
         });
     }
     connect(ui_.genetic.ComboBoxDataType, &QComboBox::activated, this,

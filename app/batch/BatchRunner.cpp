@@ -140,7 +140,8 @@ private:
         world.settings.paupOutput = options_.paup;
         world.settings.genealogiesOutput = options_.genealogies;
         world.settings.immigrantsOutput = options_.immigrants;
-        const std::vector<Prior> priors = options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
+        const std::vector<Prior> priors =
+            options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
         if (!options_.sumStats.empty()) {
             std::vector<const SettingsField*> drawn;
             for (const Prior& prior : priors) drawn.push_back(prior.field);

@@ -82,7 +82,7 @@ private:
     int32_t generation_ = 0;   // the generation shown (the window's displayTime)
     bool demography_ = false;
     bool genetics_ = false;
-    double geneticsStart_ = 0;     // processSeconds() when the genetic run began
+    double geneticsStart_ = 0;      // processSeconds() when the genetic run began
     double lastReplicateLine_ = 0;  // when the progress line was last written
     bool progressLineOpen_ = false;
     bool stoppedByStrict_ = false;

@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "support/Command.h"
-#include "support/TestFiles.h"
+#include "RunBatch.h"
 
 namespace {
 
 using vandrel::test::readFile;
+using vandrel::test::runBatch;
 using vandrel::test::TempDir;
 using Result = vandrel::test::CommandResult;
-
-Result runBatch(const std::string& arguments, const TempDir& dir) {
-    return vandrel::test::runCommand(std::string(VANDREL_BATCH) + " " + arguments, dir);
-}
 
 // The bundled example in a scratch folder, with `outputs` (0 or 1) on the output lines 31, 33-35 and
 // three replicates.
@@ -52,8 +48,10 @@ std::vector<std::vector<std::string>> readTable(const std::string& name) {
 TEST(BatchSumStats, PriorsAreDrawnForEachDemographicSimulationAndCarriedIntoTheTable) {
     TempDir dir;
     const std::string project = copyExample(dir, "0");
-    dir.write("priors.txt", "growthRate loguniform 0.05 0.5\nmutationRate uniform 0.0002 0.002\ncarrCap fixed 150\n");
-    const std::string arguments = "--seed 5 --demog-sims 3 --priors " + dir.file("priors.txt") + " --sumstats " + dir.file("table.tsv") + " " + project;
+    dir.write("priors.txt",
+              "growthRate loguniform 0.05 0.5\nmutationRate uniform 0.0002 0.002\ncarrCap fixed 150\n");
+    const std::string arguments = "--seed 5 --demog-sims 3 --priors " + dir.file("priors.txt") +
+                                  " --sumstats " + dir.file("table.tsv") + " " + project;
     const Result r = runBatch(arguments, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto table = readTable(dir.file("table.tsv"));
@@ -61,8 +59,8 @@ TEST(BatchSumStats, PriorsAreDrawnForEachDemographicSimulationAndCarriedIntoTheT
     const std::vector<std::string>& header = table[0];
     ASSERT_GE(header.size(), 9u);
     EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 9),
-              (std::vector<std::string>{"demogSim", "replicate", "carrCap", "growthRate", "migrCol", "migrOcc",
-                                        "migrUpDown", "nbGenerations", "mutationRate"}));
+              (std::vector<std::string>{"demogSim", "replicate", "carrCap", "growthRate", "migrCol",
+                                        "migrOcc", "migrUpDown", "nbGenerations", "mutationRate"}));
     std::vector<std::string> rates;
     for (std::size_t row = 1; row < table.size(); ++row) {
         const auto& cells = table[row];
@@ -108,8 +106,9 @@ TEST(BatchSumStats, AnUnusablePriorsFileOrTableStopsTheRunBeforeItStarts) {
     dir.write("priors.txt", "migrCol uniform 0.2 1.2\n");
     const Result badPrior = runBatch("--priors " + dir.file("priors.txt") + " " + project, dir);
     EXPECT_EQ(badPrior.status, 1);
-    EXPECT_EQ(badPrior.err, "ERROR: Priors file '" + dir.file("priors.txt") + "', line 1: migrCol takes values 0 to 1, the prior "
-                            "reaches 1.2!\n");
+    EXPECT_EQ(badPrior.err, "ERROR: Priors file '" + dir.file("priors.txt") +
+                                "', line 1: migrCol takes values 0 to 1, the prior "
+                                "reaches 1.2!\n");
     EXPECT_EQ(badPrior.out.find("Build World"), std::string::npos);
 
     const Result badTable = runBatch("--sumstats " + dir.file("missing/table.tsv") + " " + project, dir);

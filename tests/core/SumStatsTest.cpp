@@ -38,7 +38,8 @@ TEST(Priors, AFileThatCannotBeUsedIsRefusedWithItsLine) {
     for (const Case& c : std::vector<Case>{
              {"carCap uniform 1 2\n", "'carCap' is no field that can be drawn ("},
              {"nbGeneticSims fixed 3\n", "'nbGeneticSims' is no field that can be drawn ("},
-             {"# bounds\n\ncarrCap normal 1 2\n", "unknown distribution 'normal' (uniform, loguniform or fixed)!"},
+             {"# bounds\n\ncarrCap normal 1 2\n",
+              "unknown distribution 'normal' (uniform, loguniform or fixed)!"},
              {"carrCap\n", "a distribution must follow the field's name!"},
              {"carrCap uniform 10\n", "uniform takes two bounds!"},
              {"carrCap fixed 10 20\n", "fixed takes one value!"},
@@ -48,7 +49,8 @@ TEST(Priors, AFileThatCannotBeUsedIsRefusedWithItsLine) {
              {"migrOcc uniform 0 1.5\n", "migrOcc takes values 0 to 1, the prior reaches 1.5!"},
              {"growthRate uniform -1 1\n", "growthRate takes values greater than -1, the prior reaches -1!"},
              {"migrUpDown loguniform 0 2\n", "loguniform bounds must be greater than 0!"},
-             {"mutationRate fixed 1e-4\nmutationRate fixed 2e-4\n", "mutationRate has a prior already (line 1)!"},
+             {"mutationRate fixed 1e-4\nmutationRate fixed 2e-4\n",
+              "mutationRate has a prior already (line 1)!"},
          }) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(readError(dir, c.text).substr(0, std::string(c.error).size()), c.error);
@@ -58,7 +60,8 @@ TEST(Priors, AFileThatCannotBeUsedIsRefusedWithItsLine) {
     try {
         readPriors(dir.write("bad.txt", "\n# header\ncarrCap uniform 1\n"));
     } catch (const TException& e) {
-        EXPECT_EQ(e.message(), "Priors file '" + dir.file("bad.txt") + "', line 3: uniform takes two bounds!");
+        EXPECT_EQ(e.message(),
+                  "Priors file '" + dir.file("bad.txt") + "', line 3: uniform takes two bounds!");
     }
     try {
         readPriors(dir.file("missing.txt"));
@@ -71,8 +74,9 @@ TEST(Priors, AFileThatCannotBeUsedIsRefusedWithItsLine) {
 TEST(Priors, DrawsStayInTheirBoundsAndFixedOnesDrawNothing) {
     TempDir dir;
     LogCapture log;
-    const std::vector<Prior> priors = readPriors(dir.write(
-        "priors.txt", "carrCap uniform 10.4 12.6 # rounded\ngrowthRate loguniform 0.01 1\nmigrOcc fixed 0.25\n"));
+    const std::vector<Prior> priors = readPriors(
+        dir.write("priors.txt",
+                  "carrCap uniform 10.4 12.6 # rounded\ngrowthRate loguniform 0.01 1\nmigrOcc fixed 0.25\n"));
     ASSERT_EQ(priors.size(), 3u);
 
     initialize_ran3(-17);
@@ -126,13 +130,16 @@ TEST(SumStatsTable, RowsCarryTheRunAndEverySampleOfTheFile) {
     std::getline(lines, header);
     std::getline(lines, row);
     EXPECT_EQ(header.substr(0, header.find("\tn\t")),
-              "demogSim\treplicate\tcarrCap\tgrowthRate\tmigrCol\tmigrOcc\tmigrUpDown\tnbGenerations\tmutationRate");
+              "demogSim\treplicate\tcarrCap\tgrowthRate\tmigrCol\tmigrOcc\tmigrUpDown\tnbGenerations\tmutatio"
+              "nRate");
     EXPECT_NE(header.find("\tn_Up\t"), std::string::npos);
     EXPECT_NE(header.find("\tn_Up#3\t"), std::string::npos);
     EXPECT_NE(header.find("\tFst_Up_Down"), std::string::npos);
     EXPECT_EQ(row.substr(0, row.find("\t4\t")), "2\t7\t150\t0.1\t0\t0\t0\t40\t0.0005");
     // Columns Up, Mid (unused: 0 genes, NA), Up#3 (unused), Down.
-    EXPECT_NE(row.find("\t2\t2\t1\t1\t1\t0\t0\t0\tNA\tNA\t0\t0\t0\tNA\tNA\t2\t1\t0\t0\t0\t"), std::string::npos) << row;
+    EXPECT_NE(row.find("\t2\t2\t1\t1\t1\t0\t0\t0\tNA\tNA\t0\t0\t0\tNA\tNA\t2\t1\t0\t0\t0\t"),
+              std::string::npos)
+        << row;
     EXPECT_EQ(std::count(header.begin(), header.end(), '\t'), std::count(row.begin(), row.end(), '\t'));
 
     // Another run of the same table must bring the same samples and data type.

@@ -19,7 +19,8 @@ namespace {
 
 constexpr double NA = std::numeric_limits<double>::quiet_NaN();
 
-GeneTable table(int dataType, const std::vector<std::vector<int>>& genes, std::vector<GeneTable::Sample> samples) {
+GeneTable table(int dataType, const std::vector<std::vector<int>>& genes,
+                std::vector<GeneTable::Sample> samples) {
     GeneTable t;
     t.dataType = dataType;
     t.sites = genes.empty() ? 0 : static_cast<int>(genes[0].size());
@@ -52,7 +53,8 @@ void expectSample(const SampleStatistics& s, const Expected& e, const std::strin
 
 // Sample A: AAAA AAGA AAGA; sample B: GAGT GAGT (A 0, G 1, T 3). Pairs within A differ at 1, 1, 0
 // sites; the six pairs between A and B at 3, 3, 2, 2, 2, 2 sites.
-const std::vector<std::vector<int>> handGenes = {{0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {1, 0, 1, 3}, {1, 0, 1, 3}};
+const std::vector<std::vector<int>> handGenes = {
+    {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {1, 0, 1, 3}, {1, 0, 1, 3}};
 
 TEST(SummaryStatistics, AHandWorkedTable) {
     const ReplicateStatistics dna = computeStatistics(table(DNA, handGenes, {{"A", 0, 3}, {"B", 3, 2}}));
@@ -65,11 +67,13 @@ TEST(SummaryStatistics, AHandWorkedTable) {
     expectValue(dna.pairFst[0], 1 - (1.0 / 3) / (14.0 / 6), "F_ST from differences");
 
     // Per-site diversities: A 2/3 at site 2; A and B pooled 0.6, 0, 0.4, 0.6.
-    const ReplicateStatistics standard = computeStatistics(table(STANDARD, handGenes, {{"A", 0, 3}, {"B", 3, 2}}));
+    const ReplicateStatistics standard =
+        computeStatistics(table(STANDARD, handGenes, {{"A", 0, 3}, {"B", 3, 2}}));
     expectValue(standard.pairFst[0], (1.6 - 1.0 / 3) / 1.6, "F_ST from gene diversities");
 
     // Alleles per site 2, 1, 2, 2; size variances 0.3, 0, 0.2, 2.7.
-    const ReplicateStatistics microsat = computeStatistics(table(MICROSAT, handGenes, {{"A", 0, 3}, {"B", 3, 2}}));
+    const ReplicateStatistics microsat =
+        computeStatistics(table(MICROSAT, handGenes, {{"A", 0, 3}, {"B", 3, 2}}));
     expectValue(microsat.pooled.meanAlleles, 1.75, "alleles");
     expectValue(microsat.pooled.meanGeneDiversity, 0.4, "gene diversity");
     expectValue(microsat.pooled.meanSizeVariance, 0.8, "size variance");
@@ -115,7 +119,8 @@ TEST(SummaryStatistics, ValuesWithoutDefinitionAreNA) {
         expectValue(stats.pooled.tajimaD, c.tajima, "Tajima's D");
     }
     // Two samples alike in every gene give no F_ST: there is no difference to divide by.
-    const ReplicateStatistics alike = computeStatistics(table(DNA, {{0}, {0}, {0}, {0}}, {{"A", 0, 2}, {"B", 2, 2}}));
+    const ReplicateStatistics alike =
+        computeStatistics(table(DNA, {{0}, {0}, {0}, {0}}, {{"A", 0, 2}, {"B", 2, 2}}));
     expectValue(alike.pairFst[0], NA, "F_ST of identical samples");
 }
 
@@ -163,7 +168,8 @@ TEST(SummaryStatistics, ColumnsFollowTheDataType) {
     EXPECT_TRUE(has(microsat, "sizeVariance") && has(microsat, "alleles_Down") && !has(microsat, "TajimaD"));
 
     // Every column has its value, in the same order.
-    const ReplicateStatistics stats = computeStatistics(table(MICROSAT, handGenes, {{"A", 0, 3}, {"B", 3, 2}}));
+    const ReplicateStatistics stats =
+        computeStatistics(table(MICROSAT, handGenes, {{"A", 0, 3}, {"B", 3, 2}}));
     std::ostringstream row;
     writeStatistics(row, MICROSAT, stats);
     const std::string values = row.str();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GeneticWorld.h"
+#include "ReplicateMoments.h"
 #include "genetics/Mutation.h"
 #include "genetics/SummaryStatistics.h"
 #include "genetics/WrittenGenes.h"
@@ -16,19 +17,7 @@
 namespace vandrel {
 namespace {
 
-struct Moments {
-    double sum = 0, sumSquares = 0;
-    int count = 0;
-    void add(double x) {
-        sum += x;
-        sumSquares += x * x;
-        ++count;
-    }
-    double mean() const { return sum / count; }
-    double standardError() const {
-        return std::sqrt((sumSquares - sum * sum / count) / (count - 1) / count);
-    }
-};
+using test::Moments;
 
 class SummaryStatisticsVerification : public test::GeneticWorld {
 protected:
@@ -48,7 +37,8 @@ protected:
     // One replicate of DNA on `sites` sites at `mu` per sequence: the genes as written.
     GeneTable replicate(int r, int sites, float mu, int dataType = DNA) {
         std::vector<int> sizes;
-        for (int d = 0; d < demes().sampledDemeCount; ++d) sizes.push_back(demes().sampledDemes[d]->sampleSize);
+        for (int d = 0; d < demes().sampledDemeCount; ++d)
+            sizes.push_back(demes().sampledDemes[d]->sampleSize);
         EXPECT_EQ(runReplicate(r), "");
         sprinkle_mutations(tree(), sizes, mu, 0, sites, dataType, 0, 0.5f, 0, 0, 0, r);
         GeneticOutputParameters params;
