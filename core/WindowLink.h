@@ -35,6 +35,8 @@ public:
     virtual void showStatus(const std::string& text) = 0;
     virtual void showCoalescentCounters(const CoalescentCounters& counters) = 0;
     virtual void processMessages() = 0;
+    // A replicate of the genetic run is complete (its files and its table row written).
+    virtual void replicateFinished(int /*replicate*/, int /*replicates*/) {}
 
     // Read afresh every generation; each throws when its field does not hold an integer.
     virtual int refreshInterval() = 0;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/SumStatsTable.h"
 #include "core/WindowLink.h"
 #include "demography/DemographicModel.h"
 #include "demography/Dynamic.h"

@@ -19,6 +19,7 @@ class TSegmentVector;
 class StateDB;
 struct TSegment;
 class DemographicModel;
+class SumStatsTable;
 
 class World {
 public:
@@ -107,6 +108,9 @@ public:
     std::string outputSuffix;
     // The error that ended the last genetic run's replicates early (shown, not thrown); empty when all ran.
     std::string geneticRunError;
+    // The summary-statistics table that every genetic run adds its replicates to (vandrel-batch's one
+    // table for all its runs); without it a run with sumStatsOutput on writes its own beside its files.
+    std::unique_ptr<SumStatsTable> sumStatsTable;
 
 private:
     friend class GeneticRun;

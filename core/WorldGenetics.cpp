@@ -9,6 +9,7 @@
 
 #include "core/GeneticRun.h"
 #include "core/SettingsCheck.h"
+#include "core/SumStatsTable.h"
 #include "core/WindowLink.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
@@ -18,6 +19,7 @@
 #include "genetics/NexusWriter.h"
 #include "genetics/TDemeCollection.h"
 #include "genetics/TolvaneWriter.h"
+#include "genetics/WrittenGenes.h"
 #include "network/Drainage.h"
 #include "util/Clock.h"
 #include "util/Log.h"
@@ -184,6 +186,7 @@ private:
     void status(const std::string& text);
     void noteSkippedOutputs() const;
     void noteCappedMrcaTimes() const;
+    void startSumStats();
 
     World& world_;
     const TSettings& s_;
@@ -198,6 +201,8 @@ private:
     std::vector<int> sampleSizes_;
     int coalescentCounter_ = 1;
     std::ofstream arb_, trueTrees_, mutTrees_, bat_, paup_, tmrca_, coal_;
+    std::unique_ptr<SumStatsTable> ownSumStats_;  // the window's table of this run
+    SumStatsTable* sumStats_ = nullptr;           // the table the replicates go to, if any
 };
 
 void GeneticRun::run() {
@@ -215,6 +220,7 @@ void GeneticRun::run() {
                 oneLocusReplicate(k);
             }
             logStream() << "\n\tdone!\n";
+            if (world_.window) world_.window->replicateFinished(k, replicates_);
             // A stop asked for while the replicate pumped messages ends the run between two replicates.
             if (world_.stopDue() && k < replicates_) {
                 world_.markStopped("after replicate " + std::to_string(k) + " of " +
@@ -295,6 +301,7 @@ void GeneticRun::start() {
     // Written once the samples are known, so that it counts this run's taxa and demes.
     if (s_.paupOutput && !multiLocus_) writePaupHeader(paup_, params_, demes_);
     if (s_.mrcaOutput) writeMrcaHeader(tmrca_, demes_);
+    startSumStats();
 
     resetNodeCounter();
     if (dataType_ == MICROSAT && microsatRange_ != 0) setMicrosatBounds(microsatRange_);
@@ -343,6 +350,23 @@ void GeneticRun::openFiles() {
     if (s_.coalTimesOutput) writeCoalHeader(coal_);
 }
 
+// The batch's table takes the rows of all its runs; the window's goes beside this run's files.
+void GeneticRun::startSumStats() {
+    sumStats_ = world_.sumStatsTable.get();
+    if (!sumStats_ && s_.sumStatsOutput) {
+        const std::string name = world_.outputBaseName + "_sumstats.tsv";
+        const std::string path = makeOutputPath(name, -1, -1);
+        // Unlike the other files, a table asked for and not written would pass unnoticed in a study.
+        ownSumStats_ =
+            std::make_unique<SumStatsTable>(path.empty() ? name : path, std::vector<const SettingsField*>{});
+        sumStats_ = ownSumStats_.get();
+    }
+    if (!sumStats_) return;
+    std::vector<std::string> names;
+    for (const auto& sample : world_.getSamplePopulations()->pops) names.push_back(sample->name);
+    sumStats_->startRun(s_, names, world_.demographicSimulation);
+}
+
 void GeneticRun::status(const std::string& text) {
     logStream() << "\n\t" << text;
     if (world_.window) world_.window->showStatus(text);
@@ -362,6 +386,7 @@ void GeneticRun::oneLocusReplicate(int k) {
     if (s_.treesOutput) writeTreeFileLines(trueTrees_, mutTrees_, params_, demes_.tree);
     if (s_.paupOutput) writeReplicatePaupOutput(params_, demes_, paup_, bat_);
     if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_);
+    if (sumStats_) sumStats_->addReplicate(k, writtenGenes(params_, demes_));
     if (s_.genealogiesOutput) {
         demes_.tree.writeGenealogy(makeOutputPath(world_.outputBaseName + "Tree.tri", k, replicates_));
     }
@@ -389,6 +414,7 @@ void GeneticRun::multiLocusReplicate(int k) {
         ++coalescentCounter_;
     }
     if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_);
+    if (sumStats_) sumStats_->addReplicate(k, writtenGenes(params_, demes_));
     demes_.clearHaplotypeMatrix();
 }
 

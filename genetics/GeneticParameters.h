@@ -35,6 +35,7 @@ struct GeneticParameters {
     bool paupOutput = false;
     bool genealogiesOutput = false;
     bool immigrantsOutput = false;
+    bool sumStatsOutput = false;  // the summary-statistics table beside the genetic files
 };
 
 }  // namespace vandrel

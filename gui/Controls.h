@@ -154,6 +154,7 @@ struct GeneticPageControls {
     QCheckBox* CheckBoxTreesFile = nullptr;
     QCheckBox* CheckBoxMRCAFile = nullptr;
     QCheckBox* CheckBoxPaup = nullptr;
+    QCheckBox* CheckBoxSumStats = nullptr;
     QCheckBox* CoalescenceOutputFileCheckBox = nullptr;
     QCheckBox* CheckBoxGeneticBitmap = nullptr;
     QLineEdit* EditEveryGeneration = nullptr;

@@ -127,6 +127,7 @@ QWidget* buildGeneticOutputPage(GeneticPageControls& c, QWidget* parent) {
     c.CheckBoxMRCAFile = makeCheck(files, "CheckBoxMRCAFile", "MRCA times");
     c.CheckBoxPaup = makeCheck(files, "CheckBoxPaup", "Paup");
     c.CheckBoxPaup->hide();
+    c.CheckBoxSumStats = makeCheck(files, "CheckBoxSumStats", "Summary statistics");
     c.CheckBoxGenotypicData->setEnabled(false);
     filesGrid->addWidget(c.CheckBoxTolvane, 0, 0);
     filesGrid->addWidget(c.CheckBoxGenotypicData, 1, 0);
@@ -134,6 +135,7 @@ QWidget* buildGeneticOutputPage(GeneticPageControls& c, QWidget* parent) {
     filesGrid->addWidget(c.CheckBoxTreesFile, 1, 1);
     filesGrid->addWidget(c.CheckBoxMRCAFile, 2, 1);
     filesGrid->addWidget(c.CheckBoxPaup, 2, 0);
+    filesGrid->addWidget(c.CheckBoxSumStats, 3, 1);
 
     auto* images = makeGroup(page, "Images", "GroupBoxGeneticImages");
     auto* imagesGrid = compactGrid(images);

@@ -126,7 +126,9 @@ bool TKorvathForm::updateGraphicGeneticSettings() {
             putText(c.EditGeometricDistribution, formatGeneral(s.gsmGeometric));
             showDataType(s.dataType);
             c.CheckBoxTolvane->setChecked(s.tolvaneOutput);
-            c.CheckBoxGenotypicData->setEnabled(c.CheckBoxTolvane->isChecked());
+            c.CheckBoxSumStats->setChecked(s.sumStatsOutput);
+            c.CheckBoxGenotypicData->setEnabled(c.CheckBoxTolvane->isChecked() ||
+                                                c.CheckBoxSumStats->isChecked());
             c.CheckBoxGenotypicData->setChecked(s.genotypicData);
             c.CheckBoxPaup->setChecked(s.paupOutput);
             c.CheckBoxGenealogy->setChecked(s.genealogiesOutput);
@@ -178,6 +180,7 @@ bool TKorvathForm::updateNumericGeneticSettings() {
             s.tolvaneOutput = c.CheckBoxTolvane->isChecked();
             s.genotypicData = c.CheckBoxGenotypicData->isChecked();
             s.paupOutput = c.CheckBoxPaup->isChecked();
+            s.sumStatsOutput = c.CheckBoxSumStats->isChecked();
         });
 }
 
@@ -214,8 +217,13 @@ void TKorvathForm::connectDependentControls() {
             w->setEnabled(on);
         }
     });
-    connect(ui_.genetic.CheckBoxTolvane, &QCheckBox::toggled, ui_.genetic.CheckBoxGenotypicData,
-            &QWidget::setEnabled);
+    // Genotypic data pair the genes of both the Tolvane files and the summary statistics.
+    for (QCheckBox* box : {ui_.genetic.CheckBoxTolvane, ui_.genetic.CheckBoxSumStats}) {
+        connect(box, &QCheckBox::toggled, this, [c = &ui_.genetic] {
+            c->CheckBoxGenotypicData->setEnabled(c->CheckBoxTolvane->isChecked() ||
+                                                 c->CheckBoxSumStats->isChecked());
+        });
+    }
     connect(ui_.genetic.ComboBoxDataType, &QComboBox::activated, this,
             [this](int index) { showDataType(index); });
     connect(ui_.file.EditRefreshRate, &QLineEdit::textEdited, this, [this] { saveWindowSettings(); });

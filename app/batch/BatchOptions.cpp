@@ -60,6 +60,11 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     app.add_option(
         "--export-geojson", options.exportGeoJson,
         "The drainage as GeoJSON lines with K, first arrival and final size, the populations as points");
+    app.add_option("--sumstats", options.sumStats,
+                   "One tab-separated row of summary statistics per replicate, with its parameters");
+    app.add_option("--priors", options.priors,
+                   "Draw the fields listed in FILE from their priors before every demographic simulation")
+        ->option_text("FILE");
     app.add_flag("--paup", options.paup, "Also write the NEXUS/PAUP files of every replicate");
     app.add_flag("--genealogies", options.genealogies, "Also write every genealogy (Tree.tri files)");
     app.add_flag("--immigrants", options.immigrants,

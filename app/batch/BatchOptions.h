@@ -48,6 +48,8 @@ struct BatchOptions {
     std::vector<NetworkStep> networkSteps;
     std::vector<std::string> saveDrainage;  // node file, segment file
     std::string distances;
+    std::string sumStats;       // the summary-statistics table of every replicate
+    std::string priors;         // fields drawn before every demographic simulation
     ImageSeriesOptions images;  // the image series and their file format
 
     // Network operations or saves: the drainage is loaded and reshaped before anything else runs.

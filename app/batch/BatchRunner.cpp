@@ -14,6 +14,8 @@
 #include "app/batch/FileNames.h"
 #include "app/batch/GeoJsonExport.h"
 #include "app/batch/StopSignals.h"
+#include "core/Priors.h"
+#include "core/SumStatsTable.h"
 #include "core/World.h"
 #include "core/WorldOperations.h"
 #include "network/Drainage.h"
@@ -138,7 +140,16 @@ private:
         world.settings.paupOutput = options_.paup;
         world.settings.genealogiesOutput = options_.genealogies;
         world.settings.immigrantsOutput = options_.immigrants;
+        const std::vector<Prior> priors =
+            options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
+        if (!options_.sumStats.empty()) {
+            std::vector<const SettingsField*> drawn;
+            for (const Prior& prior : priors) drawn.push_back(prior.field);
+            world.sumStatsTable = std::make_unique<SumStatsTable>(options_.sumStats, drawn);
+        }
         for (int d = 1; d <= sims; ++d) {
+            // Drawn before the drainage is built: the carrying capacity and the generations shape it.
+            if (!priors.empty()) drawPriors(priors, world.settings);
             // Every demographic simulation starts from the network as read, maps included.
             window_.showStatus("Building drainage...");
             world.BuildWorld();
@@ -172,8 +183,9 @@ private:
             world.demographicSimulation = d;
             world.outputSuffix = simulationSuffix(d, sims);
             window_.showStatus("Running coalescence simulation...");
+            window_.beginGenetics();
             world.SimulateGeneticData();
-            window_.finishProgress();
+            window_.endGenetics();
             // The window only shows this in a box; for a script it is a failed command.
             if (!world.geneticRunError.empty()) throw TException(world.geneticRunError);
             if (world.wasStopped() || stopSignal() != 0) return;

@@ -1,6 +1,8 @@
 #include "app/batch/BatchWindow.h"
 
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 
 #include "app/batch/FileNames.h"
 #include "app/batch/StopSignals.h"
@@ -21,9 +23,33 @@ void BatchWindow::showElapsedTime(double seconds) {
 }
 
 void BatchWindow::showStatus(const std::string& text) {
-    if (!progress_) return;
+    if (!progress_ || genetics_) return;
     finishProgress();
     std::cerr << text << std::endl;
+}
+
+void BatchWindow::beginGenetics() {
+    genetics_ = true;
+    geneticsStart_ = processSeconds();
+    lastReplicateLine_ = -1;
+}
+
+void BatchWindow::replicateFinished(int replicate, int replicates) {
+    if (!progress_ || !genetics_) return;
+    const double now = processSeconds();
+    // Thousands of short replicates would flood the terminal: a few updates a second are enough.
+    if (replicate < replicates && now - lastReplicateLine_ < 0.25) return;
+    lastReplicateLine_ = now;
+    const double elapsed = now - geneticsStart_;
+    std::cerr << "\r  replicate " << replicate << " of " << replicates;
+    if (replicates > 0) std::cerr << " (" << 100LL * replicate / replicates << " %)";
+    if (elapsed > 0) {
+        std::ostringstream rate;
+        rate << std::fixed << std::setprecision(1) << replicate / elapsed;
+        std::cerr << ", " << rate.str() << " replicates/s";
+    }
+    std::cerr << ", " << durationText(elapsed) << "   " << std::flush;
+    progressLineOpen_ = true;
 }
 
 void BatchWindow::processMessages() {

@@ -62,6 +62,13 @@ public:
         finishProgress();
         demography_ = false;
     }
+    // During a genetic run the replicates show as one progress line with their rate, not as a line each.
+    void beginGenetics();
+    void endGenetics() {
+        finishProgress();
+        genetics_ = false;
+    }
+    void replicateFinished(int replicate, int replicates) override;
 
 private:
     bool strict_;
@@ -74,6 +81,9 @@ private:
     int32_t generations_ = 0;  // also the time slider's number of generations
     int32_t generation_ = 0;   // the generation shown (the window's displayTime)
     bool demography_ = false;
+    bool genetics_ = false;
+    double geneticsStart_ = 0;      // processSeconds() when the genetic run began
+    double lastReplicateLine_ = 0;  // when the progress line was last written
     bool progressLineOpen_ = false;
     bool stoppedByStrict_ = false;
 };

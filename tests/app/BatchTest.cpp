@@ -11,19 +11,15 @@
 #include <map>
 #include <string>
 
-#include "support/Command.h"
-#include "support/TestFiles.h"
+#include "RunBatch.h"
 
 namespace {
 
 using vandrel::test::readFile;
+using vandrel::test::runBatch;
 using vandrel::test::TempDir;
 
 using Result = vandrel::test::CommandResult;
-
-Result runBatch(const std::string& arguments, const TempDir& dir) {
-    return vandrel::test::runCommand(std::string(VANDREL_BATCH) + " " + arguments, dir);
-}
 
 // The bundled example copied into a scratch folder, so that outputs land there.
 std::string copyExample(const TempDir& dir) {

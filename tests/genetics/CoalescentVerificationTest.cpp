@@ -9,28 +9,15 @@
 #include <vector>
 
 #include "GeneticWorld.h"
+#include "ReplicateMoments.h"
 #include "core/Settings.h"
 #include "genetics/Mutation.h"
 
 namespace vandrel {
 namespace {
 
+using test::Moments;
 using test::SampleLine;
-
-struct Moments {
-    double sum = 0, sumSquares = 0;
-    int count = 0;
-    void add(double x) {
-        sum += x;
-        sumSquares += x * x;
-        ++count;
-    }
-    double mean() const { return sum / count; }
-    double standardError() const {
-        const double variance = (sumSquares - sum * sum / count) / (count - 1);
-        return std::sqrt(variance / count);
-    }
-};
 
 double treeLength(const TTree& tree) {
     double length = 0;

@@ -1,0 +1,36 @@
+// Population-genetic summary statistics of one replicate, per sample, over all samples pooled and
+// for every pair of samples, computed from the genes as written (see docs/user-guide.md for the
+// definition of every value). Undefined values (too few genes, no variation) are NaN.
+#pragma once
+
+#include <vector>
+
+#include "genetics/WrittenGenes.h"
+
+namespace vandrel {
+
+struct SampleStatistics {
+    int genes = 0;
+    int haplotypes = 0;              // distinct genes over all sites
+    int segregatingSites = 0;        // sites with more than one allele
+    double pairwiseDifferences = 0;  // mean over pairs of genes of the sites at which they differ
+    double haplotypeDiversity = 0;   // n/(n-1) (1 - sum of squared haplotype frequencies)
+    double meanAlleles = 0;          // distinct alleles per site, averaged over the sites
+    double meanGeneDiversity = 0;    // per-site gene diversity, averaged over the sites
+    double meanSizeVariance = 0;     // per-site variance of allele sizes (n - 1), averaged
+    double tajimaD = 0;
+};
+
+struct ReplicateStatistics {
+    std::vector<SampleStatistics> samples;  // in the order of the table's samples
+    SampleStatistics pooled;                // every gene of every sample
+    std::vector<double> pairFst;            // (0,1), (0,2) ... (1,2) ...: every pair i < j
+};
+
+// Pairwise F_ST from pairwise differences (Hudson et al. 1992) for sequence-like data (DNA, RFLP,
+// SNP); from gene diversities (Nei 1973) for MICROSAT and STANDARD.
+bool fstFromPairwiseDifferences(int dataType);
+
+ReplicateStatistics computeStatistics(const GeneTable& genes);
+
+}  // namespace vandrel

@@ -1,0 +1,119 @@
+// vandrel-batch's reference table for ABC: --sumstats and --priors as a user runs them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunBatch.h"
+
+namespace {
+
+using vandrel::test::readFile;
+using vandrel::test::runBatch;
+using vandrel::test::TempDir;
+using Result = vandrel::test::CommandResult;
+
+// The bundled example in a scratch folder, with `outputs` (0 or 1) on the output lines 31, 33-35 and
+// three replicates.
+std::string copyExample(const TempDir& dir, const std::string& outputs) {
+    for (const char* name : {"Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
+        std::filesystem::copy_file(std::string(VANDREL_EXAMPLES) + "/" + name, dir.file(name));
+    }
+    std::istringstream in(readFile(std::string(VANDREL_EXAMPLES) + "/example.txt"));
+    std::string text, line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 17) line = "3" + line.substr(line.find('\t'));
+        // Line 32, the coalescence pictures, stays off: a build without images refuses it.
+        if (number >= 31 && number <= 35 && number != 32) line = outputs + line.substr(line.find('\t'));
+        text += line + "\n";
+    }
+    return dir.write("example.txt", text);
+}
+
+std::vector<std::vector<std::string>> readTable(const std::string& name) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(readFile(name));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST(BatchSumStats, PriorsAreDrawnForEachDemographicSimulationAndCarriedIntoTheTable) {
+    TempDir dir;
+    const std::string project = copyExample(dir, "0");
+    dir.write("priors.txt",
+              "growthRate loguniform 0.05 0.5\nmutationRate uniform 0.0002 0.002\ncarrCap fixed 150\n");
+    const std::string arguments = "--seed 5 --demog-sims 3 --priors " + dir.file("priors.txt") +
+                                  " --sumstats " + dir.file("table.tsv") + " " + project;
+    const Result r = runBatch(arguments, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto table = readTable(dir.file("table.tsv"));
+    ASSERT_EQ(table.size(), 1u + 3 * 3);
+    const std::vector<std::string>& header = table[0];
+    ASSERT_GE(header.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 9),
+              (std::vector<std::string>{"demogSim", "replicate", "carrCap", "growthRate", "migrCol",
+                                        "migrOcc", "migrUpDown", "nbGenerations", "mutationRate"}));
+    std::vector<std::string> rates;
+    for (std::size_t row = 1; row < table.size(); ++row) {
+        const auto& cells = table[row];
+        ASSERT_EQ(cells.size(), header.size());
+        EXPECT_EQ(cells[0], std::to_string((row - 1) / 3 + 1));
+        EXPECT_EQ(cells[1], std::to_string((row - 1) % 3 + 1));
+        EXPECT_EQ(cells[2], "150");
+        const double growth = std::stod(cells[3]), mu = std::stod(cells[8]);
+        EXPECT_TRUE(growth >= 0.05 && growth <= 0.5) << cells[3];
+        EXPECT_TRUE(mu >= 0.0002 && mu <= 0.002) << cells[8];
+        // The log names each simulation's draws, in the digits of the table.
+        EXPECT_NE(r.out.find("\n\tgrowthRate = " + cells[3] + "\n\tmutationRate = " + cells[8] + "\n"),
+                  std::string::npos);
+        rates.push_back(cells[3]);
+    }
+    EXPECT_EQ(rates[0], rates[2]);
+    EXPECT_NE(rates[0], rates[3]);
+    // Table only: the outputs of lines 31-35 are off, so nothing is written per replicate.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("GeneticOutput")));
+
+    const std::string first = readFile(dir.file("table.tsv"));
+    ASSERT_EQ(runBatch(arguments, dir).status, 0);
+    EXPECT_EQ(readFile(dir.file("table.tsv")), first);
+}
+
+TEST(BatchSumStats, TheTableLeavesEveryOtherOutputAsItWas) {
+    TempDir dir;
+    const std::string project = copyExample(dir, "1");
+    const Result plain = runBatch("--seed 9 " + project, dir);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string arp = readFile(dir.file("GeneticOutput/example_GeneSamples_DNA_1-3.arp"));
+    const std::string trees = readFile(dir.file("GeneticOutput/example_GeneSamples_DNA_true.trees"));
+    const Result r = runBatch("--seed 9 --sumstats " + dir.file("table.tsv") + " " + project, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("GeneticOutput/example_GeneSamples_DNA_1-3.arp")), arp);
+    EXPECT_EQ(readFile(dir.file("GeneticOutput/example_GeneSamples_DNA_true.trees")), trees);
+    EXPECT_EQ(readTable(dir.file("table.tsv")).size(), 4u);
+}
+
+TEST(BatchSumStats, AnUnusablePriorsFileOrTableStopsTheRunBeforeItStarts) {
+    TempDir dir;
+    const std::string project = copyExample(dir, "0");
+    dir.write("priors.txt", "migrCol uniform 0.2 1.2\n");
+    const Result badPrior = runBatch("--priors " + dir.file("priors.txt") + " " + project, dir);
+    EXPECT_EQ(badPrior.status, 1);
+    EXPECT_EQ(badPrior.err, "ERROR: Priors file '" + dir.file("priors.txt") +
+                                "', line 1: migrCol takes values 0 to 1, the prior "
+                                "reaches 1.2!\n");
+    EXPECT_EQ(badPrior.out.find("Build World"), std::string::npos);
+
+    const Result badTable = runBatch("--sumstats " + dir.file("missing/table.tsv") + " " + project, dir);
+    EXPECT_EQ(badTable.status, 1);
+    EXPECT_EQ(badTable.err, "ERROR: File '" + dir.file("missing/table.tsv") + "' could not be opened!\n");
+}
+
+}  // namespace

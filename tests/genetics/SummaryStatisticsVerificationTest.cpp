@@ -1,0 +1,107 @@
+// The summary statistics of simulated replicates against population-genetic theory: pairwise
+// differences and segregating sites in one deme of constant size, and F_ST for two samples of one
+// deme and for two demes that never exchange migrants. Tolerances are four standard errors taken
+// from the replicate variance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GeneticWorld.h"
+#include "ReplicateMoments.h"
+#include "genetics/Mutation.h"
+#include "genetics/SummaryStatistics.h"
+#include "genetics/WrittenGenes.h"
+
+namespace vandrel {
+namespace {
+
+using test::Moments;
+
+class SummaryStatisticsVerification : public test::GeneticWorld {
+protected:
+    // One demography of constant deme sizes N, with the samples read.
+    void constantDemography(const std::vector<test::SegmentSpec>& segments, int N,
+                            const std::vector<test::SourceLine>& sources,
+                            const std::vector<test::SampleLine>& samples) {
+        prepare(segments, 20, sources, samples);
+        world.settings.carrCap = static_cast<int16_t>(N);
+        world.settings.migrCol = 0;
+        world.settings.migrOcc = 0;
+        build();
+        world.SimulateDemography();
+        ASSERT_EQ(readSamples(), 1);
+    }
+
+    // One replicate of DNA on `sites` sites at `mu` per sequence: the genes as written.
+    GeneTable replicate(int r, int sites, float mu, int dataType = DNA) {
+        std::vector<int> sizes;
+        for (int d = 0; d < demes().sampledDemeCount; ++d)
+            sizes.push_back(demes().sampledDemes[d]->sampleSize);
+        EXPECT_EQ(runReplicate(r), "");
+        sprinkle_mutations(tree(), sizes, mu, 0, sites, dataType, 0, 0.5f, 0, 0, 0, r);
+        GeneticOutputParameters params;
+        params.dataType = dataType;
+        params.linkedLoci = sites;
+        GeneTable genes = writtenGenes(params, demes());
+        demes().resetReplicate();
+        return genes;
+    }
+};
+
+TEST_F(SummaryStatisticsVerification, PairwiseDifferencesAndSegregatingSitesInOneDeme) {
+    // Infinite sites (many sites, few mutations): E[pi] = 2 N mu, E[S] = 2 N mu sum_{i<n} 1/i. The
+    // discrete coalescent of N genes shortens each period of k lineages by one generation, a bias of
+    // about n / (2 N a1) = 0.2 % here, far below the standard errors of a few thousand replicates.
+    const int N = 1000, n = 10, sites = 4000, replicates = 3000;
+    const float mu = 0.0025f;
+    constantDemography(test::chain(1), N, {{"Src", N, 1}}, {{"A", n, 1}});
+    Moments pi, S;
+    for (int r = 1; r <= replicates; ++r) {
+        const ReplicateStatistics stats = computeStatistics(replicate(r, sites, mu));
+        pi.add(stats.pooled.pairwiseDifferences);
+        S.add(stats.pooled.segregatingSites);
+    }
+    double a1 = 0;
+    for (int i = 1; i < n; ++i) a1 += 1.0 / i;
+    const double theta = 2.0 * N * static_cast<double>(mu);
+    EXPECT_NEAR(pi.mean(), theta, 4 * pi.standardError());
+    EXPECT_NEAR(S.mean(), theta * a1, 4 * S.standardError());
+}
+
+TEST_F(SummaryStatisticsVerification, FstOfTwoSamplesOfOneDemeIsNearZero) {
+    // Genes of one panmictic deme split into two samples: within and between them a pair of genes is
+    // a pair of the same deme, so F_ST has expectation 0 up to the small bias of a ratio.
+    const int N = 200, n = 20, sites = 2000, replicates = 2000;
+    constantDemography(test::chain(1), N, {{"Src", N, 1}}, {{"A", n, 1}});
+    for (const int dataType : {DNA, STANDARD}) {
+        SCOPED_TRACE("data type " + std::to_string(dataType));
+        Moments fst;
+        for (int r = 1; r <= replicates; ++r) {
+            GeneTable genes = replicate(r, sites, 0.02f, dataType);
+            genes.samples = {{"first half", 0, n / 2}, {"second half", n / 2, n / 2}};
+            const double value = computeStatistics(genes).pairFst[0];
+            if (!std::isnan(value)) fst.add(value);
+        }
+        EXPECT_GT(fst.count, replicates * 9 / 10);
+        EXPECT_NEAR(fst.mean(), 0, 4 * fst.standardError());
+    }
+}
+
+TEST_F(SummaryStatisticsVerification, FstOfDemesWithoutMigrantsIsNearOne) {
+    // Two segments that exchange no migrant, each founded by its own source, whose lineages only meet
+    // D generations below the start, in one deme of 100. Within a sample two genes meet after N - 1
+    // generations on average, between samples after G + D + 99, so pairwise differences give
+    // F_ST = 1 - (N - 1) / (G + D + 99), here 0.991. Many sites keep the differences infinite-site.
+    const int N = 20, n = 4, G = 20, D = 2000, sites = 20000, replicates = 1500;
+    world.settings.divergenceTime = D;
+    constantDemography(test::chain(2), N, {{"Upper", N, 1}, {"Lower", N, 2}}, {{"A", n, 1}, {"B", n, 2}});
+    Moments fst;
+    for (int r = 1; r <= replicates; ++r) fst.add(computeStatistics(replicate(r, sites, 0.05f)).pairFst[0]);
+    const double expected = 1 - (N - 1.0) / (G + D + 99.0);
+    EXPECT_NEAR(fst.mean(), expected, 4 * fst.standardError());
+}
+
+}  // namespace
+}  // namespace vandrel
