@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
     if (const auto status = parseOptions(argc, argv, options, true)) return *status;
     options = {};
     VandrelApplication application(argc, argv);  // takes Qt's own options out of argv
+    // The title "Vandrel" reaches the desktop through vandrel.desktop; a display name would be
+    // appended by Qt to every window caption ("Vandrel 1.0 — Vandrel").
     QApplication::setApplicationName("vandrel");
-    QApplication::setApplicationDisplayName("Vandrel");
     QApplication::setDesktopFileName("vandrel");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setWindowIcon(QIcon::fromTheme("vandrel", QIcon(":/vandrel.svg")));
