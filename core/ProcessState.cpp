@@ -6,6 +6,7 @@
 #include "genetics/Mutation.h"
 #include "genetics/Tree.h"
 #include "util/Clock.h"
+#include "util/OutputFiles.h"
 #include "util/OutputPath.h"
 
 namespace vandrel {
@@ -18,6 +19,8 @@ void resetProcessState() {
     resetMutationState();
     resetCoalescentState();
     projectFolder.clear();
+    outputFolderOverride.clear();
+    outputFilesWritten.clear();
 }
 
 }  // namespace vandrel

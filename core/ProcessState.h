@@ -6,6 +6,9 @@
 //   window all read the one clock.
 // - projectFolder (util/OutputPath.h): put before every project file name; a settings load sets it,
 //   and that is all a load changes.
+// - outputFolderOverride (util/OutputPath.h): where outputs go instead (vandrel-batch --output-dir).
+// - outputFilesWritten (util/OutputFiles.h): every output file the process has opened, for the lists
+//   of what a run wrote.
 // - the log stream (util/Log.cpp): one log, redirected by tests and the importer.
 // - progressState (util/Progress.h): the hook the window sets for its commands, like the log stream
 //   left wherever its owner put it.
@@ -25,7 +28,8 @@
 namespace vandrel {
 
 // Back to program start: the clock, both random streams and every cache, the spill-over share, the
-// node counter, the mutation and coalescent state, and the project folder. The log stream stays
+// node counter, the mutation and coalescent state, the project and output folders and the list of
+// files written. The log stream stays
 // wherever its owner pointed it.
 void resetProcessState();
 

@@ -109,6 +109,7 @@ void World::clearWorld() {
     destroyPopulations();
     drainage.reset();
     inputDrainage.reset();
+    reshapedSinceCut_ = false;
 }
 
 void World::BuildWorld() {
@@ -147,6 +148,13 @@ void World::buildDrainage() {
 void World::cutDrainage(float length) {
     TSegmentVector* input = inputDrainage ? inputDrainage.get() : drainage.get();
     if (!input) throw TException("There is no drainage to cut into segments!");
+    if (reshapedSinceCut_) {
+        throw TException(
+            "The drainage has been reshaped since it was cut; a cut starts again from the drainage as read "
+            "and "
+            "would undo that. Cut before the other operations, or save the reshaped drainage and build from "
+            "the saved files!");
+    }
     // Built aside and put in place whole, so that a refused or failed cut leaves the drainages as they were.
     std::unique_ptr<TSegmentVector> cut = cutIntoFixedLengthSegments(*input, length);
     releaseSegmentLinks();
@@ -154,6 +162,7 @@ void World::cutDrainage(float length) {
     if (!inputDrainage) inputDrainage = std::move(drainage);
     drainage = std::move(cut);
     if (inputDrainage->dynamic) inputDrainage->dynamic->cut = drainage.get();
+    reshapedSinceCut_ = false;
 }
 
 void World::BuildDB() {
@@ -204,6 +213,16 @@ void World::nextGeneration() {
 void World::previousGeneration() {
     currentGeneration -= 1;
     currentTimeBP += settings.generationTime;
+}
+
+std::string negativeSizesSummary(int64_t corrections, int simulations) {
+    if (corrections == 0) return "";
+    std::string line = "WARNING: " + std::to_string(corrections) + (corrections == 1 ? " time" : " times") +
+                       " a segment sent more migrants than it held and its size was set to 0";
+    if (simulations > 1) line += " (in " + std::to_string(simulations) + " demographic simulations)";
+    return line +
+           "; the lines \"Error in State::add_BilanMigr_to_N()\" above list them, and the user guide "
+           "says why they happen.";
 }
 
 std::string World::geneticOutputName() const {

@@ -54,6 +54,9 @@ public:
     // The last generation the database holds from the last demographic simulation; -1 while the
     // database holds none (before a simulation, after BuildDB or a change of the drainage).
     int32_t lastStoredGeneration() const { return lastStoredGeneration_; }
+    // How often the last demographic simulation set a negative size to 0 (a segment that sent more
+    // migrants than it held; each one is logged as it happens).
+    int64_t negativeSizeCorrections() const { return negativeSizeCorrections_; }
 
     // Seeds the random stream now (and logs the seed) unless it was seeded already; the simulations
     // call it before their first draw.
@@ -76,8 +79,11 @@ public:
     // Destroys the populations placed on the current drainage; they are read again on demand.
     void destroyPopulations();
     // The fixed-length cut of the drainage as read, without the command check (BuildWorld cuts as part of
-    // its own command; resizeFixedLengthSegs is the command).
+    // its own command; resizeFixedLengthSegs is the command). Refused when the drainage was reshaped
+    // after the last cut: cutting the drainage as read again would silently undo that.
     void cutDrainage(float length);
+    // Any operation other than the cut that changes the drainage tells the World so.
+    void noteReshaped() { reshapedSinceCut_ = inputDrainage != nullptr; }
     // The database and the demes link into the segments: they go before any segment does.
     void releaseSegmentLinks();
 
@@ -144,6 +150,12 @@ private:
     bool stopped_ = false;
     std::string stopPlace_;
     int32_t lastStoredGeneration_ = -1;
+    int64_t negativeSizeCorrections_ = 0;
+    bool reshapedSinceCut_ = false;
 };
+
+// The one line that sums up the negative sizes set to 0 in `simulations` demographic simulations;
+// empty when there were none.
+std::string negativeSizesSummary(int64_t corrections, int simulations = 1);
 
 }  // namespace vandrel

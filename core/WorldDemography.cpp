@@ -15,6 +15,7 @@
 #include "network/Population.h"
 #include "util/Clock.h"
 #include "util/Log.h"
+#include "util/OutputFiles.h"
 #include "util/OutputPath.h"
 #include "util/TException.h"
 #include "util/Timer.h"
@@ -78,13 +79,12 @@ constexpr BitmapSeries bitmapSeries[] = {
     {Occupation, "DemographyOutput/Occupation/Occupation.bmp"},
 };
 
-// A population file read for `drainage`; a population that names no segment of it is shown to the user.
+// A population file read for `drainage`. A file that cannot be read or placed leaves no collection, so
+// that every later request reads it again and fails the same way instead of using what was read.
 std::unique_ptr<PopulationVector> readPopulations(TSegmentVector* drainage, const std::string& fileName,
-                                                  PopulationKind kind, WindowLink* window) {
+                                                  PopulationKind kind) {
     auto collection = std::make_unique<PopulationVector>(drainage);
-    std::string placementError;
-    ReadPopulations(*collection, fileName, kind, &placementError);
-    if (!placementError.empty() && window) window->showMessage(placementError, "ERROR in ReadPopulations()");
+    ReadPopulations(*collection, fileName, kind);
     return collection;
 }
 
@@ -92,8 +92,8 @@ std::unique_ptr<PopulationVector> readPopulations(TSegmentVector* drainage, cons
 
 PopulationVector* World::getSourcePopulations() {
     if (!sourcePopulations) {
-        sourcePopulations = readPopulations(drainage.get(), projectFolder + settings.initialPopFile,
-                                            PopulationKind::Source, window);
+        sourcePopulations =
+            readPopulations(drainage.get(), projectFolder + settings.initialPopFile, PopulationKind::Source);
     }
     return sourcePopulations.get();
 }
@@ -101,7 +101,7 @@ PopulationVector* World::getSourcePopulations() {
 PopulationVector* World::getSamplePopulations() {
     if (!samplePopulations) {
         samplePopulations = readPopulations(drainage.get(), projectFolder + settings.sampleFile,
-                                            PopulationKind::GeneticSample, window);
+                                            PopulationKind::GeneticSample);
     }
     return samplePopulations.get();
 }
@@ -157,7 +157,7 @@ void World::iterateCells() {
         const std::vector<TSegment*>& segments = stateDB->segments;
         DemographicModel::clearBalances(segments);
         model_->runMigrationModel(segments, settings.demogModel);
-        DemographicModel::applyBalances(segments, currentGeneration);
+        negativeSizeCorrections_ += DemographicModel::applyBalances(segments, currentGeneration);
         stateDB->finishGeneration(currentGeneration);
     });
 }
@@ -169,6 +169,7 @@ void World::SimulateDemography() {
     setStartingConditions();
     seedRandomStream();
     lastStoredGeneration_ = 0;
+    negativeSizeCorrections_ = 0;
     simulateDemography();
 }
 
@@ -226,7 +227,9 @@ void World::simulateDemography() {
 }
 
 void World::writeImmigrants(const TSegment& segment) const {
-    std::ofstream out(makeOutputPath(outputBaseName + "_Immigrants.nm", segment.id, drainage->size()));
+    const std::string path = makeOutputPath(outputBaseName + "_Immigrants.nm", segment.id, drainage->size());
+    std::ofstream out(path);
+    if (out.is_open()) noteOutputFile(path);
     out << "Generation Immigrants" << std::endl;
     for (int32_t t = 1; t <= settings.nbGenerations; ++t) {
         int32_t sum = 0;

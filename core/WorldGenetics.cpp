@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/GeneticRun.h"
+#include "core/SampleDiagnosis.h"
 #include "core/SettingsCheck.h"
 #include "core/SumStatsTable.h"
 #include "core/WindowLink.h"
@@ -23,6 +24,7 @@
 #include "network/Drainage.h"
 #include "util/Clock.h"
 #include "util/Log.h"
+#include "util/OutputFiles.h"
 #include "util/OutputPath.h"
 #include "util/TException.h"
 #include "util/Timer.h"
@@ -37,6 +39,7 @@ std::ofstream openOutput(bool wanted, const std::string& name, std::ios::openmod
     if (wanted) {
         const std::string path = makeOutputPath(name, -1, -1);
         if (!path.empty()) out.open(path, mode);
+        if (out.is_open()) noteOutputFile(path);
     }
     return out;
 }
@@ -207,6 +210,7 @@ private:
 
 void GeneticRun::run() {
     const myTimer timer;
+    const std::size_t firstFileOfRun = outputFilesWritten.size();
     logStream() << "\n\nGenetic simulation (" << s_.dataTypeName << ")...";
     start();
     bool completed = true;
@@ -251,6 +255,8 @@ void GeneticRun::run() {
     noteCappedMrcaTimes();
     logStream() << "\nGenetic simulation done. (Duration: " << durationText(timer.elapsed()) << ")"
                 << std::endl;
+    const std::string earlier = earlierFilesNote(outputFolder() + world_.outputBaseName, firstFileOfRun);
+    if (!earlier.empty()) logStream() << earlier << std::endl;
 }
 
 void GeneticRun::start() {
@@ -294,8 +300,13 @@ void GeneticRun::start() {
 
     if (!readGeneticSamples(world_)) throw TException("ReadGeneticSamples() messed up!");
     sampleSizes_.clear();
-    for (int i = 0; i < demes_.sampledDemeCount; ++i)
+    int genes = 0;
+    for (int i = 0; i < demes_.sampledDemeCount; ++i) {
         sampleSizes_.push_back(demes_.sampledDemes[i]->sampleSize);
+        genes += sampleSizes_.back();
+    }
+    // Every replicate would fail alike for want of lineages; the populations say why.
+    if (genes == 0 && replicates_ > 0) throw TException(noGeneToTraceText(world_));
     params_ = outputParametersFrom(s_, world_.outputBaseName, demes_.totalSampleSize);
     params_.demographicSimulation = world_.demographicSimulation;
     // Written once the samples are known, so that it counts this run's taxa and demes.
@@ -334,7 +345,9 @@ void GeneticRun::noteCappedMrcaTimes() const {
 
 void GeneticRun::openFiles() {
     const std::string& base = world_.outputBaseName;
-    arb_ = openOutput(s_.tolvaneOutput, base + ".arb", std::ios::out | std::ios::app);
+    // The batch list names this run's project files only: appended across runs it would also name
+    // replicates that a later run with fewer replicates no longer writes.
+    arb_ = openOutput(s_.tolvaneOutput, base + ".arb");
     if (!multiLocus_) {
         trueTrees_ = openOutput(s_.treesOutput, base + "_true.trees");
         mutTrees_ = openOutput(s_.treesOutput, base + "_mut.trees");

@@ -26,6 +26,7 @@ void transform(World& world, const char* failureText, Work work) {
         const Populations pops = world.populations();
         world.releaseSegmentLinks();
         work(drainage, pops);
+        world.noteReshaped();
     });
 }
 
@@ -62,12 +63,25 @@ void deleteSegment(World& world, TSegment* segment) {
         // Populations not read yet will be placed on what remains.
         const Populations placed{world.samplePopulations.get(), world.sourcePopulations.get()};
         drainage.deleteSegment(segment, &placed);
+        world.noteReshaped();
     });
 }
 
 void resizeFixedLengthSegs(World& world, float length) {
     const World::Command command(world);
     guarded("resizeFixedLengthSegs() did not work!", [&] { world.cutDrainage(length); });
+}
+
+void lengthsFromGeography(World& world) {
+    const World::Command command(world);
+    segmentLengthsFromGeography(currentDrainage(world));
+    world.noteReshaped();
+}
+
+void positionsFromNodes(World& world) {
+    const World::Command command(world);
+    segmentPositionsFromNodes(currentDrainage(world));
+    world.noteReshaped();
 }
 
 void writeSampleDistances(std::ostream& out, World& world) {

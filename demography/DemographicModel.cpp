@@ -62,13 +62,15 @@ void DemographicModel::runMigrationModel(const std::vector<TSegment*>& segments,
     }
 }
 
-void DemographicModel::applyBalances(const std::vector<TSegment*>& segments, int32_t generation) {
-    if (segments.empty()) return;
+int32_t DemographicModel::applyBalances(const std::vector<TSegment*>& segments, int32_t generation) {
+    if (segments.empty()) return 0;
     int16_t* row = segments.front()->stateDB->writableRow(generation);
+    int32_t corrected = 0;
     for (TSegment* s : segments) {
-        s->state.add_BilanMigr_to_N(s->id);
+        if (!s->state.add_BilanMigr_to_N(s->id)) ++corrected;
         row[s->cellStates->offset] = s->state.N;
     }
+    return corrected;
 }
 
 int16_t DemographicModel::growth(TSegment& segment) const {

@@ -20,7 +20,9 @@ public:
     // Throws "runMigrationModel(): unknown demographic model!" before touching anything for a model outside
     // 1-4.
     void runMigrationModel(const std::vector<TSegment*>& segments, int32_t model);
-    static void applyBalances(const std::vector<TSegment*>& segments, int32_t generation);
+    // Adds every segment's balance to its size and stores the generation; returns how many sizes came
+    // out negative and were set to 0.
+    static int32_t applyBalances(const std::vector<TSegment*>& segments, int32_t generation);
 
     int16_t growth(TSegment& segment) const;
     float migrationRate(const TSegment& segment) const;

@@ -8,6 +8,7 @@
 #include "genetics/NexusStates.h"
 #include "genetics/WriterFormat.h"
 #include "util/Log.h"
+#include "util/OutputFiles.h"
 #include "util/OutputPath.h"
 #include "util/my_string.h"
 
@@ -194,6 +195,7 @@ int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeC
     const std::string logPath = paupReplicateLogPath(params);
     std::ofstream pau;
     if (!pauPath.empty()) pau.open(pauPath, std::ios::out | std::ios::trunc);
+    if (pau.is_open()) noteOutputFile(pauPath);
 
     useClassicLocale(bat);
     bat << "paup " << pauPath << "\n";

@@ -27,6 +27,14 @@ bool colonisedAtEnd(const TSegment& segment, int32_t lastGeneration) {
     return segment.cellStates != nullptr && segment.sizeAt(lastGeneration) != 0;
 }
 
+// More genes than the segment holds individuals is allowed, but seldom what the user meant.
+void warnIfAboveCapacity(const PopulationSource& sample, const TSegment& segment) {
+    if (segment.state.K < 0 || sample.size <= segment.state.K) return;
+    logStream() << "\n\t\tWARNING: sample '" << sample.name << "' holds " << sample.size
+                << " genes, more than the carrying capacity of its segment " << segment.id
+                << " (K = " << segment.state.K << ")!";
+}
+
 }  // namespace
 
 int TDemeCollection::ReadGeneticSamples(const TSegmentVector& drainage, const PopulationVector& samples,
@@ -42,6 +50,7 @@ int TDemeCollection::ReadGeneticSamples(const TSegmentVector& drainage, const Po
         if (segment != nullptr && segment->keep) {
             if (colonisedAtEnd(*segment, reading.lastGeneration)) {
                 if (reading.onUsedSample) reading.onUsedSample(*segment);
+                warnIfAboveCapacity(*population, *segment);
                 addDeme(segment, population->name, population->size);
             } else {
                 if (!asked) {

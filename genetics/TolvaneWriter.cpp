@@ -9,6 +9,7 @@
 
 #include "genetics/WriterFormat.h"
 #include "util/Log.h"
+#include "util/OutputFiles.h"
 #include "util/OutputPath.h"
 
 namespace vandrel {
@@ -276,6 +277,7 @@ int writeTolvaneProjectFile(const GeneticOutputParameters& params, const TDemeCo
     {
         std::ofstream file;
         if (!path.empty()) file.open(path, std::ios::out | std::ios::trunc);
+        if (file.is_open()) noteOutputFile(path);
         if (file) writeTolvaneProject(file, params, demes, mutations);
     }
     logStream() << " done!";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "util/Log.h"
+#include "util/OutputFiles.h"
 
 namespace vandrel {
 
@@ -262,6 +263,7 @@ void TTree::writeGenealogy(std::ostream& os) const {
 void TTree::writeGenealogy(const std::string& path) const {
     std::ofstream file(path, std::ios::out | std::ios::trunc);
     if (!file) return;
+    noteOutputFile(path);
     file.imbue(std::locale::classic());
     writeGenealogy(file);
 }

@@ -156,9 +156,9 @@ void transform(World& world, Transformation transformation, int32_t value) {
         case Transformation::FixedLength:
             return resizeFixedLengthSegs(world, static_cast<float>(value));
         case Transformation::LengthsFromGeography:
-            return segmentLengthsFromGeography(*world.drainage);
+            return lengthsFromGeography(world);
         case Transformation::PositionsFromNodes:
-            return segmentPositionsFromNodes(*world.drainage);
+            return positionsFromNodes(world);
     }
 }
 

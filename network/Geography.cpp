@@ -7,6 +7,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 #include "network/Drainage.h"
 #include "network/Population.h"
@@ -67,11 +68,14 @@ void segmentPositionsFromNodes(TSegmentVector& drainage) {
     }
 }
 
-TSegment* nearestSegment(const TSegmentVector& drainage, GeoPosition position, const TSegment* excluded) {
+namespace {
+
+template <class Excluded>
+TSegment* nearestSegmentWithout(const TSegmentVector& drainage, GeoPosition position, Excluded excluded) {
     long double best = 100000;
     TSegment* nearest = nullptr;
     for (const auto& [id, seg] : drainage.segments) {
-        if (seg.get() == excluded) continue;
+        if (excluded(seg.get())) continue;
         const GeoPosition middle = positionOf(*seg);
         for (const TSegNode* end : {seg->fNode, seg->tNode}) {
             if (!end) continue;
@@ -88,6 +92,41 @@ TSegment* nearestSegment(const TSegmentVector& drainage, GeoPosition position, c
         }
     }
     return nearest;
+}
+
+}  // namespace
+
+TSegment* nearestSegment(const TSegmentVector& drainage, GeoPosition position, const TSegment* excluded) {
+    return nearestSegmentWithout(drainage, position, [excluded](const TSegment* s) { return s == excluded; });
+}
+
+TSegment* nearestSegment(const TSegmentVector& drainage, GeoPosition position,
+                         const std::unordered_set<const TSegment*>& excluded) {
+    return nearestSegmentWithout(drainage, position,
+                                 [&excluded](const TSegment* s) { return excluded.count(s) != 0; });
+}
+
+double distanceToSegmentLine(const TSegment& segment, GeoPosition position) {
+    constexpr double radius = 6371000.0;
+    constexpr double degree = 3.14159265358979323846 / 180;
+    const double lat0 = static_cast<double>(position.lat) * degree;
+    // East and north metres of a point from `position`; longitudes are taken the short way round.
+    const auto onPlane = [&](GeoPosition p) {
+        double dLon = static_cast<double>(p.lon) - static_cast<double>(position.lon);
+        dLon -= 360 * std::round(dLon / 360);
+        const double dLat = static_cast<double>(p.lat) - static_cast<double>(position.lat);
+        return std::pair{dLon * degree * std::cos(lat0) * radius, dLat * degree * radius};
+    };
+    // Distance from the origin to the straight piece a-b.
+    const auto toPiece = [](std::pair<double, double> a, std::pair<double, double> b) {
+        const double dx = b.first - a.first, dy = b.second - a.second;
+        const double squared = dx * dx + dy * dy;
+        const double t = squared > 0 ? std::clamp(-(a.first * dx + a.second * dy) / squared, 0.0, 1.0) : 0.0;
+        return std::hypot(a.first + t * dx, a.second + t * dy);
+    };
+    const auto middle = onPlane(positionOf(segment));
+    return std::min(toPiece(onPlane(positionOf(*segment.fNode)), middle),
+                    toPiece(middle, onPlane(positionOf(*segment.tNode))));
 }
 
 int32_t placementPrecision(const TSegment& segment, GeoPosition position) {

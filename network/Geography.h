@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <unordered_set>
 #include <vector>
 
 namespace vandrel {
@@ -37,6 +38,14 @@ void segmentPositionsFromNodes(TSegmentVector& drainage);
 // earlier. Null when no half scores below 100000, for instance in an empty drainage.
 TSegment* nearestSegment(const TSegmentVector& drainage, GeoPosition position,
                          const TSegment* excluded = nullptr);
+// The same with every segment of `excluded` passed over.
+TSegment* nearestSegment(const TSegmentVector& drainage, GeoPosition position,
+                         const std::unordered_set<const TSegment*>& excluded);
+
+// Metres from `position` to the line of `segment` (upper node to middle to lower node), measured on a
+// plane laid on the earth at `position`: good to a fraction of a percent over the tens of kilometres
+// it is asked about, when a population seems to lie off its river.
+double distanceToSegmentLine(const TSegment& segment, GeoPosition position);
 
 // Whole metres from `position` to the nearest of the upper node, the middle and the lower node of
 // `segment`: how precisely a population given by its position stands on that segment.

@@ -58,10 +58,13 @@ void detachPopulations(const Populations& placed, Goes goes) {
     }
 }
 
-// Reads a population file into `collection`: the number of populations, or 0 after a placement error,
-// whose text then stands in `placementError` for the caller to show. Throws TException when the file
-// cannot be read.
-int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
-                        std::string* placementError = nullptr);
+// A population placed by position farther than this from the line of its segment is read with a warning.
+inline constexpr double farFromSegmentMetres = 10000;
+
+// Reads a population file into `collection` and returns the number of populations. Populations placed
+// by position that meet on a segment move apart until each has a segment of its own. Throws TException
+// when the file cannot be read or a population cannot be placed (an unknown SegID, no free segment),
+// naming the file and the line.
+int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind);
 
 }  // namespace vandrel

@@ -112,8 +112,65 @@ std::string precisionNote(const PopulationSource& pop) {
     return cText("\t(precision: ", pop.precision, " m)");
 }
 
+// The earlier population (of the first `count`) that stands on `segment`, if any.
+const PopulationSource* holderOf(const PopulationVector& collection, int32_t count, const TSegment* segment) {
+    for (int32_t k = 0; k < count; ++k) {
+        const PopulationSource& earlier = *collection.pops[static_cast<std::size_t>(k)];
+        if (earlier.segment == segment) return &earlier;
+    }
+    return nullptr;
+}
+
+// A SegID says exactly where a population lives, so a second one on a segment is an error.
+void refuseTakenSegment(const PopulationVector& collection, int32_t i) {
+    const PopulationSource& pop = *collection.pops[static_cast<std::size_t>(i)];
+    if (holderOf(collection, i, pop.segment)) {
+        throw TException(cText("Reading samples: Seg ", pop.segId, " has already a sample!"));
+    }
+}
+
+std::string segmentList(const std::unordered_set<const TSegment*>& segments) {
+    std::vector<int32_t> ids;
+    for (const TSegment* s : segments) ids.push_back(s->id);
+    std::sort(ids.begin(), ids.end());
+    std::string text = ids.size() == 1 ? "Seg " : "Segs ";
+    for (std::size_t k = 0; k < ids.size(); ++k) text += (k ? ", " : "") + std::to_string(ids[k]);
+    return text;
+}
+
+// A position only says roughly where a population was taken, so one that meets an earlier population
+// moves to the nearest segment no earlier population holds. Every segment it had to leave stays
+// excluded, so that the search ends with a segment of its own (or with no free segment left).
+void moveOffTakenSegments(PopulationVector& collection, int32_t i, PopulationLine& values,
+                          std::ostream& log) {
+    PopulationSource& pop = *collection.pops[static_cast<std::size_t>(i)];
+    std::unordered_set<const TSegment*> excluded;
+    while (const PopulationSource* earlier = holderOf(collection, i, pop.segment)) {
+        log << cText("\n\t\tWARNING: Seg ", pop.segId, " has already the sample '", earlier->name,
+                     "'! Searching for a new segment ...");
+        excluded.insert(pop.segment);
+        TSegment* next = nearestSegment(*collection.drainage, {pop.lon, pop.lat}, excluded);
+        if (!next) {
+            values.fail(cText("no segment of the drainage other than ", segmentList(excluded), " lies near ",
+                              pop.lon, " ", pop.lat));
+        }
+        placeAt(pop, *next);
+        log << placementLine(i, pop, precisionNote(pop));
+    }
+}
+
+// Placement by position takes the nearest segment however far it is: a position far from it is more
+// likely a typing error (or swapped coordinates) than a sample taken away from the river.
+void warnIfFarFromSegment(const PopulationSource& pop, std::ostream& log) {
+    const double metres = distanceToSegmentLine(*pop.segment, {pop.lon, pop.lat});
+    if (metres <= farFromSegmentMetres) return;
+    log << cText("\n\t\tWARNING: population '", pop.name, "' lies ", static_cast<int64_t>(metres),
+                 " m from the line of its segment ", pop.segId, " (more than ",
+                 static_cast<int64_t>(farFromSegmentMetres), " m); check its longitude and latitude!");
+}
+
 int32_t readPopulationFile(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
-                           const std::string& failure, std::string* placementError) {
+                           const std::string& failure) {
     std::ostream& log = logStream();
     log << "\n\tRead population file  '" << fileName << "'... ";
     const myTimer timer;
@@ -188,11 +245,11 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
             pop.segId = values.next<int32_t>("SegID");
             pop.segment = drainage.findSegment(pop.segId);
             if (!pop.segment) {
-                const std::string message = cText("Segment '", pop.segId, "' of population '", pop.name,
-                                                  "' does not exist in the drainage!");
-                log << " \nERROR in ReadPopulations(): " << message << std::endl;
-                if (placementError) *placementError = message;
-                return 0;
+                // A population that cannot be placed would leave a run that looks complete without it.
+                const std::string what = cText("Segment '", pop.segId, "' of population '", pop.name,
+                                               "' does not exist in the drainage");
+                log << " \nERROR in ReadPopulations(): " << what << "!" << std::endl;
+                values.fail(what);
             }
         }
         log << placementLine(i, pop, note);
@@ -203,24 +260,11 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
             log << cText("\t(Resize = ", pop.resize, ", migration = ", pop.migration, ")");
         }
 
-        // One segment holds one population. A position only says roughly where a sample was taken,
-        // so it may move to the next best segment; a SegID says exactly, so a second one is an error.
-        // Earlier populations are not compared again after a move.
-        for (int32_t k = 0; k < i; ++k) {
-            const PopulationSource& earlier = *collection.pops[static_cast<std::size_t>(k)];
-            if (earlier.segment != pop.segment) continue;
-            if (!collection.byPosition) {
-                throw TException(cText("Reading samples: Seg ", pop.segId, " has already a sample!"));
-            }
-            log << cText("\n\t\tWARNING: Seg ", pop.segId, " has already the sample '", earlier.name,
-                         "'! Searching for a new segment ...");
-            TSegment* next = nearestSegment(drainage, {pop.lon, pop.lat}, pop.segment);
-            if (!next) {
-                values.fail(cText("no segment of the drainage other than Seg ", pop.segId, " lies near ",
-                                  pop.lon, " ", pop.lat));
-            }
-            placeAt(pop, *next);
-            log << placementLine(i, pop, precisionNote(pop));
+        if (collection.byPosition) {
+            moveOffTakenSegments(collection, i, values, log);
+            warnIfFarFromSegment(pop, log);
+        } else {
+            refuseTakenSegment(collection, i);
         }
     }
 
@@ -231,13 +275,11 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
 
 }  // namespace
 
-int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
-                        std::string* placementError) {
+int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind) {
     const std::string failure =
         (kind == PopulationKind::GeneticSample ? "Reading sample file '" : "Reading population file '") +
         fileName + "'!";
-    return guarded(failure.c_str(),
-                   [&] { return readPopulationFile(collection, fileName, kind, failure, placementError); });
+    return guarded(failure.c_str(), [&] { return readPopulationFile(collection, fileName, kind, failure); });
 }
 
 }  // namespace vandrel

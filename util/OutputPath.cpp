@@ -43,7 +43,7 @@ bool makeFolders(const std::string& path) {
 std::string makeOutputPath(const std::string& name, int index, int count) {
     std::string path;
     if (index == -1) {
-        path = projectFolder + name;
+        path = outputFolder() + name;
     } else {
         // A name without a point gets its number at the end and no extension.
         const std::size_t point = name.find('.');
@@ -51,7 +51,7 @@ std::string makeOutputPath(const std::string& name, int index, int count) {
         const std::string extension = point == std::string::npos ? std::string() : name.substr(point);
         const std::string number = count == -1 ? my_string::fromInt(index).str()
                                                : zeroPadded(index, my_string::fromInt(count).str().size());
-        path = projectFolder + base + "_" + number + extension;
+        path = outputFolder() + base + "_" + number + extension;
     }
     if (!makeFolders(path)) return "";
     return path;

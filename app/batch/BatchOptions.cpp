@@ -33,6 +33,43 @@ void addImageOptions(CLI::App& app, ImageSeriesOptions& images) {
 
 }  // namespace
 
+std::string unreachableOutput(const BatchOptions& options) {
+    struct Output {
+        bool asked;
+        const char* option;
+        Step step;  // the step that writes it
+    };
+    const ImageSeriesOptions& images = options.images;
+    const Output outputs[] = {
+        {!options.exportSizes.empty(), "--export-sizes", Step::Demography},
+        {!options.exportSegments.empty(), "--export-segments", Step::Demography},
+        {images.density > 0, "--density-bmp", Step::Demography},
+        {images.migration > 0, "--migration-bmp", Step::Demography},
+        {images.occupation > 0, "--occupation-bmp", Step::Demography},
+        {options.paup, "--paup", Step::Genetics},
+        {options.genealogies, "--genealogies", Step::Genetics},
+        {options.immigrants, "--immigrants", Step::Genetics},
+        {images.genetic > 0, "--genetic-bmp", Step::Genetics},
+    };
+    for (const Output& o : outputs) {
+        if (!o.asked) continue;
+        const std::string step =
+            o.step == Step::Demography ? "the demographic simulation" : "the genetic simulation";
+        const std::string until = o.step == Step::Demography ? "demography" : "genetics";
+        if (options.stopsAfterReshaping()) {
+            return std::string(o.option) + " is written by " + step +
+                   ", but a run with network operations or saves and no --until stops after them; add "
+                   "--until " +
+                   until + " to run it.";
+        }
+        if (options.until < o.step) {
+            return std::string(o.option) + " is written by " + step + ", but --until " +
+                   (options.until == Step::Build ? "build" : "demography") + " stops the run before it.";
+        }
+    }
+    return "";
+}
+
 std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions& options) {
     CLI::App app{"Runs Vandrel's simulations on a project file, without a window."};
     app.name("vandrel-batch");
@@ -106,6 +143,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     app.add_option("--save-drainage", options.saveDrainage, "Write the drainage to NODES and SEGMENTS files")
         ->expected(2);
     app.add_option("--distances", options.distances, "Write the river distances between the genetic samples");
+    app.add_option(
+           "--output-dir", options.outputDir,
+           "Write GeneticOutput/ and DemographyOutput/ under DIR instead of the project file's folder")
+        ->option_text("DIR");
 
     addImageOptions(app, options.images);
 
@@ -122,6 +163,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
         return WrongUsage;
     }
     options.untilGiven = app.count("--until") > 0;
+    if (const std::string why = unreachableOutput(options); !why.empty()) {
+        std::cerr << why << "\nRun with --help for more information." << std::endl;
+        return WrongUsage;
+    }
 
     // Each occurrence of an operation, in command-line order, with its own value.
     std::map<const CLI::Option*, std::size_t> used;

@@ -48,15 +48,22 @@ struct BatchOptions {
     std::vector<NetworkStep> networkSteps;
     std::vector<std::string> saveDrainage;  // node file, segment file
     std::string distances;
-    std::string sumStats;       // the summary-statistics table of every replicate
-    std::string priors;         // fields drawn before every demographic simulation
+    std::string sumStats;   // the summary-statistics table of every replicate
+    std::string priors;     // fields drawn before every demographic simulation
+    std::string outputDir;  // GeneticOutput/ and DemographyOutput/ go here instead of the project's folder
     ImageSeriesOptions images;  // the image series and their file format
 
     // Network operations or saves: the drainage is loaded and reshaped before anything else runs.
     bool reshapesNetwork() const {
         return !networkSteps.empty() || !saveDrainage.empty() || !distances.empty();
     }
+    // Without --until, such a run ends after the operations and saves.
+    bool stopsAfterReshaping() const { return reshapesNetwork() && !untilGiven; }
 };
+
+// Why an option asks for an output that the run will not reach (its step comes after the run stops),
+// for the usage error; empty when every output asked for is reached.
+std::string unreachableOutput(const BatchOptions& options);
 
 // Exit statuses of vandrel-batch.
 enum ExitStatus : int { Success = 0, CommandFailed = 1, WrongUsage = 2, StoppedByStrict = 3 };

@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
+#include <system_error>
 #include <vector>
 
 #include "app/batch/BatchWindow.h"
@@ -23,6 +24,7 @@
 #include "network/Geography.h"
 #include "network/Transformations.h"
 #include "util/Log.h"
+#include "util/OutputFiles.h"
 #include "util/OutputPath.h"
 #include "util/TException.h"
 
@@ -52,9 +54,33 @@ void exportTable(const std::string& fileName, World& world, Writer write) {
     if (fileName.empty()) return;
     std::ofstream out(fileName);
     if (!out) throw TException("File '" + fileName + "' could not be opened!");
+    noteOutputFile(fileName);
     write(out, world);
     out.flush();
     if (!out) throw TException("File '" + fileName + "' could not be written!");
+}
+
+// The drainage's lines and the populations' points, each in a file of its own.
+void exportGeoJsonFiles(const std::string& fileName, World& world) {
+    exportTable(fileName, world, exportGeoJson);
+    if (!fileName.empty()) exportTable(populationsFileName(fileName), world, exportGeoJsonPopulations);
+}
+
+// Runs started together must not share a seed, as clock seeds taken in one hundredth of a second do.
+int32_t entropySeed() {
+    std::random_device entropy;
+    return std::uniform_int_distribution<int32_t>(1, 161803398)(entropy);
+}
+
+// Outputs go under DIR: made now, so that a folder that cannot be made stops the run before it starts.
+void useOutputFolder(const std::string& dir) {
+    if (dir.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!std::filesystem::is_directory(dir, error)) {
+        throw TException("The output folder '" + dir + "' could not be created!");
+    }
+    outputFolderOverride = dir.back() == '/' ? dir : dir + "/";
 }
 
 void apply(World& world, const NetworkStep& step) {
@@ -79,35 +105,29 @@ void apply(World& world, const NetworkStep& step) {
         case NetworkOperation::Cut:
             return resizeFixedLengthSegs(world, static_cast<float>(step.value));
         case NetworkOperation::LengthsFromGeography:
-            return segmentLengthsFromGeography(*drainage);
+            return lengthsFromGeography(world);
         case NetworkOperation::PositionsFromNodes:
-            return segmentPositionsFromNodes(*drainage);
+            return positionsFromNodes(world);
     }
 }
 
 void writeDistances(World& world, const std::string& fileName) {
     std::ofstream out(fileName);
     if (!out) throw TException("File '" + fileName + "' could not be opened!");
+    noteOutputFile(fileName);
     writeSampleDistances(out, world);
     out.flush();
     if (!out) throw TException("File '" + fileName + "' could not be written!");
 }
 
-// The files under the project's output folders that this run wrote, for the closing summary.
-std::vector<std::string> filesWrittenSince(std::filesystem::file_time_type start) {
+// The files this run wrote, for the closing summary.
+std::vector<std::string> filesWritten() {
     std::vector<std::string> written;
-    for (const char* folder : {"DemographyOutput", "GeneticOutput"}) {
-        const std::filesystem::path root =
-            std::filesystem::path(projectFolder.empty() ? "." : projectFolder) / folder;
-        std::error_code error;
-        if (!std::filesystem::is_directory(root, error)) continue;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-            if (entry.is_regular_file(error) && entry.last_write_time(error) >= start) {
-                written.push_back(entry.path().lexically_normal().string());
-            }
-        }
+    for (const std::string& file : outputFilesWritten.files()) {
+        written.push_back(std::filesystem::path(file).lexically_normal().string());
     }
     std::sort(written.begin(), written.end());
+    written.erase(std::unique(written.begin(), written.end()), written.end());
     return written;
 }
 
@@ -116,9 +136,11 @@ public:
     Run(const BatchOptions& options, BatchWindow& window) : options_(options), window_(window) {}
 
     void execute() {
-        const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
         runSteps();
-        const std::vector<std::string> written = filesWrittenSince(start);
+        if (!stopNote_.empty()) logStream() << "\n" << stopNote_ << std::endl;
+        const std::string negative = negativeSizesSummary(negativeSizes_, demographies_);
+        if (!negative.empty()) logStream() << "\n" << negative << std::endl;
+        const std::vector<std::string> written = filesWritten();
         if (written.empty()) return;
         logStream() << "\nOutput files written (" << written.size() << "):" << std::endl;
         for (const std::string& file : written) logStream() << "  " << file << std::endl;
@@ -126,7 +148,7 @@ public:
 
 private:
     void runSteps() {
-        World world(&window_, options_.seed);
+        World world(&window_, options_.seed ? *options_.seed : entropySeed());
         // The window draws this World's pictures and turns stop signals into its stop request until it goes.
         window_.attach(&world);
         struct Detach {
@@ -134,7 +156,12 @@ private:
             ~Detach() { window.attach(nullptr); }
         } detach{window_};
         world.seedRandomStream();  // the seed opens the log, whatever the run does
+        if (!options_.seed) {
+            logStream() << "The seed was drawn from the system's entropy source; --seed repeats this run."
+                        << std::endl;
+        }
         world.settings.loadSettingsFile(options_.projectFile);
+        useOutputFolder(options_.outputDir);
         const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
         world.settings.nbDemogSims = sims;
         world.settings.paupOutput = options_.paup;
@@ -156,12 +183,17 @@ private:
             if (options_.reshapesNetwork()) {
                 reshape(world, d == 1);
                 // Without a step to run, the operations and the saves are the whole job.
-                if (!options_.untilGiven) return;
+                if (options_.stopsAfterReshaping()) {
+                    stopNote_ =
+                        "Stopped after the network operations and saves: without --until no simulation runs.";
+                    return;
+                }
             }
             world.BuildDB();
             if (stopSignal() != 0) return;
             if (options_.until == Step::Build) {
-                exportTable(options_.exportGeoJson, world, exportGeoJson);
+                exportGeoJsonFiles(options_.exportGeoJson, world);
+                stopNote_ = "Stopped after the build (--until build): no simulation ran.";
                 return;
             }
 
@@ -172,13 +204,20 @@ private:
             window_.setImageSuffix(simulationSuffix(d, sims));
             world.SimulateDemography();
             window_.endDemography();
+            negativeSizes_ += world.negativeSizeCorrections();
+            ++demographies_;
             // The generations simulated stay in the database, but a cut-short history is no result to export.
             if (world.wasStopped() || stopSignal() != 0) return;
             logStream() << "Demographic simulation done." << std::endl;
             exportTable(numbered(options_.exportSizes, d, sims), world, exportSizes);
             exportTable(numbered(options_.exportSegments, d, sims), world, exportSegments);
-            exportTable(numbered(options_.exportGeoJson, d, sims), world, exportGeoJson);
-            if (options_.until == Step::Demography) continue;
+            exportGeoJsonFiles(numbered(options_.exportGeoJson, d, sims), world);
+            if (options_.until == Step::Demography) {
+                stopNote_ =
+                    "Stopped after the demographic simulation (--until demography): no genetic "
+                    "simulation ran.";
+                continue;
+            }
 
             world.demographicSimulation = d;
             world.outputSuffix = simulationSuffix(d, sims);
@@ -200,15 +239,20 @@ private:
         if (!save) return;
         if (options_.saveDrainage.size() == 2) {
             saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1]);
+            noteOutputFile(options_.saveDrainage[0]);
+            noteOutputFile(options_.saveDrainage[1]);
             logStream() << "\nDrainage saved to '" << options_.saveDrainage[0] << "' and '"
                         << options_.saveDrainage[1] << "'." << std::endl;
         }
         if (!options_.distances.empty()) writeDistances(world, options_.distances);
-        if (!options_.untilGiven) exportTable(options_.exportGeoJson, world, exportGeoJson);
+        if (!options_.untilGiven) exportGeoJsonFiles(options_.exportGeoJson, world);
     }
 
     const BatchOptions& options_;
     BatchWindow& window_;
+    std::string stopNote_;  // the one line that says the run stopped before the genetic simulation
+    int64_t negativeSizes_ = 0;
+    int demographies_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <locale>
 #include <string>
 
+#include "app/batch/FileNames.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
@@ -44,7 +45,9 @@ void position(std::ostream& out, float lon, float lat) {
     out << '[' << number(lon) << ", " << number(lat) << ']';
 }
 
-void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, int32_t lastGeneration) {
+void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, const TSettings& settings) {
+    // Until starting conditions set it, a segment's K is unset, but it is the project's for every one.
+    const int32_t K = s.state.K >= 0 ? s.state.K : settings.carrCap;
     out << "{\"type\": \"Feature\", \"geometry\": {\"type\": \"LineString\", \"coordinates\": [";
     position(out, s.fNode->lon, s.fNode->lat);
     out << ", ";
@@ -52,9 +55,9 @@ void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, int32_
     out << ", ";
     position(out, s.tNode->lon, s.tNode->lat);
     out << "]}, \"properties\": {\"kind\": \"segment\", \"SegID\": " << s.id
-        << ", \"Length\": " << number(s.length) << ", \"K\": " << s.state.K
+        << ", \"Length\": " << number(s.length) << ", \"K\": " << K
         << ", \"FirstArrival\": " << (simulated ? s.firstArrival(1) : -1)
-        << ", \"FinalSize\": " << (simulated ? s.sizeAt(lastGeneration) : 0)
+        << ", \"FinalSize\": " << (simulated ? s.sizeAt(settings.nbGenerations) : 0)
         << ", \"Keep\": " << (s.keep ? 1 : 0) << "}}";
 }
 
@@ -82,11 +85,22 @@ void exportGeoJson(std::ostream& out, World& world) {
     for (const auto& [id, segment] : world.drainage->segments) {
         out << (first ? "\n" : ",\n");
         first = false;
-        segmentFeature(out, *segment, simulated && segment->cellStates, world.settings.nbGenerations);
+        segmentFeature(out, *segment, simulated && segment->cellStates, world.settings);
     }
+    out << "\n]}\n";
+}
+
+void exportGeoJsonPopulations(std::ostream& out, World& world) {
+    out.imbue(std::locale::classic());
+    out << "{\"type\": \"FeatureCollection\", \"name\": \"populations\", \"features\": [";
+    bool first = true;
     populationFeatures(out, world.getSourcePopulations(), "source", first);
     populationFeatures(out, world.getSamplePopulations(), "sample", first);
     out << "\n]}\n";
+}
+
+std::string populationsFileName(const std::string& drainageFile) {
+    return beforeExtension(drainageFile, "_populations");
 }
 
 }  // namespace vandrel::batch

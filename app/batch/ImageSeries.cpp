@@ -7,6 +7,7 @@
 #include "image/NetworkImage.h"
 #include "network/Drainage.h"
 #include "util/Clock.h"
+#include "util/OutputFiles.h"
 
 namespace vandrel::batch {
 
@@ -56,7 +57,9 @@ void ImageSeries::write(DisplayMode mode, const std::string& path, const World& 
     state.frame = image::mapFrameOf(*world.drainage->nodes);
     state.displayTime = displayTime;
     const auto format = format_ == ImageFileFormat::Png ? image::ImageFormat::Png : image::ImageFormat::Bmp;
-    image::drawImageToFile(mode, state, world, currentGeneration, pathForFormat(path, format_), format);
+    const std::string file = pathForFormat(path, format_);
+    if (image::drawImageToFile(mode, state, world, currentGeneration, file, format).drawn)
+        noteOutputFile(file);
 }
 
 }  // namespace vandrel::batch

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <string>
 
 #include "app/import/PieceTidying.h"
+#include "app/import/RiverNetwork.h"
 
 namespace vandrel::gis {
 
@@ -51,6 +55,21 @@ Parts connectedParts(const WorkGraph& graph, const Incidence& incidence) {
     return parts;
 }
 
+double outletToleranceMetres(double snapMetres) {
+    return std::max(1000.0, 10 * snapMetres);
+}
+
+namespace {
+
+std::string numberText(double value) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
+}
+
+}  // namespace
+
 int32_t outletAtPosition(WorkGraph& graph, LonLat position, double snapMetres, std::ostream& log) {
     const Incidence incidence = incidenceOf(graph);
     int32_t node = kNoNode;
@@ -77,6 +96,15 @@ int32_t outletAtPosition(WorkGraph& graph, LonLat position, double snapMetres, s
             }
         }
     }
+    const double nearest = std::min(nodeMetres, vertexMetres);
+    if (nearest > outletToleranceMetres(snapMetres)) {
+        // An outlet far from every line would silently keep whichever part happens to lie nearest.
+        throw ImportError("The outlet given (" + numberText(position.lon) + ", " + numberText(position.lat) +
+                          ") lies " + std::to_string(static_cast<int64_t>(nearest)) +
+                          " m from the nearest river line, farther than the tolerance of " +
+                          std::to_string(static_cast<int64_t>(outletToleranceMetres(snapMetres))) +
+                          " m (the larger of 1000 m and ten times --snap)");
+    }
     double metres = nodeMetres;
     if (vertexMetres + snapMetres < nodeMetres) {
         const LonLat at = graph.pieces[piece].points[vertex];
@@ -87,9 +115,6 @@ int32_t outletAtPosition(WorkGraph& graph, LonLat position, double snapMetres, s
     }
     const LonLat at = graph.nodes[node];
     log << "Outlet: (" << at.lon << ", " << at.lat << "), " << metres << " m from the position given\n";
-    if (metres > std::max(1000.0, 10 * snapMetres)) {
-        log << "WARNING: the outlet given lies " << metres << " m from the nearest river line\n";
-    }
     return node;
 }
 

@@ -20,8 +20,12 @@ struct Parts {
 };
 Parts connectedParts(const WorkGraph& graph, const Incidence& incidence);
 
+// How far an outlet given by position may lie from the nearest line end or vertex.
+double outletToleranceMetres(double snapMetres);
+
 // The node nearest to `position`. When a vertex inside a piece lies closer than that node by more
-// than the tolerance, the piece is cut there and the new node returned.
+// than the tolerance, the piece is cut there and the new node returned. Throws ImportError when every
+// line end and vertex lies farther than outletToleranceMetres.
 int32_t outletAtPosition(WorkGraph& graph, LonLat position, double snapMetres, std::ostream& log);
 
 // Without a position: the line end of lowest height (geometry heights first, then the elevation

@@ -11,23 +11,16 @@
 #include <map>
 #include <string>
 
-#include "RunBatch.h"
+#include "app/BatchRun.h"
 
 namespace {
 
+using vandrel::test::copyExample;
 using vandrel::test::readFile;
 using vandrel::test::runBatch;
 using vandrel::test::TempDir;
 
 using Result = vandrel::test::CommandResult;
-
-// The bundled example copied into a scratch folder, so that outputs land there.
-std::string copyExample(const TempDir& dir) {
-    for (const char* name : {"example.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
-        std::filesystem::copy_file(std::string(VANDREL_EXAMPLES) + "/" + name, dir.file(name));
-    }
-    return dir.file("example.txt");
-}
 
 TEST(Batch, UsageErrorsExitWithTwo) {
     TempDir dir;
@@ -164,7 +157,10 @@ TEST(Batch, GeneticRunsThatCannotRunAreFailures) {
     dir.write("GeneSamples.sam", "2\n0\nName Genes SegID\nA 0 1\nB 0 3\n");
     const Result noGenes = runBatch("--seed 3 " + project, dir);
     EXPECT_EQ(noGenes.status, 1);
-    EXPECT_EQ(noGenes.err, "ERROR: buildTree():Not enough lineages to perform coalescence!\n");
+    EXPECT_EQ(
+        noGenes.err,
+        "ERROR: SimulateGeneticData(): no sampled gene can be traced back: 2 of 2 genetic samples hold no "
+        "gene!\n");
     EXPECT_NE(noGenes.out.find("TDemeCollection::createlineages() : Tree is empty "), std::string::npos);
 
     dir.write("GeneSamples.sam", "1\n0\nName Genes SegID\nA 4 1\n");
@@ -212,22 +208,44 @@ std::string outputOf(const std::string& command) {
     return out;
 }
 
-TEST(Batch, GeoJsonExportOpensInGdal) {
+TEST(Batch, GeoJsonExportOpensInGdalAndConvertsToShapefiles) {
     TempDir dir;
+    const std::string project = copyExample(dir);
     const std::string geojson = dir.file("drainage.geojson");
-    const Result r =
-        runBatch("--seed 2 --until demography --export-geojson " + geojson + " " + copyExample(dir), dir);
+    const std::string points = dir.file("drainage_populations.geojson");
+    const Result r = runBatch("--seed 2 --until demography --export-geojson " + geojson + " " + project, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    // GDAL's own reader: 11 segments, the source and the five samples, with their properties.
-    const std::string info = outputOf("ogrinfo -ro -al " + geojson + " 2>&1");
-    EXPECT_NE(info.find("Feature Count: 17"), std::string::npos) << info.substr(0, 2000);
+    // GDAL's own reader: 11 segments in one file, the source and the five samples in the other.
+    const std::string lines = outputOf("ogrinfo -ro -al " + geojson + " 2>&1");
+    EXPECT_NE(lines.find("Geometry: Line String"), std::string::npos) << lines.substr(0, 2000);
+    EXPECT_NE(lines.find("Feature Count: 11"), std::string::npos);
     for (const char* field : {"SegID: Integer", "Length: Real", "K: Integer", "FirstArrival: Integer",
-                              "FinalSize: Integer", "Keep: Integer", "name: String"}) {
-        EXPECT_NE(info.find(field), std::string::npos) << field;
+                              "FinalSize: Integer", "Keep: Integer"}) {
+        EXPECT_NE(lines.find(field), std::string::npos) << field;
     }
-    EXPECT_NE(info.find("LINESTRING (7.5 47.45,7.55 47.5,7.6 47.55)"), std::string::npos);
+    EXPECT_NE(lines.find("LINESTRING (7.5 47.45,7.55 47.5,7.6 47.55)"), std::string::npos);
+    const std::string info = outputOf("ogrinfo -ro -al " + points + " 2>&1");
+    EXPECT_NE(info.find("Geometry: Point"), std::string::npos) << info.substr(0, 2000);
+    EXPECT_NE(info.find("Feature Count: 6"), std::string::npos);
     EXPECT_NE(info.find("POINT (7.55 47.5)"), std::string::npos);
     EXPECT_NE(info.find("name (String) = Refugium"), std::string::npos);
+
+    // One geometry kind per layer is what a Shapefile can hold (GDAL's notes on field names cut to ten
+    // characters are no failure).
+    for (const std::string& file : {geojson, points}) {
+        const std::string shape = file + ".shp";
+        EXPECT_EQ(
+            outputOf("ogr2ogr -f 'ESRI Shapefile' " + shape + " " + file + " 2>/dev/null && echo converted"),
+            "converted\n")
+            << file;
+        EXPECT_TRUE(std::filesystem::exists(shape)) << file;
+    }
+
+    // Stopped at the build, the carrying capacity is still known: the project's, for every segment.
+    ASSERT_EQ(runBatch("--until build --export-geojson " + geojson + " " + project, dir).status, 0);
+    const std::string built = outputOf("ogrinfo -ro -al " + geojson + " 2>&1");
+    EXPECT_NE(built.find("K (Integer) = 200"), std::string::npos) << built.substr(0, 3000);
+    EXPECT_EQ(built.find("K (Integer) = -1"), std::string::npos);
 }
 
 // Every file under a folder, by relative name.

@@ -366,6 +366,38 @@ TEST_F(Import, AnOutletInsideALineCutsItThere) {
     expectDrainsToNodeOne(r);
 }
 
+TEST_F(Import, AnOutletFarFromEveryLineIsRefusedWithItsDistance) {
+    // The Y lies at longitude 0 between latitudes 0 and 0.01; a degree of latitude is 111 km.
+    const std::string layer = geojson(plain({kMain, kLeft, kRight}));
+    struct Case {
+        LonLat outlet;
+        double snap;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{0, -0.005}, 100, ""},  // 556 m below the mouth: within 1000 m
+        {{0, -0.02},
+         100,
+         "ERROR: The outlet given (0, -0.02) lies 2223 m from the nearest river line, farther than the "
+         "tolerance "
+         "of 1000 m (the larger of 1000 m and ten times --snap)\n"},
+        {{0, -0.02}, 500, ""},  // ten times the snapping tolerance reaches it
+        {{3, 2},
+         100,
+         "ERROR: The outlet given (3, 2) lies 398705 m from the nearest river line, farther than the "
+         "tolerance of "
+         "1000 m (the larger of 1000 m and ten times --snap)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::filesystem::remove(nodes());
+        const Imported r = run(layer, c.outlet, c.snap);
+        EXPECT_EQ(r.status, c.error.empty() ? 0 : 1);
+        EXPECT_EQ(r.errors, c.error);
+        EXPECT_EQ(std::filesystem::exists(nodes()), c.error.empty());
+    }
+}
+
 TEST_F(Import, DeltaWithTwoMouthsKeepsBothArms) {
     const Line stem{{0, 0.03}, {0, 0.02}};
     const Line westMouth{{0, 0.02}, {-0.01, 0}};

@@ -7,30 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "RunBatch.h"
+#include "app/BatchRun.h"
 
 namespace {
 
 using vandrel::test::readFile;
 using vandrel::test::runBatch;
 using vandrel::test::TempDir;
+using vandrel::test::withProjectLine;
 using Result = vandrel::test::CommandResult;
 
 // The bundled example in a scratch folder, with `outputs` (0 or 1) on the output lines 31, 33-35 and
-// three replicates.
+// three replicates. Line 32, the coalescence pictures, stays off: a build without images refuses it.
 std::string copyExample(const TempDir& dir, const std::string& outputs) {
-    for (const char* name : {"Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
-        std::filesystem::copy_file(std::string(VANDREL_EXAMPLES) + "/" + name, dir.file(name));
-    }
-    std::istringstream in(readFile(std::string(VANDREL_EXAMPLES) + "/example.txt"));
-    std::string text, line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (number == 17) line = "3" + line.substr(line.find('\t'));
-        // Line 32, the coalescence pictures, stays off: a build without images refuses it.
-        if (number >= 31 && number <= 35 && number != 32) line = outputs + line.substr(line.find('\t'));
-        text += line + "\n";
-    }
-    return dir.write("example.txt", text);
+    std::string project = vandrel::test::copyExample(dir);
+    project = withProjectLine(dir, project, 17, "3", "example.txt");
+    for (int line : {31, 33, 34, 35}) project = withProjectLine(dir, project, line, outputs, "example.txt");
+    return project;
 }
 
 std::vector<std::vector<std::string>> readTable(const std::string& name) {

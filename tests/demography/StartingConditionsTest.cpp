@@ -164,12 +164,16 @@ TEST_F(StartingConditionsTest, LaterSourceOnTheSameSegmentWins) {
     EXPECT_EQ(seg(2).sourcePop, nullptr);
 }
 
-TEST_F(StartingConditionsTest, SourceWithoutASegmentIsSkipped) {
-    // Reading stops at the unknown segment 9; the populations from there on have no segment.
+TEST_F(StartingConditionsTest, ASourceOnAnUnknownSegmentStopsTheSimulation) {
+    // Skipped, it would leave a colonisation without the populations after it, reported as complete.
     build(test::chain(3), {{70, 2}, {30, 9}, {40, 3}}, true, 1, 100);
-    world.SetStartingConditions();
-    EXPECT_EQ(sizes(), (std::vector<int>{0, 70, 0}));
-    EXPECT_EQ(world.sourcePopulations->nbPops(), 3);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(test::failureText([&] { world.SimulateDemography(); }),
+                  "Population file '" + dir.file("Pops.txt") +
+                      "', line 5: Segment '9' of population 'P2' does not exist in the drainage!");
+        EXPECT_FALSE(world.sourcePopulations) << "nothing half-read is kept for the next command";
+        EXPECT_EQ(world.lastStoredGeneration(), -1);
+    }
 }
 
 TEST_F(StartingConditionsTest, ARunStartsAgainFromEmptySegments) {

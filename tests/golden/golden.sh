@@ -30,6 +30,8 @@ for entry in "${cases[@]}"; do
   dir="$work/$name"
   mkdir -p "$dir"
   cp -r "$root/$folder/." "$dir/"
+  # A case may replace input files of its example with its own (tests/data/golden/<case>/).
+  if [[ -d "$root/tests/data/golden/$name" ]]; then cp -r "$root/tests/data/golden/$name/." "$dir/"; fi
   for change in $changes; do
     sed -i "${change%%=*}s/^[^\t]*/${change#*=}/" "$dir/$project"
   done

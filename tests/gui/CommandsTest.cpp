@@ -303,6 +303,33 @@ private slots:
         QVERIFY(f.prompter->boxes.size() == 1);
     }
 
+    // A population that cannot be placed stops the command that reads it, with the reader's own words.
+    void populationFaultsStopTheCommandInABox() {
+        const auto boxEndsWith = [](const WindowFixture& f, const QString& end) {
+            for (const Box& box : f.prompter->boxes) {
+                if (box.caption == "UNHANDELED ERROR" && box.text.endsWith(end)) return true;
+            }
+            return false;
+        };
+        WindowFixture f;
+        f.start();
+        const QByteArray samples = readFile(f.path("GeneSamples.sam"));
+        writeFile(f.path("GeneSamples.sam"), "2\n0\nName Genes SegID\nA 10 1\nB 10 99\n");
+        f.buildNetwork();
+        f.simulateDemography();
+        f.window->BitBtnSimulateGeneticsClick();
+        QVERIFY(boxEndsWith(f, "line 5: Segment '99' of population 'B' does not exist in the drainage!"));
+        QVERIFY(QDir(f.path("GeneticOutput")).entryList({"*.arp"}).isEmpty());
+
+        f.prompter->boxes.clear();
+        writeFile(f.path("GeneSamples.sam"), samples);
+        writeFile(f.path("Sources.pop"), "1\n0\nName Size SegID Resize Migration\nR 50 42 0 0\n");
+        f.buildNetwork();
+        f.window->RunSimulClick();
+        QVERIFY(boxEndsWith(f, "line 4: Segment '42' of population 'R' does not exist in the drainage!"));
+        QVERIFY(!f.find<QPushButton>("BitBtnSimulateGenetics")->isEnabled());
+    }
+
     void aProjectFromAnotherFolderRunsThere() {
         WindowFixture f;
         f.start();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,6 @@ class ReadPopulationsTest : public testing::Test {
 protected:
     test::FakeWindow window;
     World world{&window, 1};
-    std::string placementError;
     test::TempDir dir;
     std::unique_ptr<PopulationVector> collection;  // declared after the World: goes before the drainage
 
@@ -49,8 +49,7 @@ protected:
         if (!collection || collection->drainage != world.drainage.get()) {
             collection = std::make_unique<PopulationVector>(world.drainage.get());
         }
-        placementError.clear();
-        return ReadPopulations(*collection, file(), kind, &placementError);
+        return ReadPopulations(*collection, file(), kind);
     }
 
     std::string failureOf(const std::string& content, PopulationKind kind) {
@@ -136,14 +135,19 @@ TEST_F(ReadPopulationsTest, ASampleNearestToATakenSegmentMovesToTheNextBest) {
     EXPECT_EQ(withoutDuration(log.text()),
               title() + "\n\t\t1: A\tSeg: 1\t(precision: 0 m)\n\t\t2: B\tSeg: 1\t(precision: 11119 m)" +
                   "\n\t\tWARNING: Seg 1 has already the sample 'A'! Searching for a new segment ..." +
-                  "\n\t\t2: B\tSeg: 2\t(precision: 11119 m)\n\tdone. (#populations: 2; Duration:  sec)");
+                  "\n\t\t2: B\tSeg: 2\t(precision: 11119 m)" +
+                  // Moved off the river it was given on, B is now farther from its segment than a sample
+                  // should be.
+                  "\n\t\tWARNING: population 'B' lies 11119 m from the line of its segment 2 (more than "
+                  "10000 m); check its longitude and latitude!" +
+                  "\n\tdone. (#populations: 2; Duration:  sec)");
     EXPECT_EQ(pop(1).segment, seg(2));
     EXPECT_EQ(pop(1).segId, 2);
 }
 
-TEST_F(ReadPopulationsTest, AThirdSampleCanBeMovedBackBecauseTheCheckDoesNotStartOver) {
-    // C is nearest to 1 (A's), then to 2 (B's); without 2 alone it is nearest to 1 again and stays
-    // there, since A is not compared a second time.
+TEST_F(ReadPopulationsTest, SamplesMeetingOnOneSegmentEachEndOnASegmentOfTheirOwn) {
+    // C is nearest to 1 (A's), then to 2 (B's); every segment it had to leave stays excluded, so it
+    // cannot come back to A's segment and ends on 3.
     const test::LogCapture log;
     EXPECT_EQ(read("3\n1\nName\tSize\tLon\tLat\nA\t5\t0.5\t0\nB\t5\t0.9\t0\nC\t5\t0.8\t0\n", Sample), 3);
     const std::string third =
@@ -151,12 +155,66 @@ TEST_F(ReadPopulationsTest, AThirdSampleCanBeMovedBackBecauseTheCheckDoesNotStar
         "\n\t\tWARNING: Seg 1 has already the sample 'A'! Searching for a new segment ..."
         "\n\t\t3: C\tSeg: 2\t(precision: 22238 m)"
         "\n\t\tWARNING: Seg 2 has already the sample 'B'! Searching for a new segment ..."
-        "\n\t\t3: C\tSeg: 1\t(precision: 22238 m)";
+        "\n\t\t3: C\tSeg: 3\t(precision: 133433 m)"
+        "\n\t\tWARNING: population 'C' lies 133433 m from the line of its segment 3 (more than 10000 m); "
+        "check "
+        "its longitude and latitude!";
     EXPECT_NE(log.text().find(third + "\n\tdone. (#populations: 3; Duration: "), std::string::npos)
         << log.text();
-    EXPECT_EQ(pop(2).segment, seg(1));
     EXPECT_EQ(pop(0).segment, seg(1));
     EXPECT_EQ(pop(1).segment, seg(2));
+    EXPECT_EQ(pop(2).segment, seg(3));
+}
+
+TEST_F(ReadPopulationsTest, PopulationsAtOnePointTakeDistinctSegmentsUntilNoneIsLeft) {
+    struct Case {
+        PopulationKind kind;
+        const char* columns;  // after the name and the size
+        int count;
+    };
+    for (const Case& c :
+         {Case{Sample, "\t0.8\t0", 3}, Case{Source, "\t0.8\t0\t0\t0", 3}, Case{Sample, "\t2.2\t0", 2}}) {
+        std::string content = std::to_string(c.count) + "\n1\nh\n";
+        for (int k = 0; k < c.count; ++k) content += "P" + std::to_string(k) + "\t5" + c.columns + "\n";
+        SCOPED_TRACE(content);
+        ASSERT_EQ(read(content, c.kind), c.count);
+        std::unordered_set<const TSegment*> segments;
+        for (int k = 0; k < c.count; ++k) segments.insert(pop(k).segment);
+        EXPECT_EQ(segments.size(), static_cast<std::size_t>(c.count));
+        EXPECT_EQ(segments.count(nullptr), 0u);
+    }
+    // A fourth population at the same point finds every segment taken.
+    EXPECT_EQ(failureOf("4\n1\nh\nA\t5\t0.8\t0\nB\t5\t0.8\t0\nC\t5\t0.8\t0\nD\t5\t0.8\t0\n", Sample),
+              "Population file '" + file() +
+                  "', line 7: no segment of the drainage other than Segs 1, 2, 3 lies " + "near 0.8 0!");
+}
+
+TEST_F(ReadPopulationsTest, APositionFarFromTheLineOfItsSegmentIsReadWithAWarning) {
+    struct Case {
+        const char* position;
+        const char* warning;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"0.5\t0.05", nullptr},  // 5.6 km beside the river: a sample taken on its bank, roughly placed
+        {"0.5\t0.5",
+         "\n\t\tWARNING: population 'A' lies 55597 m from the line of its segment 1 (more than "
+         "10000 m); check its longitude and latitude!"},
+        {"3.3\t0",
+         "\n\t\tWARNING: population 'A' lies 33358 m from the line of its segment 3 (more than "
+         "10000 m); check its longitude and latitude!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        for (const auto& [kind, extra] : {std::pair{Sample, ""}, std::pair{Source, "\t0\t0"}}) {
+            const test::LogCapture log;
+            read(std::string("1\n1\nh\nA\t5\t") + c.position + extra + "\n", kind);
+            const bool warned = log.text().find("WARNING: population 'A' lies") != std::string::npos;
+            EXPECT_EQ(warned, c.warning != nullptr) << log.text();
+            if (c.warning) {
+                EXPECT_NE(log.text().find(c.warning), std::string::npos) << log.text();
+            }
+        }
+    }
 }
 
 TEST_F(ReadPopulationsTest, ASegIdGivenTwiceFailsWithTheSamplesTextForBothKinds) {
@@ -169,23 +227,21 @@ TEST_F(ReadPopulationsTest, ASegIdGivenTwiceFailsWithTheSamplesTextForBothKinds)
     }
 }
 
-TEST_F(ReadPopulationsTest, AnUnknownSegIdIsReportedAndEndsTheReadingWithZero) {
-    const test::LogCapture log;
-    EXPECT_EQ(read("3\n0\nh\nA\t10\t1\nB\t10\t99\nC\t10\t2\n", Sample), 0);
-
-    const std::string message = "Segment '99' of population 'B' does not exist in the drainage!";
-    EXPECT_EQ(log.text(), title() + "\n\t\t1: A\tSeg: 1 \nERROR in ReadPopulations(): " + message + "\n");
-    // The reader only reports; showing the message is the World's business (WorldTest).
-    EXPECT_EQ(placementError, message);
-    EXPECT_TRUE(window.messages.empty());
-
-    ASSERT_EQ(collection->nbPops(), 3);
-    EXPECT_EQ(pop(0).segment, seg(1));
-    EXPECT_EQ(pop(1).segment, nullptr);
-    EXPECT_EQ(pop(1).segId, 99);
-    EXPECT_EQ(pop(2).segment, nullptr);
-    EXPECT_EQ(pop(2).name, "");
-    EXPECT_EQ(pop(2).size, -1);
+TEST_F(ReadPopulationsTest, AnUnknownSegIdStopsTheReadingNamingFileLineAndSegment) {
+    for (const auto& [kind, content] : {std::pair{Sample, "3\n0\nh\nA\t10\t1\nB\t10\t99\nC\t10\t2\n"},
+                                        std::pair{Source, "3\n0\nh\nA\t10\t1\t0\t0\nB\t10\t99\t0\t0\n"}}) {
+        const test::LogCapture log;
+        EXPECT_EQ(failureOf(content, kind), "Population file '" + file() +
+                                                "', line 5: Segment '99' of population 'B' does not exist in "
+                                                "the drainage!");
+        EXPECT_NE(log.text().find("\n\t\t1: A\tSeg: 1"), std::string::npos);
+        EXPECT_NE(
+            log.text().find(" \nERROR in ReadPopulations(): Segment '99' of population 'B' does not exist "
+                            "in the drainage!\n"),
+            std::string::npos)
+            << log.text();
+        EXPECT_TRUE(window.messages.empty()) << "the caller shows the error";
+    }
 }
 
 TEST_F(ReadPopulationsTest, UnreadableFilesFailWithTheKindsOwnText) {
