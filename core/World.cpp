@@ -1,6 +1,8 @@
 #include "core/World.h"
 
+#include <new>
 #include <ostream>
+#include <string>
 
 #include "core/WindowLink.h"
 #include "demography/DemographicModel.h"
@@ -165,7 +167,14 @@ void World::BuildDB() {
             stateDB->reset();
         } else {
             const bool everyGenerationDiffers = settings.demogModel != 1 || settings.dynamicEnvironment;
-            stateDB = std::make_unique<StateDB>(*drainage, settings.nbGenerations, everyGenerationDiffers);
+            try {
+                stateDB = std::make_unique<StateDB>(*drainage, settings.nbGenerations, everyGenerationDiffers);
+            } catch (const std::bad_alloc&) {
+                // The user can act on this; "BuildDB() did not work!" would leave them guessing.
+                throw TException("BuildDB(): the generation database for " + std::to_string(drainage->size()) +
+                                 " segments and " + std::to_string(settings.nbGenerations) +
+                                 " generations (nbGenerations) does not fit in memory!");
+            }
         }
         dbFresh = true;
         lastStoredGeneration_ = -1;

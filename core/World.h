@@ -10,6 +10,7 @@
 
 #include "core/Settings.h"
 #include "genetics/TDemeCollection.h"
+#include "util/OutputLedger.h"
 #include "network/Population.h"
 
 namespace vandrel {
@@ -60,7 +61,7 @@ public:
     PopulationVector* getSamplePopulations();
     // Both collections of the current drainage, read if they were not yet.
     Populations populations();
-    void writeImmigrants(const TSegment& segment) const;
+    void writeImmigrants(const TSegment& segment);
 
     int32_t getTime(const TSegmentVector* drainage) const;
     void setTime(const TSegmentVector* drainage, int32_t generation);
@@ -104,6 +105,9 @@ public:
     std::string outputSuffix;
     // The error that ended the last genetic run's replicates early (shown, not thrown); empty when all ran.
     std::string geneticRunError;
+    // The output files of the last genetic run, each with whether it was written in full. Immigrant
+    // series written while the samples are read are noted here too.
+    OutputLedger outputs;
 
 private:
     friend class GeneticRun;

@@ -14,6 +14,7 @@
 #include "demography/Random.h"
 #include "genetics/GeneticParameters.h"
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
@@ -115,11 +116,19 @@ void walkDown(TTree& tree, OnNode&& onNode) {
     }
 }
 
+constexpr float maxMutationsPerBranch = 1e6f;
+
 // Mutations on the branch above the node: one Poisson draw with mean length x branch rate.
 int mutationsAbove(const Visit& visit) {
     if (visit.parent == nullptr) return 0;
     const int length = visit.parent->time - visit.node->time;
     const float mean = static_cast<float>(length * mutationState.branchRate);
+    // No marker model holds a million mutations on one branch; a draw that large would not even fit
+    // the count, so such a rate is refused where it shows instead of running for ever.
+    if (!(mean <= maxMutationsPerBranch)) {
+        throw TException("Setting 'mutationRate' cannot be used: it puts " + std::to_string(mean) +
+                         " mutations on one branch of " + std::to_string(length) + " generations!");
+    }
     mutationState.treeLength += mean;
     return static_cast<int>(poisson_dev(mean));
 }

@@ -112,19 +112,20 @@ std::string precisionNote(const PopulationSource& pop) {
     return cText("\t(precision: ", pop.precision, " m)");
 }
 
+// The file is read from disk unless its text is given.
 int32_t readPopulationFile(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
-                           const std::string& failure, std::string* placementError) {
+                           const std::string& failure, std::string* placementError, const std::string* given) {
     std::ostream& log = logStream();
     log << "\n\tRead population file  '" << fileName << "'... ";
     const myTimer timer;
 
     std::string content;
     try {
-        content = loadTextFile(fileName);
+        if (!given) content = loadTextFile(fileName);
     } catch (const TextFileError&) {
         throw TException(failure);
     }
-    NumberScanner text(content);
+    NumberScanner text(given ? *given : content);
     const auto nextLine = [&text](std::string& line) {
         std::string_view next;
         if (!text.line(next)) return false;
@@ -233,11 +234,17 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
 
 int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
                         std::string* placementError) {
+    return ReadPopulationsText(collection, nullptr, fileName, kind, placementError);
+}
+
+int32_t ReadPopulationsText(PopulationVector& collection, const std::string* text, const std::string& fileName,
+                            PopulationKind kind, std::string* placementError) {
     const std::string failure =
         (kind == PopulationKind::GeneticSample ? "Reading sample file '" : "Reading population file '") +
         fileName + "'!";
-    return guarded(failure.c_str(),
-                   [&] { return readPopulationFile(collection, fileName, kind, failure, placementError); });
+    return guarded(failure.c_str(), [&] {
+        return readPopulationFile(collection, fileName, kind, failure, placementError, text);
+    });
 }
 
 }  // namespace vandrel

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <vector>
 
 #include "app/batch/BatchWindow.h"
@@ -91,8 +92,9 @@ void writeDistances(World& world, const std::string& fileName) {
     if (!out) throw TException("File '" + fileName + "' could not be written!");
 }
 
-// The files under the project's output folders that this run wrote, for the closing summary.
-std::vector<std::string> filesWrittenSince(std::filesystem::file_time_type start) {
+// The files under the project's output folders that this run wrote in full, for the closing summary.
+std::vector<std::string> filesWrittenSince(std::filesystem::file_time_type start,
+                                           const std::set<std::string>& unfinished) {
     std::vector<std::string> written;
     for (const char* folder : {"DemographyOutput", "GeneticOutput"}) {
         const std::filesystem::path root =
@@ -100,8 +102,9 @@ std::vector<std::string> filesWrittenSince(std::filesystem::file_time_type start
         std::error_code error;
         if (!std::filesystem::is_directory(root, error)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-            if (entry.is_regular_file(error) && entry.last_write_time(error) >= start) {
-                written.push_back(entry.path().lexically_normal().string());
+            const std::string path = entry.path().lexically_normal().string();
+            if (entry.is_regular_file(error) && entry.last_write_time(error) >= start && !unfinished.count(path)) {
+                written.push_back(path);
             }
         }
     }
@@ -115,14 +118,35 @@ public:
 
     void execute() {
         const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
-        runSteps();
-        const std::vector<std::string> written = filesWrittenSince(start);
+        // A failed run still names the files it finished, and never one it could not finish.
+        try {
+            runSteps();
+        } catch (...) {
+            listWritten(start);
+            throw;
+        }
+        listWritten(start);
+    }
+
+private:
+    void listWritten(std::filesystem::file_time_type start) const {
+        const std::vector<std::string> written = filesWrittenSince(start, unfinished_);
         if (written.empty()) return;
         logStream() << "\nOutput files written (" << written.size() << "):" << std::endl;
         for (const std::string& file : written) logStream() << "  " << file << std::endl;
     }
 
-private:
+    // The genetic outputs that are missing or cut short; the first of them, if any.
+    std::string noteUnfinished(const World& world) {
+        std::string first;
+        for (const OutputRecord& record : world.outputs.records()) {
+            if (record.outcome == FileOutcome::Complete) continue;
+            unfinished_.insert(std::filesystem::path(record.path).lexically_normal().string());
+            if (first.empty()) first = record.path;
+        }
+        return first;
+    }
+
     void runSteps() {
         World world(&window_, options_.seed);
         // The window draws this World's pictures and turns stop signals into its stop request until it goes.
@@ -174,8 +198,11 @@ private:
             window_.showStatus("Running coalescence simulation...");
             world.SimulateGeneticData();
             window_.finishProgress();
-            // The window only shows this in a box; for a script it is a failed command.
+            // The window only shows this in a box; for a script it is a failed command, and so is a
+            // genetic output that is missing or cut short.
+            const std::string unfinished = noteUnfinished(world);
             if (!world.geneticRunError.empty()) throw TException(world.geneticRunError);
+            if (!unfinished.empty()) throw TException("File '" + unfinished + "' could not be written!");
             if (world.wasStopped() || stopSignal() != 0) return;
         }
     }
@@ -187,7 +214,7 @@ private:
         }
         if (!save) return;
         if (options_.saveDrainage.size() == 2) {
-            saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1]);
+            saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1], options_.projectFile);
             logStream() << "\nDrainage saved to '" << options_.saveDrainage[0] << "' and '"
                         << options_.saveDrainage[1] << "'." << std::endl;
         }
@@ -197,6 +224,7 @@ private:
 
     const BatchOptions& options_;
     BatchWindow& window_;
+    std::set<std::string> unfinished_;  // output files that are missing or cut short
 };
 
 }  // namespace
