@@ -48,7 +48,8 @@ void checkClockYears(const TSettings& s) {
     const double span = std::abs(double(s.generationTime)) * double(reach);
     if (fits(double(s.realTimeBP) - span) && fits(double(s.realTimeBP) + span)) return;
     const char* reason = "the years before present of the run's generations would not fit the clock";
-    if (std::abs(double(s.generationTime)) * double(reach) > INT32_MAX) refuse("generationTime", s.generationTime, reason);
+    if (std::abs(double(s.generationTime)) * double(reach) > INT32_MAX)
+        refuse("generationTime", s.generationTime, reason);
     refuse("realTimeBP", s.realTimeBP, reason);
 }
 

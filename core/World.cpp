@@ -168,11 +168,13 @@ void World::BuildDB() {
         } else {
             const bool everyGenerationDiffers = settings.demogModel != 1 || settings.dynamicEnvironment;
             try {
-                stateDB = std::make_unique<StateDB>(*drainage, settings.nbGenerations, everyGenerationDiffers);
+                stateDB =
+                    std::make_unique<StateDB>(*drainage, settings.nbGenerations, everyGenerationDiffers);
             } catch (const std::bad_alloc&) {
                 // The user can act on this; "BuildDB() did not work!" would leave them guessing.
-                throw TException("BuildDB(): the generation database for " + std::to_string(drainage->size()) +
-                                 " segments and " + std::to_string(settings.nbGenerations) +
+                throw TException("BuildDB(): the generation database for " +
+                                 std::to_string(drainage->size()) + " segments and " +
+                                 std::to_string(settings.nbGenerations) +
                                  " generations (nbGenerations) does not fit in memory!");
             }
         }

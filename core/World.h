@@ -10,8 +10,8 @@
 
 #include "core/Settings.h"
 #include "genetics/TDemeCollection.h"
-#include "util/OutputLedger.h"
 #include "network/Population.h"
+#include "util/OutputLedger.h"
 
 namespace vandrel {
 

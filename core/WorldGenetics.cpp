@@ -221,7 +221,7 @@ private:
     int coalescentCounter_ = 1;
     std::ofstream arb_, trueTrees_, mutTrees_, bat_, paup_, tmrca_, coal_;
     std::vector<std::pair<std::ofstream*, std::string>> open_;  // the run's long-lived files and their paths
-    std::size_t checkedRecords_ = 0;                           // ledger entries already checked
+    std::size_t checkedRecords_ = 0;                            // ledger entries already checked
 };
 
 void GeneticRun::run() {

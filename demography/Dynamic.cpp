@@ -22,7 +22,8 @@ namespace {
 
 // Ids after line 2 up to the end of the file; a word where an id belongs would silently drop the
 // ids after it, so it is an error naming its line.
-std::vector<int32_t> readSegmentIds(const TSegmentVector& drainage, NumberScanner& in, const std::string& path) {
+std::vector<int32_t> readSegmentIds(const TSegmentVector& drainage, NumberScanner& in,
+                                    const std::string& path) {
     std::vector<int32_t> ids;
     while (!in.atEnd()) {
         const int line = in.lineNumber();
@@ -30,7 +31,8 @@ std::vector<int32_t> readSegmentIds(const TSegmentVector& drainage, NumberScanne
         int32_t id = 0;
         const NumberRead read = in.scanWord(id);
         if (read != NumberRead::Ok) {
-            throw TException("Map file '" + path + "', line " + std::to_string(line) + ": segment id '" + value +
+            throw TException("Map file '" + path + "', line " + std::to_string(line) + ": segment id '" +
+                             value +
                              (read == NumberRead::OutOfRange ? "' is out of range!" : "' is not a number!"));
         }
         if (id != 0 && drainage.findSegment(id)) ids.push_back(id);
@@ -64,7 +66,7 @@ std::unique_ptr<TDynamicVector> readDynamicEnvironmentText(TSegmentVector& drain
     auto dynamic = std::make_unique<TDynamicVector>(&drainage);
     auto& maps = dynamic->maps;
     std::map<std::string, TDynamic> read;  // by the name in the environment file
-    std::string mapName;  // as written in the environment file, for the failure message
+    std::string mapName;                   // as written in the environment file, for the failure message
     try {
         NumberScanner in(text);
         while (!in.exhausted()) {

@@ -20,11 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     };
     try {
         const auto dynamic = readDynamicEnvironmentText(*drainage, fuzz::textOf(data, size), "maps/", maps);
-        fuzz::require(dynamic->count == static_cast<int32_t>(dynamic->maps.size()), "count is the number of maps");
+        fuzz::require(dynamic->count == static_cast<int32_t>(dynamic->maps.size()),
+                      "count is the number of maps");
         fuzz::require(loads <= 2, "each map file is read once");
-        fuzz::require(std::is_sorted(dynamic->maps.begin(), dynamic->maps.end(),
-                                     [](const TDynamic& a, const TDynamic& b) { return a.generation < b.generation; }),
-                      "maps stand in ascending generation");
+        fuzz::require(
+            std::is_sorted(dynamic->maps.begin(), dynamic->maps.end(),
+                           [](const TDynamic& a, const TDynamic& b) { return a.generation < b.generation; }),
+            "maps stand in ascending generation");
     } catch (const TException&) {
     }
     return 0;

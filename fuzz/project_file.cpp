@@ -54,7 +54,8 @@ std::string streamNameLine(std::istream& in) {
 bool readByStream(const std::string& text, TSettings& s) {
     std::istringstream in(text);
     in.imbue(std::locale::classic());
-    for (std::string* name : {&s.initialPopFile, &s.sampleFile, &s.nodeFile, &s.segmentFile, &s.dynamicEnvFile})
+    for (std::string* name :
+         {&s.initialPopFile, &s.sampleFile, &s.nodeFile, &s.segmentFile, &s.dynamicEnvFile})
         *name = streamNameLine(in);
     streamLine(in);
     for (const NumberField& field : numberLines) {
@@ -70,13 +71,14 @@ bool readByStream(const std::string& text, TSettings& s) {
 }
 
 bool sameValues(const TSettings& a, const TSettings& b) {
-    bool same = a.initialPopFile == b.initialPopFile && a.sampleFile == b.sampleFile && a.nodeFile == b.nodeFile &&
-                a.segmentFile == b.segmentFile && a.dynamicEnvFile == b.dynamicEnvFile &&
-                a.dataTypeName == b.dataTypeName;
+    bool same = a.initialPopFile == b.initialPopFile && a.sampleFile == b.sampleFile &&
+                a.nodeFile == b.nodeFile && a.segmentFile == b.segmentFile &&
+                a.dynamicEnvFile == b.dynamicEnvFile && a.dataTypeName == b.dataTypeName;
     for (const NumberField& field : numberLines) {
         std::visit(Overloaded{[&](DataTypeLine) { same = same && a.dataType == b.dataType; },
                               [&](float TSettings::*member) {
-                                  same = same && std::bit_cast<uint32_t>(a.*member) == std::bit_cast<uint32_t>(b.*member);
+                                  same = same && std::bit_cast<uint32_t>(a.*member) ==
+                                                     std::bit_cast<uint32_t>(b.*member);
                               },
                               [&](auto member) { same = same && a.*member == b.*member; }},
                    field);

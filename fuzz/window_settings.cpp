@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     gui::WindowSettingsFile again;
     fuzz::require(gui::readWindowSettings(written.str(), again), "written settings read again");
     fuzz::require(again.projectFile == values.projectFile && again.segmentWidth == values.segmentWidth &&
-                      again.refreshRate == values.refreshRate && again.refreshBitmap == values.refreshBitmap &&
-                      again.imageRatio == values.imageRatio && again.colors.inFileOrder() == values.colors.inFileOrder(),
+                      again.refreshRate == values.refreshRate &&
+                      again.refreshBitmap == values.refreshBitmap && again.imageRatio == values.imageRatio &&
+                      again.colors.inFileOrder() == values.colors.inFileOrder(),
                   "settings read back are the ones written");
     return 0;
 }

@@ -10,8 +10,8 @@
 #include "network/Drainage.h"
 #include "util/Clock.h"
 #include "util/Log.h"
-#include "util/TException.h"
 #include "util/MemoryBudget.h"
+#include "util/TException.h"
 
 namespace vandrel {
 

@@ -143,7 +143,8 @@ public:
             case NumberRead::NotANumber:
                 break;
         }
-        if (word.empty()) fail(line, std::string("the file ends before the ") + column + " of the last record");
+        if (word.empty())
+            fail(line, std::string("the file ends before the ") + column + " of the last record");
         fail(line, std::string(column) + " '" + word + "' is not a number");
     }
 
@@ -255,7 +256,8 @@ void TSegmentVector::readSegmentText(std::string_view text, const std::string& f
     } catch (const TException&) {
         throw;
     } catch (const std::bad_alloc&) {
-        throw TException("Segment file '" + fileName + "': the drainage does not fit in this computer's memory (" +
+        throw TException("Segment file '" + fileName +
+                         "': the drainage does not fit in this computer's memory (" +
                          std::to_string(segments.size()) + " segments read)!");
     } catch (...) {
         throw TException("Reading segment file '" + fileName + "'!");
@@ -278,8 +280,8 @@ void TSegmentVector::storeSegment(int32_t segId, TSegNode& upper, TSegNode& lowe
     if (repeated) eraseSegment(earlier->second.get());
     storeReplacing(segments, segId, std::move(segment));
     if (repeated) {
-        logStream() << "\n-> WARNING: Segment '" << segId << "' is given twice; the earlier record is dropped!"
-                    << std::endl;
+        logStream() << "\n-> WARNING: Segment '" << segId
+                    << "' is given twice; the earlier record is dropped!" << std::endl;
     }
 }
 

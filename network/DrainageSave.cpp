@@ -131,7 +131,8 @@ void refuseClashes(const StagedFile& nodes, const StagedFile& segments, const st
     const fs::path project = fs::weakly_canonical(projectFile, error);
     for (const StagedFile* file : {&nodes, &segments}) {
         if (!error && fs::weakly_canonical(file->target(), error) == project) {
-            throw TException("'" + file->target() + "' is the project file; the drainage is not saved over it!");
+            throw TException("'" + file->target() +
+                             "' is the project file; the drainage is not saved over it!");
         }
     }
 }

@@ -26,7 +26,9 @@ public:
     std::vector<int32_t>::const_iterator end() const { return ids_->end(); }
     std::size_t size() const { return ids_->size(); }
     bool empty() const { return ids_->empty(); }
-    friend bool operator==(const SegmentIdList& list, const std::vector<int32_t>& ids) { return *list.ids_ == ids; }
+    friend bool operator==(const SegmentIdList& list, const std::vector<int32_t>& ids) {
+        return *list.ids_ == ids;
+    }
 
 private:
     std::shared_ptr<const std::vector<int32_t>> ids_;

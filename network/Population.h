@@ -64,7 +64,8 @@ void detachPopulations(const Populations& placed, Goes goes) {
 int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
                         std::string* placementError = nullptr);
 // The same from the file's text when `text` is given; the name is for the log and the messages.
-int32_t ReadPopulationsText(PopulationVector& collection, const std::string* text, const std::string& fileName,
-                            PopulationKind kind, std::string* placementError = nullptr);
+int32_t ReadPopulationsText(PopulationVector& collection, const std::string* text,
+                            const std::string& fileName, PopulationKind kind,
+                            std::string* placementError = nullptr);
 
 }  // namespace vandrel

@@ -114,7 +114,8 @@ std::string precisionNote(const PopulationSource& pop) {
 
 // The file is read from disk unless its text is given.
 int32_t readPopulationFile(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
-                           const std::string& failure, std::string* placementError, const std::string* given) {
+                           const std::string& failure, std::string* placementError,
+                           const std::string* given) {
     std::ostream& log = logStream();
     log << "\n\tRead population file  '" << fileName << "'... ";
     const myTimer timer;
@@ -237,8 +238,8 @@ int32_t ReadPopulations(PopulationVector& collection, const std::string& fileNam
     return ReadPopulationsText(collection, nullptr, fileName, kind, placementError);
 }
 
-int32_t ReadPopulationsText(PopulationVector& collection, const std::string* text, const std::string& fileName,
-                            PopulationKind kind, std::string* placementError) {
+int32_t ReadPopulationsText(PopulationVector& collection, const std::string* text,
+                            const std::string& fileName, PopulationKind kind, std::string* placementError) {
     const std::string failure =
         (kind == PopulationKind::GeneticSample ? "Reading sample file '" : "Reading population file '") +
         fileName + "'!";

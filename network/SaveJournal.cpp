@@ -92,9 +92,9 @@ std::string saveJournalPath(const std::string& segmentFile) {
 
 std::string temporaryNameFor(const std::string& target, int attempt, const void* owner) {
     const fs::path path(target);
-    return (path.parent_path() / ("." + path.filename().string() + savingMark + std::to_string(::getpid()) + "-" +
-                                  std::to_string(reinterpret_cast<std::uintptr_t>(owner)) + "-" +
-                                  std::to_string(attempt)))
+    return (path.parent_path() /
+            ("." + path.filename().string() + savingMark + std::to_string(::getpid()) + "-" +
+             std::to_string(reinterpret_cast<std::uintptr_t>(owner)) + "-" + std::to_string(attempt)))
         .string();
 }
 

@@ -15,7 +15,8 @@ std::string saveJournalPath(const std::string& segmentFile);
 
 // Records the renames of one save (temporary file, target) before the first of them is made.
 // Throws TException when another live process is saving onto the same segment file.
-void writeSaveJournal(const std::string& segmentFile, const std::vector<std::pair<std::string, std::string>>& renames);
+void writeSaveJournal(const std::string& segmentFile,
+                      const std::vector<std::pair<std::string, std::string>>& renames);
 
 void removeSaveJournal(const std::string& segmentFile);
 

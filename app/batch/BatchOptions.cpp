@@ -45,8 +45,10 @@ const CLI::Validator integer32(
         const char* first = text.c_str() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
         const char* last = text.c_str() + text.size();
         const auto [end, error] = std::from_chars(first, last, value);
-        if (error == std::errc::result_out_of_range) return "Value " + text + " does not fit a 32-bit integer";
-        if (error != std::errc() || end != last || first == last) return "Value " + text + " is not an integer";
+        if (error == std::errc::result_out_of_range)
+            return "Value " + text + " does not fit a 32-bit integer";
+        if (error != std::errc() || end != last || first == last)
+            return "Value " + text + " is not an integer";
         return "";
     },
     "INTEGER");

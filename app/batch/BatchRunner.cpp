@@ -103,7 +103,8 @@ std::vector<std::string> filesWrittenSince(std::filesystem::file_time_type start
         if (!std::filesystem::is_directory(root, error)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
             const std::string path = entry.path().lexically_normal().string();
-            if (entry.is_regular_file(error) && entry.last_write_time(error) >= start && !unfinished.count(path)) {
+            if (entry.is_regular_file(error) && entry.last_write_time(error) >= start &&
+                !unfinished.count(path)) {
                 written.push_back(path);
             }
         }
@@ -214,7 +215,8 @@ private:
         }
         if (!save) return;
         if (options_.saveDrainage.size() == 2) {
-            saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1], options_.projectFile);
+            saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1],
+                         options_.projectFile);
             logStream() << "\nDrainage saved to '" << options_.saveDrainage[0] << "' and '"
                         << options_.saveDrainage[1] << "'." << std::endl;
         }

@@ -99,11 +99,13 @@ TEST(Batch, AnOutputThatCannotBeWrittenFailsTheRun) {
 TEST(Batch, TheDrainageIsNotSavedOverTheProjectOrTwiceOverOneFile) {
     TempDir dir;
     const std::string project = copyExample(dir);
-    const Result onProject = runBatch("--trim 1 --save-drainage " + dir.file("N.txt") + " " + project + " " + project, dir);
+    const Result onProject =
+        runBatch("--trim 1 --save-drainage " + dir.file("N.txt") + " " + project + " " + project, dir);
     EXPECT_EQ(onProject.status, 1);
-    EXPECT_EQ(onProject.err, "ERROR: '" + project + "' is the project file; the drainage is not saved over it!\n");
-    const Result oneName =
-        runBatch("--trim 1 --save-drainage " + dir.file("S.txt") + " " + dir.file("S.txt") + " " + project, dir);
+    EXPECT_EQ(onProject.err,
+              "ERROR: '" + project + "' is the project file; the drainage is not saved over it!\n");
+    const Result oneName = runBatch(
+        "--trim 1 --save-drainage " + dir.file("S.txt") + " " + dir.file("S.txt") + " " + project, dir);
     EXPECT_EQ(oneName.status, 1);
     EXPECT_EQ(oneName.err,
               "ERROR: The node file and the segment file cannot both be '" + dir.file("S.txt") + "'!\n");

@@ -82,11 +82,18 @@ TEST(SettingsCheck, DemographicSettingsNoModelCanUseAreRefused) {
 // The clock counts years before present in 32 bits: a run whose generations would take it beyond
 // them is refused before it starts, instead of overflowing on the way.
 TEST(SettingsCheck, YearsBeforePresentMustFitTheClock) {
-    const char* const reason = " cannot be used: the years before present of the run's generations would not fit the clock!";
+    const char* const reason =
+        " cannot be used: the years before present of the run's generations would not fit the clock!";
     const std::vector<Case> cases = {
-        {[](TSettings& s) { s.realTimeBP = 2147483000; s.generationTime = 100; },
+        {[](TSettings& s) {
+             s.realTimeBP = 2147483000;
+             s.generationTime = 100;
+         },
          std::string("Setting 'realTimeBP' = 2147483000") + reason},
-        {[](TSettings& s) { s.realTimeBP = -2147483000; s.generationTime = 100; },
+        {[](TSettings& s) {
+             s.realTimeBP = -2147483000;
+             s.generationTime = 100;
+         },
          std::string("Setting 'realTimeBP' = -2147483000") + reason},
         {[](TSettings& s) { s.generationTime = 3000000; },
          std::string("Setting 'generationTime' = 3000000") + reason},

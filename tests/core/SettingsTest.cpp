@@ -371,7 +371,8 @@ TEST_F(SettingsFileTest, UnopenableFileChangesOnlyTheProjectFileName) {
     // A pipe or a device never ends, or blocks until a writer comes: neither is a project file.
     const std::string pipe = dir_.file("pipe.txt");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    for (const std::string& fileName : {dir_.file("missing.txt"), dir_.folder(), pipe, std::string("/dev/zero")}) {
+    for (const std::string& fileName :
+         {dir_.file("missing.txt"), dir_.folder(), pipe, std::string("/dev/zero")}) {
         TSettings settings = referenceSettings();
         try {
             settings.loadSettingsFile(fileName);

@@ -236,10 +236,11 @@ TEST_F(DynamicTest, AMapNamedOnManyLinesIsReadOnce) {
     for (int g = 2000; g > 0; --g) environment += std::to_string(g) + " ice.txt\n";
     environment += "5 thaw.txt\n";
     std::vector<std::string> loaded;
-    const auto dynamic = readDynamicEnvironmentText(drainage, environment, "maps/", [&](const std::string& path) {
-        loaded.push_back(path);
-        return path == "maps/ice.txt" ? mapText("ice", "0", "1 2 3") : mapText("thaw", "1", "2");
-    });
+    const auto dynamic =
+        readDynamicEnvironmentText(drainage, environment, "maps/", [&](const std::string& path) {
+            loaded.push_back(path);
+            return path == "maps/ice.txt" ? mapText("ice", "0", "1 2 3") : mapText("thaw", "1", "2");
+        });
     EXPECT_EQ(loaded, (std::vector<std::string>{"maps/ice.txt", "maps/thaw.txt"}));
     ASSERT_EQ(dynamic->count, 2001);
     EXPECT_EQ(dynamic->maps[0].generation, 1);

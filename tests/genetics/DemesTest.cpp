@@ -278,11 +278,12 @@ TEST_F(DemesTest, AHaplotypeMatrixBeyondTheMemoryStopsTheRun) {
         readSamples();
         FAIL() << "no exception";
     } catch (const TException& e) {
-        EXPECT_EQ(e.message().rfind("The haplotype matrix of 5 genes, 1000000 independent loci (nbIndepLoci) and "
-                                    "1000000 linked loci (nbLinkedLoci) needs 24000000 MB, more than this "
-                                    "computer's memory allows (",
-                                    0),
-                  0u)
+        EXPECT_EQ(
+            e.message().rfind("The haplotype matrix of 5 genes, 1000000 independent loci (nbIndepLoci) and "
+                              "1000000 linked loci (nbLinkedLoci) needs 24000000 MB, more than this "
+                              "computer's memory allows (",
+                              0),
+            0u)
             << e.message();
     }
     EXPECT_TRUE(demes().haplotypeMatrix.empty());

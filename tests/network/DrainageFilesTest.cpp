@@ -486,8 +486,8 @@ TEST(BrokenInput, GivesAClearErrorOrWhatTheRulesSay) {
          "Segment file '{S}', line 8: the file ends before the Length of the last record!", 0, 0},
         {"binaryJunk", binaryJunk(5000, 1), binaryJunk(5000, 2), "Node file '{N}', line *", 0, 0},
         {"junkAfterRecords", kNodes + "\n\x01" + binaryJunk(2000, 3),
-         kSegmentHeader + valid3 + "\n\x01" + binaryJunk(2000, 4), "Node file '{N}', line 9: NodeID '\x01*", 0,
-         0},
+         kSegmentHeader + valid3 + "\n\x01" + binaryJunk(2000, 4), "Node file '{N}', line 9: NodeID '\x01*",
+         0, 0},
         {"nulBytes", kNodeHeader + "\n1\t7\t47" + std::string(100, '\0'),
          kSegmentHeader + std::string(10, '\0'), "Node file '{N}', line 5: Lat '47\0*", 0, 0},
         // Two columns: the record (1, 7.5, 2) leaves 7.6 on its line.

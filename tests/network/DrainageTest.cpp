@@ -178,10 +178,11 @@ TEST(NeighbourTables, ANodeBeyondTheMemoryIsRefusedUpFront) {
         drainage.readSegmentText(segments, "segments");
         FAIL() << "no exception";
     } catch (const TException& e) {
-        EXPECT_EQ(e.message().rfind("Node 1 joins 100000 segments: the neighbour tables of the drainage would need "
-                                    "159998 MB, more than this computer's memory allows (",
-                                    0),
-                  0u)
+        EXPECT_EQ(
+            e.message().rfind("Node 1 joins 100000 segments: the neighbour tables of the drainage would need "
+                              "159998 MB, more than this computer's memory allows (",
+                              0),
+            0u)
             << e.message();
     }
     EXPECT_TRUE(drainage.segments.begin()->second->neighbours.empty());

@@ -42,10 +42,11 @@ TEST(SaveJournal, AReadFinishesASaveKilledBetweenItsRenames) {
     // The segment file is already in place, the node file still waits beside its target.
     dir.write("Segments.txt", newSegments);
     dir.write("Nodes.txt", oldNodes);
-    const std::string waiting = dir.write("." + std::string("Nodes.txt.saving-") + std::to_string(pid) + "-1-0", newNodes);
-    dir.write(".Segments.txt.saving-journal", std::to_string(pid) + "\n" + deadTemporary(dir, "Segments.txt", pid) +
-                                                  "\n" + dir.file("Segments.txt") + "\n" + waiting + "\n" +
-                                                  dir.file("Nodes.txt") + "\n");
+    const std::string waiting =
+        dir.write("." + std::string("Nodes.txt.saving-") + std::to_string(pid) + "-1-0", newNodes);
+    dir.write(".Segments.txt.saving-journal",
+              std::to_string(pid) + "\n" + deadTemporary(dir, "Segments.txt", pid) + "\n" +
+                  dir.file("Segments.txt") + "\n" + waiting + "\n" + dir.file("Nodes.txt") + "\n");
 
     const auto drainage = readDrainage(dir.file("Nodes.txt"), dir.file("Segments.txt"));
     EXPECT_EQ(drainage->size(), 3) << "the segment that needs the new node is read";
@@ -58,7 +59,8 @@ TEST(SaveJournal, ALiveSaveIsLeftAlone) {
     TempDir dir;
     dir.write("Segments.txt", oldSegments);
     dir.write("Nodes.txt", oldNodes);
-    const std::string waiting = dir.write(".Nodes.txt.saving-" + std::to_string(::getpid()) + "-1-0", newNodes);
+    const std::string waiting =
+        dir.write(".Nodes.txt.saving-" + std::to_string(::getpid()) + "-1-0", newNodes);
     dir.write(".Segments.txt.saving-journal",
               std::to_string(::getpid()) + "\n" + waiting + "\n" + dir.file("Nodes.txt") + "\n");
     EXPECT_EQ(recoverInterruptedSave(dir.file("Segments.txt"), {dir.folder()}), "");
@@ -73,7 +75,8 @@ TEST(SaveJournal, ASaveRemovesTemporariesOfDeadSavesOnly) {
     drainage.readSegmentText(newSegments, "segments");
     const long pid = deadPid();
     const std::string dead = dir.write(".Nodes.txt.saving-" + std::to_string(pid) + "-7-0", "half a file");
-    const std::string live = dir.write(".Nodes.txt.saving-" + std::to_string(::getpid()) + "-7-0", "being written");
+    const std::string live =
+        dir.write(".Nodes.txt.saving-" + std::to_string(::getpid()) + "-7-0", "being written");
     const std::string other = dir.write(".hidden.txt", "not ours");
 
     saveDrainage(drainage, dir.file("Nodes.txt"), dir.file("Segments.txt"));

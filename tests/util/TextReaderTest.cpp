@@ -1,5 +1,3 @@
-#include "util/TextReader.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "support/TestFiles.h"
+#include "util/TextReader.h"
 
 namespace vandrel {
 namespace {
@@ -81,8 +80,15 @@ TEST(NumberWords, LineNumbersNameWhereTheNextValueStands) {
 
 TEST(TextFiles, AByteOrderMarkIsNoPartOfTheText) {
     const test::TempDir dir;
-    EXPECT_EQ(loadTextFile(dir.write("bom.txt", "\xEF\xBB\xBF" "12\n")), "12\n");
-    EXPECT_EQ(loadTextFile(dir.write("plain.txt", "\xEF\xBB" "12\n")), "\xEF\xBB" "12\n");
+    EXPECT_EQ(loadTextFile(dir.write("bom.txt",
+                                     "\xEF\xBB\xBF"
+                                     "12\n")),
+              "12\n");
+    EXPECT_EQ(loadTextFile(dir.write("plain.txt",
+                                     "\xEF\xBB"
+                                     "12\n")),
+              "\xEF\xBB"
+              "12\n");
     EXPECT_EQ(withoutByteOrderMark("\xEF\xBB\xBF"), "");
 }
 
