@@ -2,6 +2,7 @@
 # The fuzz targets, briefly: every committed corpus file and regression case once, then a short
 # run of mutations per target. Long runs: fuzz/run-fuzz.sh.
 set -euo pipefail
+shopt -s nullglob
 cd "$(dirname "$0")/.."
 scripts/install-packages.sh clang-14 libclang-rt-14-dev
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null

@@ -98,7 +98,15 @@ bool NumberScanner::lineEndsHere() const {
 int NumberScanner::lineNumber() const {
     const char* p = pos_;
     while (p < end_ && isSpace(*p)) ++p;
-    return 1 + static_cast<int>(std::count(begin_, p, '\n'));
+    // Readers ask before every value, and the scanner only moves forwards: counting on from the last
+    // answer keeps a whole file's questions linear in its size.
+    if (p < counted_) {
+        counted_ = begin_;
+        linesBefore_ = 0;
+    }
+    linesBefore_ += static_cast<int>(std::count(counted_, p, '\n'));
+    counted_ = p;
+    return 1 + linesBefore_;
 }
 
 std::string_view NumberScanner::wordAhead() const {

@@ -35,7 +35,7 @@ enum class NumberRead { Ok, NotANumber, OutOfRange };
 class NumberScanner {
 public:
     explicit NumberScanner(std::string_view text)
-        : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
+        : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()), counted_(begin_) {}
 
     // A line ends at a line feed; a last line without one ends the text.
     void skipLines(int count);
@@ -85,6 +85,8 @@ private:
     const char* begin_;
     const char* pos_;
     const char* end_;
+    mutable const char* counted_;  // lineNumber() has counted the line feeds before this
+    mutable int linesBefore_ = 0;
 };
 
 // A whole word that must be one number (a leading '+' allowed), as the population files hold them.
