@@ -96,6 +96,21 @@ TEST(Batch, AnOutputThatCannotBeWrittenFailsTheRun) {
         << unopened.out;
 }
 
+// A rate that puts more mutations on a branch than a count holds stops the run, naming the setting,
+// instead of overflowing the count.
+TEST(Batch, AMutationRateBeyondAnyMarkerFailsTheRun) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    std::string text = readFile(project);
+    const std::string rate = "0.0005\t// mutation rate";
+    ASSERT_NE(text.find(rate), std::string::npos);
+    text.replace(text.find(rate), 6, "1e30");
+    dir.write("example.txt", text);
+    const Result r = runBatch("--seed 3 " + project, dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.err.rfind("ERROR: Setting 'mutationRate' cannot be used: it puts ", 0), 0u) << r.err;
+}
+
 TEST(Batch, TheDrainageIsNotSavedOverTheProjectOrTwiceOverOneFile) {
     TempDir dir;
     const std::string project = copyExample(dir);
