@@ -176,7 +176,10 @@ void TKorvathForm::BitBtnSimulateGeneticsClick() {
             output->removeItem(6);
             output->setCurrentIndex(5);
             ComboBoxOutputChange();
-            showStatus("Genetic simmulation running... done.");
+            // Files that could not be created are skipped, but such a run is not done.
+            const int unopened = unopenedOutputs(*world_);
+            showStatus(unopened == 0 ? "Genetic simmulation running... done."
+                                     : std::to_string(unopened) + " output file(s) could not be created!");
         });
     });
 }
