@@ -87,6 +87,7 @@ TEST(Batch, AnOutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(full.out.find(".tmrca\n"), std::string::npos);
 
     std::filesystem::remove(base + ".tmrca");
+    std::filesystem::remove(base + ".coal");
     std::filesystem::create_directories(base + ".coal");  // a name that cannot become a file
     const Result unopened = runBatch("--seed 3 " + project, dir);
     EXPECT_EQ(unopened.status, 1) << unopened.out;

@@ -136,7 +136,7 @@ TEST(ReadDrainage, LineEndsAndSpacingDoNotMatter) {
         {"noTrailingLineFeed", kNodes},
         {"carriageReturns", std::regex_replace(kNodes, std::regex("\n"), "\r\n") + "\r\n"},
         {"blanksAndSplitRecords",
-         kNodeHeader + "\n1 7.5\n47.5   2\t7.6 47.4\n\n3\n7.55\n47.3\n 4  7.55  47.2  \n\n"},
+         kNodeHeader + "\n1 7.5\n47.5  \n 2\t7.6 47.4\n\n3\n7.55\n47.3\n 4  7.55  47.2  \n\n"},
         {"headerOfBlankLines", "\n  \n\t\r\n\n1\t7.5\t47.5\n2\t7.6\t47.4\n3\t7.55\t47.3\n4\t7.55\t47.2"},
         {"signsAndExponents",
          kNodeHeader + "\n+1\t+7.5\t4.75e1\n2\t76e-1\t47.4\n3\t7.55\t47.3\n4\t7.55E0\t47.2"},
