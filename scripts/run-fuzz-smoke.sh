@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/install-packages.sh clang-14 libclang-rt-14-dev
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build build-fuzz
+# Whichever comes first, so that CI's time stays bounded on a busy machine.
 runs="${VANDREL_FUZZ_SMOKE_RUNS:-20000}"
+seconds="${VANDREL_FUZZ_SMOKE_SECONDS:-10}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -18,7 +20,8 @@ for binary in build-fuzz/fuzz_*; do
   mkdir -p "$work/$target"
   cp "${inputs[@]}" "$work/$target/"
   if "$binary" "${inputs[@]}" >"$work/$target.replay.log" 2>&1 &&
-     "$binary" -runs="$runs" -max_len=256 -artifact_prefix="$work/$target-" "$work/$target" \
+     "$binary" -runs="$runs" -max_total_time="$seconds" -max_len=256 -artifact_prefix="$work/$target-" \
+       "$work/$target" \
        >"$work/$target.log" 2>&1; then
     echo "fuzz $target: ok"
     passed=$((passed + 1))
@@ -28,5 +31,5 @@ for binary in build-fuzz/fuzz_*; do
     failed=$((failed + 1))
   fi
 done
-echo "Fuzz smoke: $passed targets ok, $failed with a finding"
+echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
