@@ -315,8 +315,8 @@ private slots:
         QVERIFY(QFile::link("/dev/full", base + ".tmrca"));
         f.window->BitBtnSimulateGeneticsClick();
         QVERIFY(!f.prompter->boxes.empty());
-        QVERIFY2(f.prompter->boxes.back().text.contains("File '" + base + ".tmrca' could not be written!"),
-                 qPrintable(f.prompter->boxes.back().text));
+        QCOMPARE(f.prompter->boxes.back().text,
+                 "File 'GeneticOutput/example_GeneSamples_DNA.tmrca' could not be written!");
     }
 
     void aProjectFromAnotherFolderRunsThere() {
