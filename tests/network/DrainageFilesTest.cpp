@@ -489,7 +489,7 @@ TEST(BrokenInput, GivesAClearErrorOrWhatTheRulesSay) {
          kSegmentHeader + valid3 + "\n\x01" + binaryJunk(2000, 4), "Node file '{N}', line 9: NodeID '\x01*",
          0, 0},
         {"nulBytes", kNodeHeader + "\n1\t7\t47" + std::string(100, '\0'),
-         kSegmentHeader + std::string(10, '\0'), "Node file '{N}', line 5: Lat '47\0*", 0, 0},
+         kSegmentHeader + std::string(10, '\0'), "Node file '{N}', line 5: Lat '47*", 0, 0},
         // Two columns: the record (1, 7.5, 2) leaves 7.6 on its line.
         {"nodeFileMissingAColumn", kNodeHeader + "\n1\t7.5\n2\t7.6\n3\t7.7\n4\t7.8", kSegments,
          "Node file '{N}', line 6: '7.6' stands after the three values of the record!", 0, 0},
