@@ -1,14 +1,13 @@
 // The project file: one value per line behind a fixed layout, read into and written from TSettings.
 #include "core/Settings.h"
 
-#include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <locale>
-#include <sstream>
-#include <system_error>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
+#include "core/SettingsLayout.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
 #include "util/TException.h"
@@ -62,54 +61,8 @@ const std::array<const char*, 40> TSettings::comments = {
 
 namespace {
 
-constexpr int firstNumberLine = 7;
-
-// The data type line is read as a plain integer and goes through setDataType.
-struct DataTypeLine {};
-
-using NumberField = std::variant<int16_t TSettings::*, int32_t TSettings::*, float TSettings::*,
-                                 bool TSettings::*, DataTypeLine>;
-
-// Lines 7 to 40 in file order; the reader and the writer share it so they cannot drift apart.
-const std::array<NumberField, 34> numberLines = {
-    &TSettings::carrCap,
-    &TSettings::demogModel,
-    &TSettings::nbGenerations,
-    &TSettings::generationTime,
-    &TSettings::realTimeBP,
-    &TSettings::growthRate,
-    &TSettings::densityOverflow,
-    &TSettings::overflowRate,
-    &TSettings::dynamicEnvironment,
-    &TSettings::nbDemogSims,
-    &TSettings::nbGeneticSims,
-    &TSettings::maxCoalGenerations,
-    DataTypeLine{},
-    &TSettings::nbIndepLoci,
-    &TSettings::nbLinkedLoci,
-    &TSettings::genotypicData,
-    &TSettings::mutationRate,
-    &TSettings::transitionFraction,
-    &TSettings::gammaA,
-    &TSettings::nbRateCategories,
-    &TSettings::microsatRange,
-    &TSettings::gsmGeometric,
-    &TSettings::snpMinFreq,
-    &TSettings::snpMinFreqInSample,
-    &TSettings::tolvaneOutput,
-    &TSettings::coalImageOutput,
-    &TSettings::coalTimesOutput,
-    &TSettings::treesOutput,
-    &TSettings::mrcaOutput,
-    &TSettings::divergenceTime,
-    &TSettings::migrCol,
-    &TSettings::migrOcc,
-    &TSettings::migrUpDown,
-    &TSettings::segmentLength,
-};
-
-// Numbers in a project file are always C-locale numbers, whatever locale the caller's stream has; the
-// stream gets its own locale and format flags back afterwards.
+// Numbers in a project file are always written as C-locale numbers, whatever locale the caller's
+// stream has; the stream gets its own locale and format flags back afterwards.
 class ClassicNumbers {
 public:
     explicit ClassicNumbers(std::ios& stream)
@@ -118,8 +71,7 @@ public:
           flags_(stream.flags()),
           precision_(stream.precision()),
           width_(stream.width()) {
-        // skipws lets the number extraction step over empty lines; 0 and 1 are the only booleans.
-        stream.flags(std::ios::skipws | std::ios::dec);
+        stream.flags(std::ios::dec);
         stream.precision(6);
         stream.width(0);
     }
@@ -142,11 +94,24 @@ private:
 
 // A name line: cut at a "//" that is not at the very start, then drop every blank and tab, so
 // "my data/segs.txt\t// comment" names mydata/segs.txt.
-std::string readNameLine(std::istream& in) {
-    my_string line = readLine(in);
+std::string readNameLine(NumberScanner& in) {
+    my_string line = in.textLine();
     const int comment = line.find("//");
     if (comment > 0) line = line.prefix(comment);
     return line.removeBlanks().str();
+}
+
+// One value line's number, which may stand after empty lines; 0 and 1 are the only booleans.
+bool readValue(NumberScanner& in, bool& value) {
+    int32_t number = 0;
+    if (!in.read(number) || (number != 0 && number != 1)) return false;
+    value = number == 1;
+    return true;
+}
+
+template <class Number>
+bool readValue(NumberScanner& in, Number& value) {
+    return in.scan(value) == NumberRead::Ok;
 }
 
 template <class... Handlers>
@@ -169,16 +134,16 @@ bool TSettings::loadSettingsFile(const std::string& fileName) {
     projectFileName = fileName;
     // Only a regular file is a project file: a folder opens like one but cannot be read, and a device
     // or a pipe might never end.
-    std::istringstream in;
+    std::string text;
     try {
-        in.str(loadTextFile(fileName));
+        text = loadTextFile(fileName);
     } catch (const TextFileError&) {
         throw TException("File '" + fileName + "' could not be opened!");
     }
 
     projectFolder = projectFolderOf(fileName);
     try {
-        readSettings(in);
+        readSettings(std::string_view(text));
     } catch (...) {
         throw TException("File '" + fileName + "' could not be read!");
     }
@@ -187,30 +152,36 @@ bool TSettings::loadSettingsFile(const std::string& fileName) {
 }
 
 void TSettings::readSettings(std::istream& in) {
-    const ClassicNumbers classic(in);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    readSettings(std::string_view(text));
+}
 
+void TSettings::readSettings(std::string_view text) {
+    NumberScanner in(text);
     initialPopFile = readNameLine(in);
     sampleFile = readNameLine(in);
     nodeFile = readNameLine(in);
     segmentFile = readNameLine(in);
     dynamicEnvFile = readNameLine(in);
-    readLine(in);  // line 6, whatever it holds
+    in.textLine();  // line 6, whatever it holds
 
-    // A failed extraction leaves the stream failed, so every later read yields nothing and the
-    // END check below catches it: a word for a number, a boolean other than 0/1, a capacity over 32767.
+    // A value that cannot be read leaves nothing for the lines after it, not even the END line: a
+    // word for a number, a boolean other than 0/1, a capacity over 32767.
+    const auto incorrect = [] { return TException("Number of lines in setting file is incorrect!"); };
     for (const NumberField& field : numberLines) {
         std::visit(Overloaded{[&](DataTypeLine) {
-                                  int type = 0;
-                                  if (in >> type) setDataType(type);
+                                  int32_t type = 0;
+                                  if (!in.read(type)) throw incorrect();
+                                  setDataType(type);
                               },
-                              [&](auto member) { in >> this->*member; }},
+                              [&](auto member) {
+                                  if (!readValue(in, this->*member)) throw incorrect();
+                              }},
                    field);
-        readLine(in);  // the comment behind the value
+        in.textLine();  // the comment behind the value
     }
 
-    if (!my_string(readNameLine(in)).contains("END")) {
-        throw TException("Number of lines in setting file is incorrect!");
-    }
+    if (!my_string(readNameLine(in)).contains("END")) throw incorrect();
 }
 
 void TSettings::writeSettings(std::ostream& out) const {

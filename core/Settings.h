@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "demography/DemographicParameters.h"
 #include "genetics/GeneticParameters.h"
@@ -27,7 +28,9 @@ struct TSettings : DemographicParameters, GeneticParameters {
 
     // Reads the file, sets projectFolder and logs the summary; throws TException on failure.
     bool loadSettingsFile(const std::string& fileName);
+    // The rest of the stream, or the whole text, as a project file; throws TException when it is not one.
     void readSettings(std::istream& in);
+    void readSettings(std::string_view text);
     void writeSettings(std::ostream& out) const;
     void printGeneralSettings() const;
     void setDataType(int type);

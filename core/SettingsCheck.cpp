@@ -1,6 +1,8 @@
 #include "core/SettingsCheck.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -33,6 +35,29 @@ void atLeast(const char* field, int32_t value, int32_t minimum, const char* reas
     if (value < minimum) refuse(field, value, reason);
 }
 
+void atMost(const char* field, int32_t value, int32_t maximum, const char* reason) {
+    if (value > maximum) refuse(field, value, reason);
+}
+
+// The clock's years before present, realTimeBP - generationTime x generation, must stay a 32-bit
+// count over every generation a run visits: forwards to nbGenerations, backwards in the coalescent
+// as far again as maxCoalGenerations.
+void checkClockYears(const TSettings& s) {
+    const int64_t reach = int64_t{std::max(s.nbGenerations, 0)} + std::max(s.maxCoalGenerations, 0);
+    const auto fits = [](double years) { return years >= INT32_MIN && years <= INT32_MAX; };
+    const double span = std::abs(double(s.generationTime)) * double(reach);
+    if (fits(double(s.realTimeBP) - span) && fits(double(s.realTimeBP) + span)) return;
+    const char* reason = "the years before present of the run's generations would not fit the clock";
+    if (std::abs(double(s.generationTime)) * double(reach) > INT32_MAX)
+        refuse("generationTime", s.generationTime, reason);
+    refuse("realTimeBP", s.realTimeBP, reason);
+}
+
+// Beyond these a run would take months; they are mistakes, not experiments.
+constexpr int32_t maxDemographicSimulations = 1000000;
+constexpr int32_t maxIndependentLoci = 1000000;
+constexpr double maxCoalescentsPerRun = 1e9;
+
 }  // namespace
 
 void checkDemographicSettings(const TSettings& s) {
@@ -46,10 +71,20 @@ void checkDemographicSettings(const TSettings& s) {
     finite("migrUpDown", s.migrUpDown);
     if (!(s.migrUpDown > 0))
         refuse("migrUpDown", s.migrUpDown, "the upstream migration ratio must be greater than 0");
+    atMost("nbDemogSims", s.nbDemogSims, maxDemographicSimulations,
+           "more than a million demographic simulations would run for months");
+    checkClockYears(s);
 }
 
 void checkGeneticSettings(const TSettings& s) {
     atLeast("nbGeneticSims", s.nbGeneticSims, 0, "the number of genetic simulations cannot be negative");
+    atMost("nbIndepLoci", s.nbIndepLoci, maxIndependentLoci,
+           "more than a million independent loci would run for months");
+    if (double(s.nbGeneticSims) * std::max(s.nbIndepLoci, 1) > maxCoalescentsPerRun) {
+        refuse("nbGeneticSims", s.nbGeneticSims,
+               "with nbIndepLoci it asks for more than a billion coalescent simulations");
+    }
+    checkClockYears(s);
     atLeast("maxCoalGenerations", s.maxCoalGenerations, 0, "the number of generations cannot be negative");
     atLeast("divergenceTime", s.divergenceTime, 0, "a divergence time cannot be negative");
     finite("mutationRate", s.mutationRate);

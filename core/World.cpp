@@ -1,6 +1,8 @@
 #include "core/World.h"
 
+#include <new>
 #include <ostream>
+#include <string>
 
 #include "core/SumStatsTable.h"
 #include "core/WindowLink.h"
@@ -176,7 +178,16 @@ void World::BuildDB() {
             stateDB->reset();
         } else {
             const bool everyGenerationDiffers = settings.demogModel != 1 || settings.dynamicEnvironment;
-            stateDB = std::make_unique<StateDB>(*drainage, settings.nbGenerations, everyGenerationDiffers);
+            try {
+                stateDB =
+                    std::make_unique<StateDB>(*drainage, settings.nbGenerations, everyGenerationDiffers);
+            } catch (const std::bad_alloc&) {
+                // The user can act on this; "BuildDB() did not work!" would leave them guessing.
+                throw TException("BuildDB(): the generation database for " +
+                                 std::to_string(drainage->size()) + " segments and " +
+                                 std::to_string(settings.nbGenerations) +
+                                 " generations (nbGenerations) does not fit in memory!");
+            }
         }
         dbFresh = true;
         lastStoredGeneration_ = -1;

@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "genetics/TDemeCollection.h"
 #include "network/Population.h"
+#include "util/OutputLedger.h"
 
 namespace vandrel {
 
@@ -67,7 +68,7 @@ public:
     PopulationVector* getSamplePopulations();
     // Both collections of the current drainage, read if they were not yet.
     Populations populations();
-    void writeImmigrants(const TSegment& segment) const;
+    void writeImmigrants(const TSegment& segment);
 
     int32_t getTime(const TSegmentVector* drainage) const;
     void setTime(const TSegmentVector* drainage, int32_t generation);
@@ -117,6 +118,9 @@ public:
     // The summary-statistics table that every genetic run adds its replicates to (vandrel-batch's one
     // table for all its runs); without it a run with sumStatsOutput on writes its own beside its files.
     std::unique_ptr<SumStatsTable> sumStatsTable;
+    // The output files of the last genetic run, each with whether it was written in full. Immigrant
+    // series written while the samples are read are noted here too.
+    OutputLedger outputs;
 
 private:
     friend class GeneticRun;

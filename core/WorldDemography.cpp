@@ -226,16 +226,18 @@ void World::simulateDemography() {
     });
 }
 
-void World::writeImmigrants(const TSegment& segment) const {
-    const std::string path = makeOutputPath(outputBaseName + "_Immigrants.nm", segment.id, drainage->size());
-    std::ofstream out(path);
-    if (out.is_open()) noteOutputFile(path);
+void World::writeImmigrants(const TSegment& segment) {
+    const std::string name = outputBaseName + "_Immigrants.nm";
+    const std::string path = makeOutputPath(name, segment.id, drainage->size());
+    std::ofstream out = openRecorded(&outputs, path, name);
+    if (!out) return;
     out << "Generation Immigrants" << std::endl;
     for (int32_t t = 1; t <= settings.nbGenerations; ++t) {
         int32_t sum = 0;
         for (int32_t j = 0; j < segment.nbNeighbour; ++j) sum += segment.immigrantsAt(j, t);
         out << t << " " << sum << std::endl;
     }
+    outputs.close(out, path);
 }
 
 }  // namespace vandrel

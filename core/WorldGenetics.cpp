@@ -22,6 +22,7 @@
 #include "genetics/TolvaneWriter.h"
 #include "genetics/WrittenGenes.h"
 #include "network/Drainage.h"
+#include "network/Population.h"
 #include "util/Clock.h"
 #include "util/Log.h"
 #include "util/OutputFiles.h"
@@ -33,15 +34,8 @@ namespace vandrel {
 
 namespace {
 
-// An output file of the run, opened only when its switch is on; writes to a closed one go nowhere.
-std::ofstream openOutput(bool wanted, const std::string& name, std::ios::openmode mode = std::ios::out) {
-    std::ofstream out;
-    if (wanted) {
-        const std::string path = makeOutputPath(name, -1, -1);
-        if (!path.empty()) out.open(path, mode);
-        if (out.is_open()) noteOutputFile(path);
-    }
-    return out;
+[[noreturn]] void notWritten(const std::string& path) {
+    throw TException("File '" + path + "' could not be written!");
 }
 
 // Tells the window how the coalescent goes. The checks the window asks for (refresh, bitmap series,
@@ -190,6 +184,11 @@ private:
     void noteSkippedOutputs() const;
     void noteCappedMrcaTimes() const;
     void startSumStats();
+    void open(std::ofstream& file, bool wanted, const std::string& name,
+              std::ios::openmode mode = std::ios::out);
+    void checkWritten();
+    void closeFiles();
+    void reportUnopened();
 
     World& world_;
     const TSettings& s_;
@@ -204,8 +203,10 @@ private:
     std::vector<int> sampleSizes_;
     int coalescentCounter_ = 1;
     std::ofstream arb_, trueTrees_, mutTrees_, bat_, paup_, tmrca_, coal_;
-    std::unique_ptr<SumStatsTable> ownSumStats_;  // the window's table of this run
-    SumStatsTable* sumStats_ = nullptr;           // the table the replicates go to, if any
+    std::unique_ptr<SumStatsTable> ownSumStats_;                // the window's table of this run
+    SumStatsTable* sumStats_ = nullptr;                         // the table the replicates go to, if any
+    std::vector<std::pair<std::ofstream*, std::string>> open_;  // the run's long-lived files and their paths
+    std::size_t checkedRecords_ = 0;                            // ledger entries already checked
 };
 
 void GeneticRun::run() {
@@ -223,6 +224,7 @@ void GeneticRun::run() {
             } else {
                 oneLocusReplicate(k);
             }
+            checkWritten();
             logStream() << "\n\tdone!\n";
             if (world_.window) world_.window->replicateFinished(k, replicates_);
             // A stop asked for while the replicate pumped messages ends the run between two replicates.
@@ -253,6 +255,8 @@ void GeneticRun::run() {
         closeTreeBlocks();
     }
     noteCappedMrcaTimes();
+    closeFiles();
+    reportUnopened();
     logStream() << "\nGenetic simulation done. (Duration: " << durationText(timer.elapsed()) << ")"
                 << std::endl;
     const std::string earlier = earlierFilesNote(outputFolder() + world_.outputBaseName, firstFileOfRun);
@@ -299,14 +303,11 @@ void GeneticRun::start() {
     openFiles();
 
     if (!readGeneticSamples(world_)) throw TException("ReadGeneticSamples() messed up!");
+    // Without a single sampled gene the coalescent could only say it has no lineages; say why.
+    if (demes_.totalSampleSize == 0) throw TException(noGeneToTraceText(world_));
     sampleSizes_.clear();
-    int genes = 0;
-    for (int i = 0; i < demes_.sampledDemeCount; ++i) {
+    for (int i = 0; i < demes_.sampledDemeCount; ++i)
         sampleSizes_.push_back(demes_.sampledDemes[i]->sampleSize);
-        genes += sampleSizes_.back();
-    }
-    // Every replicate would fail alike for want of lineages; the populations say why.
-    if (genes == 0 && replicates_ > 0) throw TException(noGeneToTraceText(world_));
     params_ = outputParametersFrom(s_, world_.outputBaseName, demes_.totalSampleSize);
     params_.demographicSimulation = world_.demographicSimulation;
     // Written once the samples are known, so that it counts this run's taxa and demes.
@@ -347,19 +348,19 @@ void GeneticRun::openFiles() {
     const std::string& base = world_.outputBaseName;
     // The batch list names this run's project files only: appended across runs it would also name
     // replicates that a later run with fewer replicates no longer writes.
-    arb_ = openOutput(s_.tolvaneOutput, base + ".arb");
+    open(arb_, s_.tolvaneOutput, base + ".arb");
     if (!multiLocus_) {
-        trueTrees_ = openOutput(s_.treesOutput, base + "_true.trees");
-        mutTrees_ = openOutput(s_.treesOutput, base + "_mut.trees");
+        open(trueTrees_, s_.treesOutput, base + "_true.trees");
+        open(mutTrees_, s_.treesOutput, base + "_mut.trees");
         if (s_.treesOutput) {
             writeTreeFileHeader(trueTrees_);
             writeTreeFileHeader(mutTrees_);
         }
-        bat_ = openOutput(s_.paupOutput, base + ".bat");
-        paup_ = openOutput(s_.paupOutput, base + ".paup");
+        open(bat_, s_.paupOutput, base + ".bat");
+        open(paup_, s_.paupOutput, base + ".paup");
     }
-    tmrca_ = openOutput(s_.mrcaOutput, base + ".tmrca");
-    coal_ = openOutput(s_.coalTimesOutput, base + ".coal");
+    open(tmrca_, s_.mrcaOutput, base + ".tmrca");
+    open(coal_, s_.coalTimesOutput, base + ".coal");
     if (s_.coalTimesOutput) writeCoalHeader(coal_);
 }
 
@@ -380,6 +381,55 @@ void GeneticRun::startSumStats() {
     sumStats_->startRun(s_, names, world_.demographicSimulation);
 }
 
+// An output file of the run, opened only when its switch is on; writes to a closed one go nowhere,
+// and the ledger knows it was not written.
+void GeneticRun::open(std::ofstream& file, bool wanted, const std::string& name, std::ios::openmode mode) {
+    if (!wanted) return;
+    const std::string path = makeOutputPath(name, -1, -1);
+    file = openRecorded(&world_.outputs, path, name, mode);
+    if (file.is_open()) open_.emplace_back(&file, path);
+}
+
+// A file that lost part of what was written to it fails the run: its replicates would be taken for
+// a whole result. The run's long-lived files are looked at here, the replicate files when closed.
+void GeneticRun::checkWritten() {
+    for (const auto& [file, path] : open_) {
+        if (!file->is_open() || file->good()) continue;
+        world_.outputs.close(*file, path);  // noted as cut short, so that no list names it
+        notWritten(path);
+    }
+    const auto unfinished = world_.outputs.unfinishedSince(checkedRecords_);
+    checkedRecords_ = world_.outputs.size();
+    for (const OutputRecord& record : unfinished) {
+        if (record.outcome == FileOutcome::Incomplete) notWritten(record.path);
+    }
+}
+
+void GeneticRun::closeFiles() {
+    std::string failed;
+    for (auto& [file, path] : open_) {
+        if (file->is_open() && world_.outputs.close(*file, path) != FileOutcome::Complete && failed.empty())
+            failed = path;
+    }
+    open_.clear();
+    if (!failed.empty()) notWritten(failed);
+}
+
+// Files that could not be created are not written, as the window has always had it; the run then
+// says so instead of passing for complete.
+void GeneticRun::reportUnopened() {
+    int unopened = 0;
+    for (const OutputRecord& record : world_.outputs.records()) {
+        if (record.outcome != FileOutcome::NotOpened) continue;
+        if (unopened++ == 0) logStream() << "\n\tWARNING: output files that could not be created:";
+        logStream() << "\n\t\t" << record.path;
+    }
+    if (unopened == 0) return;
+    logStream() << std::endl;
+    const std::string text = std::to_string(unopened) + " output file(s) could not be created!";
+    if (world_.window) world_.window->showStatus(text);
+}
+
 void GeneticRun::status(const std::string& text) {
     logStream() << "\n\t" << text;
     if (world_.window) world_.window->showStatus(text);
@@ -397,11 +447,12 @@ void GeneticRun::oneLocusReplicate(int k) {
     const int mutations = sprinkle(k);
     sums_.add(mutationState.treeLength, mutations);
     if (s_.treesOutput) writeTreeFileLines(trueTrees_, mutTrees_, params_, demes_.tree);
-    if (s_.paupOutput) writeReplicatePaupOutput(params_, demes_, paup_, bat_);
-    if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_);
+    if (s_.paupOutput) writeReplicatePaupOutput(params_, demes_, paup_, bat_, mutationState, &world_.outputs);
+    if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_, mutationState, &world_.outputs);
     if (sumStats_) sumStats_->addReplicate(k, writtenGenes(params_, demes_));
     if (s_.genealogiesOutput) {
-        demes_.tree.writeGenealogy(makeOutputPath(world_.outputBaseName + "Tree.tri", k, replicates_));
+        demes_.tree.writeGenealogy(makeOutputPath(world_.outputBaseName + "Tree.tri", k, replicates_),
+                                   &world_.outputs);
     }
     demes_.tree.computePairwiseStatistics();
     demes_.resetReplicate();
@@ -419,14 +470,15 @@ void GeneticRun::multiLocusReplicate(int k) {
         copyLocusToMatrix(locus);
         if (s_.genealogiesOutput) {
             demes_.tree.writeGenealogy(
-                makeOutputPath(world_.outputBaseName + "Tree.tri", coalescentCounter_, replicates_));
+                makeOutputPath(world_.outputBaseName + "Tree.tri", coalescentCounter_, replicates_),
+                &world_.outputs);
         }
         demes_.resetReplicate();
         if (s_.mrcaOutput) cappedMrca_.add(writeMrcaLine(tmrca_, demes_, k, locus, s_.nbGenerations));
         if (s_.coalTimesOutput) writeCoalLineEnd(coal_, demes_.tree);
         ++coalescentCounter_;
     }
-    if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_);
+    if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_, mutationState, &world_.outputs);
     if (sumStats_) sumStats_->addReplicate(k, writtenGenes(params_, demes_));
     demes_.clearHaplotypeMatrix();
 }
@@ -483,6 +535,7 @@ void World::SimulateGeneticData() {
         checkGeneticSettings(settings);
         seedRandomStream();
         geneticRunError.clear();
+        outputs.clear();
         GeneticRun(*this).run();
     });
 }

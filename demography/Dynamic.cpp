@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <istream>
-#include <iterator>
-#include <sstream>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "network/Drainage.h"
 #include "util/Log.h"
@@ -21,44 +20,57 @@ namespace vandrel {
 
 namespace {
 
-// One map file: its name on line 1, the present mark at the start of line 2, then segment ids to the end.
-TDynamic readMap(const TSegmentVector& drainage, const std::string& path, int32_t generation) {
-    TDynamic map;
-    map.path = path;
-    map.generation = generation;
-    std::istringstream in(loadTextFile(path));
-    map.name = readLine(in).stripComment().str();
-
-    const std::string presentLine = readLine(in).str();
-    int32_t present = 0;
-    // Without a 0 or 1 the map takes no segments; its mark stays false, which then changes nothing.
-    if (!NumberScanner(presentLine).read(present) || (present != 0 && present != 1)) return map;
-    map.present = present == 1;
-
-    // Reading stops at the first word that is not an integer, as it would with stream extraction.
-    const std::string rest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    NumberScanner ids(rest);
-    int32_t id = 0;
-    while (ids.read(id)) {
-        if (id != 0 && drainage.findSegment(id)) map.segmentIds.push_back(id);
+// Ids after line 2 up to the end of the file; a word where an id belongs would silently drop the
+// ids after it, so it is an error naming its line.
+std::vector<int32_t> readSegmentIds(const TSegmentVector& drainage, NumberScanner& in,
+                                    const std::string& path) {
+    std::vector<int32_t> ids;
+    while (!in.atEnd()) {
+        const int line = in.lineNumber();
+        const std::string value(in.wordAhead());
+        int32_t id = 0;
+        const NumberRead read = in.scanWord(id);
+        if (read != NumberRead::Ok) {
+            throw TException("Map file '" + path + "', line " + std::to_string(line) + ": segment id '" +
+                             value +
+                             (read == NumberRead::OutOfRange ? "' is out of range!" : "' is not a number!"));
+        }
+        if (id != 0 && drainage.findSegment(id)) ids.push_back(id);
     }
-    std::sort(map.segmentIds.begin(), map.segmentIds.end());
-    return map;
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 }  // namespace
 
-std::unique_ptr<TDynamicVector> readDynamicEnvironment(TSegmentVector& drainage, const std::string& fileName,
-                                                       const std::string& folder) {
-    logStream() << "\n\t\tRead dynamic envionment '" << fileName << "' ... ";
-    const myTimer timer;
+TDynamic readDynamicMap(const TSegmentVector& drainage, std::string_view text, const std::string& path,
+                        int32_t generation) {
+    TDynamic map;
+    map.path = path;
+    map.generation = generation;
+    NumberScanner in(text);
+    map.name = in.textLine().stripComment().str();
+
+    const my_string presentLine = in.textLine();
+    int32_t present = 0;
+    // Without a 0 or 1 the map takes no segments; its mark stays false, which then changes nothing.
+    if (!NumberScanner(presentLine.str()).read(present) || (present != 0 && present != 1)) return map;
+    map.present = present == 1;
+    map.segmentIds = readSegmentIds(drainage, in, path);
+    return map;
+}
+
+std::unique_ptr<TDynamicVector> readDynamicEnvironmentText(TSegmentVector& drainage, std::string_view text,
+                                                           const std::string& folder,
+                                                           const MapFileLoader& loadMap) {
     auto dynamic = std::make_unique<TDynamicVector>(&drainage);
     auto& maps = dynamic->maps;
-    std::string mapName;  // as written in the environment file, for the failure message
+    std::map<std::string, TDynamic> read;  // by the name in the environment file
+    std::string mapName;                   // as written in the environment file, for the failure message
     try {
-        std::istringstream in(loadTextFile(fileName));
-        while (in.good()) {
-            const my_string line = readLine(in).stripComment();
+        NumberScanner in(text);
+        while (!in.exhausted()) {
+            const my_string line = in.textLine().stripComment();
             if (line.empty()) continue;
             NumberScanner fields(line.str());
             int32_t generation = 0;
@@ -66,14 +78,36 @@ std::unique_ptr<TDynamicVector> readDynamicEnvironment(TSegmentVector& drainage,
             const std::string_view word = fields.word();
             if (word.empty()) continue;
             mapName = std::string(word);
-            maps.push_back(readMap(drainage, folder + mapName, generation));
+            auto known = read.find(mapName);
+            if (known == read.end()) {
+                const std::string path = folder + mapName;
+                known = read.emplace(mapName, readDynamicMap(drainage, loadMap(path), path, 0)).first;
+            }
+            maps.push_back(known->second);
+            maps.back().generation = generation;
         }
         dynamic->count = static_cast<int32_t>(maps.size());
         std::stable_sort(maps.begin(), maps.end(),
                          [](const TDynamic& a, const TDynamic& b) { return a.generation < b.generation; });
+    } catch (const TException& cause) {
+        throw TException("Reading dynamic maps'" + mapName + "'! " + cause.message());
     } catch (...) {
         throw TException("Reading dynamic maps'" + mapName + "'!");
     }
+    return dynamic;
+}
+
+std::unique_ptr<TDynamicVector> readDynamicEnvironment(TSegmentVector& drainage, const std::string& fileName,
+                                                       const std::string& folder) {
+    logStream() << "\n\t\tRead dynamic envionment '" << fileName << "' ... ";
+    const myTimer timer;
+    std::string text;
+    try {
+        text = loadTextFile(fileName);
+    } catch (...) {
+        throw TException("Reading dynamic maps''!");
+    }
+    auto dynamic = readDynamicEnvironmentText(drainage, text, folder, loadTextFile);
     logStream() << "done. (Duration: " << durationText(timer.elapsed()) << ")" << std::endl;
     return dynamic;
 }

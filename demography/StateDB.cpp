@@ -1,7 +1,5 @@
 #include "demography/StateDB.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -10,6 +8,7 @@
 
 #include "network/Drainage.h"
 #include "util/Log.h"
+#include "util/MemoryBudget.h"
 #include "util/Progress.h"
 #include "util/TException.h"
 
@@ -44,16 +43,6 @@ void StatesOfCell::clearFrom(int32_t t) {
 
 namespace {
 
-double physicalMemoryBytes() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    return pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 1e18;
-}
-
-std::string megabytes(double bytes) {
-    return std::to_string(static_cast<long long>(bytes / 1e6 + 0.5)) + " MB";
-}
-
 // Refuses a database that cannot fit in memory before anything is allocated: on Linux a huge
 // allocation may seem to succeed and the process is only killed when the pages are touched.
 // A stochastic or changing demography stores every generation in a row of its own; one that settles
@@ -83,7 +72,7 @@ double StateDB::bytesNeeded(const TSegmentVector& drainage, int32_t generations)
 }
 
 StateDB::StateDB(TSegmentVector& network, int32_t generations, bool changing)
-    : drainage(&network), everyGenerationDiffers(changing), memoryBudget_(0.8 * physicalMemoryBytes()) {
+    : drainage(&network), everyGenerationDiffers(changing), memoryBudget_(memoryBudgetBytes()) {
     nbCells = drainage->size();
     nbGenerations = generations;
     checkFits(*drainage, everyGenerationDiffers, nbGenerations, memoryBudget_);

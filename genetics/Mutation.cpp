@@ -14,6 +14,7 @@
 #include "demography/Random.h"
 #include "genetics/GeneticParameters.h"
 #include "util/Log.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
@@ -122,10 +123,20 @@ float branchMean(const Visit& visit, double rate) {
     return static_cast<float>(length * rate);
 }
 
+constexpr float maxMutationsPerBranch = 1e6f;
+
 // Mutations on the branch above the node: one Poisson draw with mean length x branch rate.
 int mutationsAbove(const Visit& visit) {
     if (visit.parent == nullptr) return 0;
-    return static_cast<int>(poisson_dev(branchMean(visit, mutationState.branchRate)));
+    const float mean = branchMean(visit, mutationState.branchRate);
+    // No marker model holds a million mutations on one branch; a draw that large would not even fit
+    // the count, so such a rate is refused where it shows instead of running for ever.
+    if (!(mean <= maxMutationsPerBranch)) {
+        const int length = visit.parent->time - visit.node->time;
+        throw TException("Setting 'mutationRate' cannot be used: it puts " + std::to_string(mean) +
+                         " mutations on one branch of " + std::to_string(length) + " generations!");
+    }
+    return static_cast<int>(poisson_dev(mean));
 }
 
 // Sum of the branch means at the rate mu, in the order the site pass draws them. Every marker type

@@ -8,7 +8,7 @@
 #include "genetics/NexusStates.h"
 #include "genetics/WriterFormat.h"
 #include "util/Log.h"
-#include "util/OutputFiles.h"
+#include "util/OutputLedger.h"
 #include "util/OutputPath.h"
 #include "util/my_string.h"
 
@@ -184,7 +184,8 @@ std::string paupReplicateLogPath(const GeneticOutputParameters& params) {
 }
 
 int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeCollection& demes,
-                             std::ostream& paup, std::ostream& bat, const MutationState& mutations) {
+                             std::ostream& paup, std::ostream& bat, const MutationState& mutations,
+                             OutputLedger* ledger) {
     logStream() << "\n\t\tWritting Nexus oputput ...";
 
     writePaupReplicateBlock(paup, params, demes);
@@ -193,9 +194,7 @@ int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeC
 
     const std::string pauPath = paupReplicatePath(params);
     const std::string logPath = paupReplicateLogPath(params);
-    std::ofstream pau;
-    if (!pauPath.empty()) pau.open(pauPath, std::ios::out | std::ios::trunc);
-    if (pau.is_open()) noteOutputFile(pauPath);
+    std::ofstream pau = openRecorded(ledger, pauPath, params.baseName + ".pau");
 
     useClassicLocale(bat);
     bat << "paup " << pauPath << "\n";
@@ -210,8 +209,8 @@ int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeC
         writePaupTreeLengthComment(pau, params, mutations);
         writePaupCommandBlock(pau, params);
         writePaupFooter(pau);
-        pau.close();
     }
+    closeRecorded(ledger, pau, pauPath);
 
     logStream() << " done!";
     const int overfull = NexusStates(params.dataType, matrixTaxa(demes)).overfullLoci();

@@ -13,6 +13,8 @@
 
 namespace vandrel {
 
+class OutputLedger;
+
 // Tree files ("_true.trees" with branch lengths in substitutions per site, "_mut.trees" in mutations).
 
 // Written right after a tree file is opened.
@@ -47,9 +49,9 @@ std::string paupReplicatePath(const GeneticOutputParameters& params);
 std::string paupReplicateLogPath(const GeneticOutputParameters& params);
 
 // Everything of one replicate: its blocks in ".paup", its line in ".bat" and its own ".pau" file
-// (not written when it cannot be created). Returns 1.
+// (not written when it cannot be created; the ledger, when given, learns how it came out). Returns 1.
 int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeCollection& demes,
                              std::ostream& paup, std::ostream& bat,
-                             const MutationState& mutations = mutationState);
+                             const MutationState& mutations = mutationState, OutputLedger* ledger = nullptr);
 
 }  // namespace vandrel

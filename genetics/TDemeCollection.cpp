@@ -10,6 +10,8 @@
 #include "network/Drainage.h"
 #include "util/Clock.h"
 #include "util/Log.h"
+#include "util/MemoryBudget.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
@@ -214,13 +216,27 @@ int TDemeCollection::createHaplotypeMatrix() {
     haplotypeMatrix.clear();
     const auto columns = static_cast<std::size_t>(std::max(independentLoci, 0)) *
                          static_cast<std::size_t>(std::max(linkedLoci, 0));
+    const auto rows = static_cast<std::size_t>(totalSampleSize) + 1;
+    const double bytes = double(rows) * (double(columns) * sizeof(int) + sizeof(std::vector<int>));
+    // Without the matrix the run would write replicates of empty genes: it stops here. A matrix
+    // beyond the memory is refused before it is touched, as Linux would kill the process later.
+    const auto refuse = [&](const std::string& why) {
+        logStream() << "ERROR: {TDemeCollection::createHaplotypeMatrix()} "
+                       "[Memory allocation problem. Exiting program]"
+                    << std::endl;
+        throw TException("The haplotype matrix of " + std::to_string(totalSampleSize) + " genes, " +
+                         std::to_string(independentLoci) + " independent loci (nbIndepLoci) and " +
+                         std::to_string(linkedLoci) + " linked loci (nbLinkedLoci) " + why + "!");
+    };
+    if (bytes > memoryBudgetBytes()) {
+        refuse("needs " + megabytes(bytes) + ", more than this computer's memory allows (" +
+               megabytes(memoryBudgetBytes()) + ")");
+    }
     try {
-        haplotypeMatrix.assign(static_cast<std::size_t>(totalSampleSize) + 1, std::vector<int>(columns, 0));
+        haplotypeMatrix.assign(rows, std::vector<int>(columns, 0));
     } catch (const std::bad_alloc&) {
         haplotypeMatrix.clear();
-        logStream() << "ERROR: {TDemeCollection::createHaplotypeMatrix()} "
-                       "[Memory allocation problem. Exiting program]";
-        return 0;
+        refuse("could not be allocated (" + megabytes(bytes) + ")");
     }
     return 1;
 }

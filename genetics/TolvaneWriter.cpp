@@ -9,7 +9,7 @@
 
 #include "genetics/WriterFormat.h"
 #include "util/Log.h"
-#include "util/OutputFiles.h"
+#include "util/OutputLedger.h"
 #include "util/OutputPath.h"
 
 namespace vandrel {
@@ -271,14 +271,13 @@ void writeTolvaneProject(std::ostream& out, const GeneticOutputParameters& param
 }
 
 int writeTolvaneProjectFile(const GeneticOutputParameters& params, const TDemeCollection& demes,
-                            std::ostream& batch, const MutationState& mutations) {
+                            std::ostream& batch, const MutationState& mutations, OutputLedger* ledger) {
     logStream() << "\n\t\tWritting Tolvane oputput ...";
     const std::string path = makeOutputPath(tolvaneFileName(params), -1, -1);
     {
-        std::ofstream file;
-        if (!path.empty()) file.open(path, std::ios::out | std::ios::trunc);
-        if (file.is_open()) noteOutputFile(path);
+        std::ofstream file = openRecorded(ledger, path, tolvaneFileName(params));
         if (file) writeTolvaneProject(file, params, demes, mutations);
+        closeRecorded(ledger, file, path);
     }
     logStream() << " done!";
     // The list names the file even when it could not be created, so a missing replicate shows up in

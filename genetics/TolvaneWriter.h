@@ -11,6 +11,8 @@
 
 namespace vandrel {
 
+class OutputLedger;
+
 // B + "_" + d + "-" + k + ".arp", with d zero-padded to the digits of D and k to the digits of K.
 std::string tolvaneFileName(const GeneticOutputParameters& params);
 
@@ -25,8 +27,10 @@ void writeTolvaneProject(std::ostream& out, const GeneticOutputParameters& param
                          const TDemeCollection& demes, const MutationState& mutations = mutationState);
 
 // Creates the replicate's project file under the project folder (replacing an old one), then adds its
-// name to the batch list. A file that cannot be created is silently not written. Returns 1.
+// name to the batch list. A file that cannot be created is not written; the ledger, when given,
+// learns how the file came out. Returns 1.
 int writeTolvaneProjectFile(const GeneticOutputParameters& params, const TDemeCollection& demes,
-                            std::ostream& batch, const MutationState& mutations = mutationState);
+                            std::ostream& batch, const MutationState& mutations = mutationState,
+                            OutputLedger* ledger = nullptr);
 
 }  // namespace vandrel

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "util/Log.h"
-#include "util/OutputFiles.h"
+#include "util/OutputLedger.h"
 
 namespace vandrel {
 
@@ -260,12 +260,12 @@ void TTree::writeGenealogy(std::ostream& os) const {
     }
 }
 
-void TTree::writeGenealogy(const std::string& path) const {
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
+void TTree::writeGenealogy(const std::string& path, OutputLedger* ledger) const {
+    std::ofstream file = openRecorded(ledger, path, "Tree.tri");
     if (!file) return;
-    noteOutputFile(path);
     file.imbue(std::locale::classic());
     writeGenealogy(file);
+    closeRecorded(ledger, file, path);
 }
 
 }  // namespace vandrel

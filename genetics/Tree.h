@@ -10,6 +10,8 @@
 
 namespace vandrel {
 
+class OutputLedger;
+
 using IntList = MY_TArrayAsVector<int>;
 
 // Ids of new nodes are 1 + this counter, which then moves on. The genetic driver sets it back to 0
@@ -96,7 +98,7 @@ public:
     // The genealogy dump: header line, then one line per node in array order.
     void writeGenealogy(std::ostream& os) const;
     // Same into a new file; a file that cannot be created is not written.
-    void writeGenealogy(const std::string& path) const;
+    void writeGenealogy(const std::string& path, OutputLedger* ledger = nullptr) const;
 
     int leafCount = 0;
     std::unique_ptr<TNode[]> nodes;

@@ -47,6 +47,12 @@ void simulateDemography(World& world) {
 void simulateGenetics(World& world) {
     world.SimulateGeneticData();
 }
+int unopenedOutputs(const World& world) {
+    int count = 0;
+    for (const OutputRecord& record : world.outputs.records())
+        count += record.outcome == FileOutcome::NotOpened;
+    return count;
+}
 
 bool hasDrainage(const World& world) {
     return world.drainage != nullptr;

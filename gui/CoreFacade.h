@@ -37,6 +37,8 @@ void buildWorld(World& world);
 void buildDatabase(World& world);
 void simulateDemography(World& world);
 void simulateGenetics(World& world);
+// How many output files of the last genetic run could not be created.
+int unopenedOutputs(const World& world);
 
 // What the window shows of the drainage.
 bool hasDrainage(const World& world);

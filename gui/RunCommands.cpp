@@ -5,19 +5,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/TKorvathForm.h"
 #include "gui/TimeSlider.h"
 #include "util/Log.h"
+#include "util/TextReader.h"
 
 namespace vandrel::gui {
 
 namespace {
 
 const char* const projectNotOpened = "Project File cannot be openned! Check the filename.";
+
+// The project file's text; nothing when it is no regular file that can be read, so that a pipe or
+// a device never blocks the window.
+std::optional<std::string> projectText(const std::string& name) {
+    try {
+        return loadTextFile(name);
+    } catch (const TextFileError&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -43,9 +56,9 @@ void TKorvathForm::LoadDataClick() {
         guarded("Could not load the data!", [&] {
             const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
             settingsOf(*world_).projectFileName = name;
-            std::ifstream in(name);
-            if (!in) throw TException(projectNotOpened);
-            settingsOf(*world_).readSettings(in);
+            const std::optional<std::string> text = projectText(name);
+            if (!text) throw TException(projectNotOpened);
+            settingsOf(*world_).readSettings(std::string_view(*text));
             setProjectFolderFrom(name);
             removeCoalescencesItem();
             updateNumericSettings();
@@ -80,13 +93,13 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
             "Information: network transformation");
         const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
         settingsOf(*world_).projectFileName = name;
-        std::ifstream in(name);
-        if (!in) {
+        const std::optional<std::string> text = projectText(name);
+        if (!text) {
             prompter_->message(projectNotOpened, "ERROR: project file");
             return;
         }
         try {
-            settingsOf(*world_).readSettings(in);
+            settingsOf(*world_).readSettings(std::string_view(*text));
         } catch (...) {
             prompter_->message(
                 "Problem when loading project file. Please check the number of parameters in it",
@@ -178,7 +191,12 @@ void TKorvathForm::BitBtnSimulateGeneticsClick() {
             output->removeItem(6);
             output->setCurrentIndex(5);
             ComboBoxOutputChange();
-            afterSimulation("Genetic simmulation running... done.");
+            // Files that could not be created are skipped, but such a run is not done.
+            if (const int unopened = unopenedOutputs(*world_); unopened > 0) {
+                showStatus(std::to_string(unopened) + " output file(s) could not be created!");
+            } else {
+                afterSimulation("Genetic simmulation running... done.");
+            }
         });
     });
 }

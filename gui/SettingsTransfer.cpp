@@ -13,6 +13,7 @@
 #include "gui/NumberFormat.h"
 #include "gui/TKorvathForm.h"
 #include "util/Log.h"
+#include "util/TextReader.h"
 
 namespace vandrel::gui {
 
@@ -266,13 +267,15 @@ void TKorvathForm::saveWindowSettings() {
 }
 
 void TKorvathForm::loadWindowSettings() {
-    std::ifstream in("settings.ini", std::ios::binary);
-    if (!in) {
+    std::string text;
+    try {
+        text = loadTextFile("settings.ini");
+    } catch (const TextFileError&) {
         showStatus("using default settings!");
         return;
     }
     WindowSettingsFile values = windowSettingsNow();
-    const bool complete = readWindowSettings(in, values);
+    const bool complete = readWindowSettings(text, values);
     putText(ui_.file.EditinputProjectFileName, values.projectFile);
     state_.colors = values.colors;
     putText(ui_.file.EditSegWidth, values.segmentWidth);

@@ -1,6 +1,8 @@
 #include "gui/WindowSettingsFile.h"
 
-#include <limits>
+#include <cstdint>
+
+#include "util/TextReader.h"
 
 namespace vandrel::gui {
 
@@ -13,27 +15,31 @@ void writeWindowSettings(std::ostream& out, const WindowSettingsFile& values) {
     out << (values.refreshBitmap ? 1 : 0) << '\n' << (values.imageRatio ? 1 : 0) << '\n';
 }
 
-bool readWindowSettings(std::istream& in, WindowSettingsFile& values) {
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    values.projectFile = line;
+bool readWindowSettings(std::string_view text, WindowSettingsFile& values) {
+    NumberScanner in(text);
+    std::string_view line;
+    if (!in.line(line)) return false;
+    // A file saved with Windows line ends must not leave a return in the project file's name.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    values.projectFile = std::string(line);
     for (Rgb* color : values.colors.fieldsInFileOrder()) {
         // Components beyond 0 ... 255 keep their low 8 bits, as a colour has no room for more.
-        long long red = 0, green = 0, blue = 0;
-        if (!(in >> red >> green >> blue)) return false;
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        int64_t red = 0, green = 0, blue = 0;
+        if (!(in.read(red) && in.read(green) && in.read(blue))) return false;
+        in.skipLines(1);
         *color =
             rgb(static_cast<int>(red & 255), static_cast<int>(green & 255), static_cast<int>(blue & 255));
     }
-    std::string word;
-    if (!(in >> word)) return false;
-    values.segmentWidth = word;
-    if (!(in >> word)) return false;
-    values.refreshRate = word;
-    long long flag = 0;
-    if (!(in >> flag)) return false;
+    const std::string_view width = in.word();
+    if (width.empty()) return false;
+    values.segmentWidth = std::string(width);
+    const std::string_view refresh = in.word();
+    if (refresh.empty()) return false;
+    values.refreshRate = std::string(refresh);
+    int64_t flag = 0;
+    if (!in.read(flag)) return false;
     values.refreshBitmap = flag != 0;
-    if (!(in >> flag)) return false;
+    if (!in.read(flag)) return false;
     values.imageRatio = flag != 0;
     return true;
 }

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace vandrel::gui {
 
@@ -44,6 +44,6 @@ struct WindowSettingsFile {
 void writeWindowSettings(std::ostream& out, const WindowSettingsFile& values);
 // Fills `values` line by line; false at the first value that cannot be read, with the values read
 // before it kept.
-bool readWindowSettings(std::istream& in, WindowSettingsFile& values);
+bool readWindowSettings(std::string_view text, WindowSettingsFile& values);
 
 }  // namespace vandrel::gui

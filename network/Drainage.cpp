@@ -10,7 +10,9 @@
 
 #include "network/DynamicMaps.h"
 #include "network/Population.h"
+#include "util/MemoryBudget.h"
 #include "util/Progress.h"
+#include "util/TException.h"
 
 namespace vandrel {
 
@@ -97,7 +99,36 @@ TSegment* TSegmentVector::findSegment(int32_t segId) const {
     return it == segments.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+// Every segment lists every other segment at its two nodes, so a node where k segments meet fills
+// k(k-1) entries, and the generation database later keeps a series for each. Such a node is refused
+// before anything is allocated when those tables alone would not fit in memory.
+void checkNeighbourTablesFit(const TSegNodeVector& nodes) {
+    constexpr double bytesPerEntry = sizeof(TSegment*) + 2 * sizeof(int32_t);
+    double entries = 0;
+    const TSegNode* crowded = nullptr;
+    std::size_t most = 0;
+    for (const auto& [id, node] : nodes.nodes) {
+        const std::size_t k = node->fromSegments.size() + node->toSegments.size();
+        entries += double(k) * double(k > 0 ? k - 1 : 0);
+        if (k > most) {
+            most = k;
+            crowded = node.get();
+        }
+    }
+    const double budget = memoryBudgetBytes();
+    if (entries * bytesPerEntry <= budget) return;
+    throw TException("Node " + std::to_string(crowded->id) + " joins " + std::to_string(most) +
+                     " segments: the neighbour tables of the drainage would need " +
+                     megabytes(entries * bytesPerEntry) + ", more than this computer's memory allows (" +
+                     megabytes(budget) + ")!");
+}
+
+}  // namespace
+
 void TSegmentVector::buildNeighbourTables() {
+    checkNeighbourTablesFit(*nodes);
     // The positions in the node lists let the second pass find each back index by arithmetic
     // instead of searching the neighbour's table, which keeps the rebuild linear even at nodes
     // where many segments meet.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "network/State.h"
@@ -135,6 +136,12 @@ public:
     // Read the node file, then the segment file, into this (empty) drainage; throw TException.
     void readNodeFile(const std::string& fileName);
     void readSegmentFile(const std::string& fileName);
+    // The same from the files' texts; the names are for the messages.
+    void readNodeText(std::string_view text, const std::string& fileName);
+    void readSegmentText(std::string_view text, const std::string& fileName);
+
+private:
+    void storeSegment(int32_t segId, TSegNode& upper, TSegNode& lower, float length, float lon, float lat);
 };
 
 // A drainage read from its node file and segment file, its neighbour tables built. Throws TException

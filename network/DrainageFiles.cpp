@@ -4,11 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "network/Drainage.h"
+#include "network/SaveJournal.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
 #include "util/Progress.h"
@@ -114,9 +118,63 @@ private:
     std::vector<TSegNode*> table_;
 };
 
+// The records after the four header lines, value by value. Records are whitespace-separated values,
+// so one may run over several lines, but whatever cannot be read as its value is an error naming the
+// file, the line and the value: a cut-short drainage must never pass for a whole one.
+class RecordReader {
+public:
+    RecordReader(std::string_view text, std::string file, const char* valuesPerRecord)
+        : scanner_(text), file_(std::move(file)), valuesPerRecord_(valuesPerRecord) {
+        scanner_.skipLines(kHeaderLines);
+    }
+
+    // Whether another record follows; the end of the file between records ends the reading.
+    bool another() { return !scanner_.atEnd(); }
+
+    template <class Number>
+    Number value(const char* column) {
+        const int line = scanner_.lineNumber();
+        const std::string word(scanner_.wordAhead());
+        Number number{};
+        switch (scanner_.scanWord(number)) {
+            case NumberRead::Ok:
+                return number;
+            case NumberRead::OutOfRange:
+                fail(line, std::string(column) + " '" + word + "' is out of range");
+            case NumberRead::NotANumber:
+                break;
+        }
+        if (word.empty())
+            fail(line, std::string("the file ends before the ") + column + " of the last record");
+        fail(line, std::string(column) + " '" + word + "' is not a number");
+    }
+
+    // A value after the last one of a record on its line is an extra column, which would otherwise
+    // be taken for the first value of the next record.
+    void end() {
+        if (scanner_.lineEndsHere()) return;
+        const int line = scanner_.lineNumber();
+        fail(line, "'" + std::string(scanner_.wordAhead()) + "' stands after the " + valuesPerRecord_ +
+                       " values of the record");
+    }
+
+private:
+    [[noreturn]] void fail(int line, const std::string& what) const {
+        throw TException(file_ + ", line " + std::to_string(line) + ": " + what + "!");
+    }
+
+    NumberScanner scanner_;
+    std::string file_;
+    const char* valuesPerRecord_;
+};
+
 }  // namespace
 
 std::unique_ptr<TSegmentVector> readDrainage(const std::string& nodeFile, const std::string& segmentFile) {
+    // A save of this pair that died between its two renames is finished first, so that the files
+    // read belong together.
+    const std::string note = recoverInterruptedSave(segmentFile, {});
+    if (!note.empty()) logStream() << note << std::endl;
     auto drainage = std::make_unique<TSegmentVector>();
     drainage->readNodeFile(nodeFile);
     drainage->readSegmentFile(segmentFile);
@@ -126,14 +184,20 @@ std::unique_ptr<TSegmentVector> readDrainage(const std::string& nodeFile, const 
 void TSegmentVector::readNodeFile(const std::string& fileName) {
     logStream() << "\tRead node file '" << fileName << "' ... ";
     const myTimer timer;
+    readNodeText(loadFile(fileName), fileName);
+    logStream() << "done. (Nodes: " << nodes->nodes.size() << "; Duration: " << durationText(timer.elapsed())
+                << ")" << std::endl;
+}
+
+void TSegmentVector::readNodeText(std::string_view text, const std::string& fileName) {
     try {
-        const std::string content = loadFile(fileName);
-        NumberScanner scanner(content);
-        scanner.skipLines(kHeaderLines);
+        RecordReader records(text, "Node file '" + fileName + "'", "three");
         auto& map = nodes->nodes;
-        int32_t id = 0;
-        float lon = 0, lat = 0;
-        while (scanner.read(id) && scanner.read(lon) && scanner.read(lat)) {
+        while (records.another()) {
+            const auto id = records.value<int32_t>("NodeID");
+            const auto lon = records.value<float>("Lon");
+            const auto lat = records.value<float>("Lat");
+            records.end();
             // -1 marks a position that was never set, so such a node cannot be placed on the map.
             progressTick();
             if (id == -1 || lon == -1 || lat == -1) continue;
@@ -151,23 +215,29 @@ void TSegmentVector::readNodeFile(const std::string& fileName) {
     } catch (...) {
         throw TException("Reading node file '" + fileName + "'!");
     }
-    logStream() << "done. (Nodes: " << nodes->nodes.size() << "; Duration: " << durationText(timer.elapsed())
-                << ")" << std::endl;
 }
 
 void TSegmentVector::readSegmentFile(const std::string& fileName) {
     logStream() << "\tRead segment file '" << fileName << "' ... ";
     const myTimer timer;
+    readSegmentText(loadFile(fileName), fileName);
+    logStream() << "\ndone. (Segments: " << segments.size() << "; Duration: " << durationText(timer.elapsed())
+                << ")" << std::endl;
+}
+
+void TSegmentVector::readSegmentText(std::string_view text, const std::string& fileName) {
     try {
-        const std::string content = loadFile(fileName);
-        NumberScanner scanner(content);
-        scanner.skipLines(kHeaderLines);
+        RecordReader records(text, "Segment file '" + fileName + "'", "six");
         const NodeIndex nodeIndex(*nodes);
-        int32_t segId = 0, fId = 0, tId = 0;
-        float length = 0, lon = 0, lat = 0;
-        while (scanner.read(segId) && scanner.read(fId) && scanner.read(tId) && scanner.read(length) &&
-               scanner.read(lon) && scanner.read(lat)) {
+        while (records.another()) {
             progressTick();
+            const auto segId = records.value<int32_t>("SegID");
+            const auto fId = records.value<int32_t>("FNode");
+            const auto tId = records.value<int32_t>("TNode");
+            const auto length = records.value<float>("Length");
+            const auto lon = records.value<float>("Lon");
+            const auto lat = records.value<float>("Lat");
+            records.end();
             try {
                 TSegNode* upper = nullptr;
                 TSegNode* lower = nullptr;
@@ -180,23 +250,7 @@ void TSegmentVector::readSegmentFile(const std::string& fileName) {
                     logStream() << "\n-> Error: Segment '" << segId << "' could not be read!" << std::endl;
                     continue;
                 }
-                auto segment = std::make_unique<TSegment>(this, segId);
-                segment->fNode = upper;
-                segment->tNode = lower;
-                segment->length = length;
-                segment->lon = lon;
-                segment->lat = lat;
-                upper->fromSegments.push_back(segment.get());
-                lower->toSegments.push_back(segment.get());
-                // A repeated id replaces the earlier record, which must not stay in its nodes' lists.
-                const auto earlier = segments.find(segId);
-                const bool repeated = earlier != segments.end();
-                if (repeated) eraseSegment(earlier->second.get());
-                storeReplacing(segments, segId, std::move(segment));
-                if (repeated) {
-                    logStream() << "\n-> WARNING: Segment '" << segId
-                                << "' is given twice; the earlier record is dropped!" << std::endl;
-                }
+                storeSegment(segId, *upper, *lower, length, lon, lat);
             } catch (...) {
                 throw TException("Reading line " + std::to_string(segments.size()) + " of segment file!");
             }
@@ -204,11 +258,34 @@ void TSegmentVector::readSegmentFile(const std::string& fileName) {
         buildNeighbourTables();
     } catch (const TException&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw TException("Segment file '" + fileName +
+                         "': the drainage does not fit in this computer's memory (" +
+                         std::to_string(segments.size()) + " segments read)!");
     } catch (...) {
         throw TException("Reading segment file '" + fileName + "'!");
     }
-    logStream() << "\ndone. (Segments: " << segments.size() << "; Duration: " << durationText(timer.elapsed())
-                << ")" << std::endl;
+}
+
+void TSegmentVector::storeSegment(int32_t segId, TSegNode& upper, TSegNode& lower, float length, float lon,
+                                  float lat) {
+    auto segment = std::make_unique<TSegment>(this, segId);
+    segment->fNode = &upper;
+    segment->tNode = &lower;
+    segment->length = length;
+    segment->lon = lon;
+    segment->lat = lat;
+    upper.fromSegments.push_back(segment.get());
+    lower.toSegments.push_back(segment.get());
+    // A repeated id replaces the earlier record, which must not stay in its nodes' lists.
+    const auto earlier = segments.find(segId);
+    const bool repeated = earlier != segments.end();
+    if (repeated) eraseSegment(earlier->second.get());
+    storeReplacing(segments, segId, std::move(segment));
+    if (repeated) {
+        logStream() << "\n-> WARNING: Segment '" << segId
+                    << "' is given twice; the earlier record is dropped!" << std::endl;
+    }
 }
 
 std::ostream& writeSegments(std::ostream& out, const TSegmentVector& drainage) {

@@ -13,6 +13,8 @@
 #include <system_error>
 
 #include "network/Drainage.h"
+#include "network/SaveJournal.h"
+#include "util/Log.h"
 #include "util/TException.h"
 
 namespace vandrel {
@@ -61,14 +63,9 @@ public:
     }
 
     void write(const std::string& content) {
-        const fs::path target(target_);
         int fd = -1;
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-            const std::string candidate =
-                (target.parent_path() /
-                 ("." + target.filename().string() + ".saving-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" + std::to_string(attempt)))
-                    .string();
+            const std::string candidate = temporaryNameFor(target_, attempt, this);
             fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 temporary_ = candidate;
@@ -112,16 +109,38 @@ public:
         }
     }
 
+    const std::string& target() const { return target_; }
+    const std::string& temporary() const { return temporary_; }
+    std::string folder() const { return fs::path(target_).parent_path().string(); }
+
 private:
     std::string name_;
     std::string target_;
     std::string temporary_;
 };
 
+// One file under two names would hold only the nodes, and a drainage saved over its project file
+// would lose the settings: both are refused before anything is written.
+void refuseClashes(const StagedFile& nodes, const StagedFile& segments, const std::string& nodeFile,
+                   const std::string& segmentFile, const std::string& projectFile) {
+    std::error_code error;
+    if (nodes.target() == segments.target() || fs::equivalent(nodeFile, segmentFile, error)) {
+        throw TException("The node file and the segment file cannot both be '" + segmentFile + "'!");
+    }
+    if (projectFile.empty()) return;
+    const fs::path project = fs::weakly_canonical(projectFile, error);
+    for (const StagedFile* file : {&nodes, &segments}) {
+        if (!error && fs::weakly_canonical(file->target(), error) == project) {
+            throw TException("'" + file->target() +
+                             "' is the project file; the drainage is not saved over it!");
+        }
+    }
+}
+
 }  // namespace
 
-void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile,
-                  const std::string& segmentFile) {
+void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile, const std::string& segmentFile,
+                  const std::string& projectFile) {
     // An empty drainage would replace both files by an error line that no reader accepts.
     if (drainage.segments.empty()) {
         throw TException("The drainage contains no segments; '" + segmentFile + "' and '" + nodeFile +
@@ -131,6 +150,9 @@ void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile,
     StagedFile nodes(nodeFile);
     segments.check();
     nodes.check();
+    refuseClashes(nodes, segments, nodeFile, segmentFile, projectFile);
+    const std::string note = recoverInterruptedSave(segments.target(), {segments.folder(), nodes.folder()});
+    if (!note.empty()) logStream() << "\n" << note << std::endl;
 
     std::ostringstream segmentText;
     writeSegments(segmentText, drainage);
@@ -139,8 +161,13 @@ void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile,
     writeNodes(nodeText, *drainage.nodes);
     nodes.write(nodeText.str());
 
+    // Once the journal stands, the save is as good as done: if the process dies between the two
+    // renames, the next save or read of this drainage puts the second file in place.
+    writeSaveJournal(segments.target(),
+                     {{segments.temporary(), segments.target()}, {nodes.temporary(), nodes.target()}});
     segments.commit();
     nodes.commit();
+    removeSaveJournal(segments.target());
 }
 
 }  // namespace vandrel

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vandrel {
@@ -11,12 +13,33 @@ namespace vandrel {
 class TSegmentVector;
 struct TSegment;
 
+// The ascending ids of one map file. Every line of an environment file that names the same map file
+// shares one list, so that naming a large map a thousand times costs no more than naming it once.
+class SegmentIdList {
+public:
+    SegmentIdList() : ids_(std::make_shared<const std::vector<int32_t>>()) {}
+    SegmentIdList(std::vector<int32_t> ids)  // NOLINT(google-explicit-constructor): a list of ids is one
+        : ids_(std::make_shared<const std::vector<int32_t>>(std::move(ids))) {}
+
+    const std::vector<int32_t>& ids() const { return *ids_; }
+    std::vector<int32_t>::const_iterator begin() const { return ids_->begin(); }
+    std::vector<int32_t>::const_iterator end() const { return ids_->end(); }
+    std::size_t size() const { return ids_->size(); }
+    bool empty() const { return ids_->empty(); }
+    friend bool operator==(const SegmentIdList& list, const std::vector<int32_t>& ids) {
+        return *list.ids_ == ids;
+    }
+
+private:
+    std::shared_ptr<const std::vector<int32_t>> ids_;
+};
+
 struct TDynamic {
     std::string name;
     std::string path;
     int32_t generation = 0;
     bool present = false;
-    std::vector<int32_t> segmentIds;  // ascending, only ids of segments of the drainage
+    SegmentIdList segmentIds;  // ascending, only ids of segments of the drainage
 };
 
 class TDynamicVector {

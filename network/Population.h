@@ -66,5 +66,8 @@ inline constexpr double farFromSegmentMetres = 10000;
 // when the file cannot be read or a population cannot be placed (an unknown SegID, no free segment),
 // naming the file and the line.
 int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind);
+// The same from the file's text when `text` is given; the name is for the log and the messages.
+int32_t ReadPopulationsText(PopulationVector& collection, const std::string* text,
+                            const std::string& fileName, PopulationKind kind);
 
 }  // namespace vandrel

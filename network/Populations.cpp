@@ -169,19 +169,20 @@ void warnIfFarFromSegment(const PopulationSource& pop, std::ostream& log) {
                  static_cast<int64_t>(farFromSegmentMetres), " m); check its longitude and latitude!");
 }
 
+// The file is read from disk unless its text is given.
 int32_t readPopulationFile(PopulationVector& collection, const std::string& fileName, PopulationKind kind,
-                           const std::string& failure) {
+                           const std::string& failure, const std::string* given) {
     std::ostream& log = logStream();
     log << "\n\tRead population file  '" << fileName << "'... ";
     const myTimer timer;
 
     std::string content;
     try {
-        content = loadTextFile(fileName);
+        if (!given) content = loadTextFile(fileName);
     } catch (const TextFileError&) {
         throw TException(failure);
     }
-    NumberScanner text(content);
+    NumberScanner text(given ? *given : content);
     const auto nextLine = [&text](std::string& line) {
         std::string_view next;
         if (!text.line(next)) return false;
@@ -276,10 +277,16 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
 }  // namespace
 
 int32_t ReadPopulations(PopulationVector& collection, const std::string& fileName, PopulationKind kind) {
+    return ReadPopulationsText(collection, nullptr, fileName, kind);
+}
+
+int32_t ReadPopulationsText(PopulationVector& collection, const std::string* text,
+                            const std::string& fileName, PopulationKind kind) {
     const std::string failure =
         (kind == PopulationKind::GeneticSample ? "Reading sample file '" : "Reading population file '") +
         fileName + "'!";
-    return guarded(failure.c_str(), [&] { return readPopulationFile(collection, fileName, kind, failure); });
+    return guarded(failure.c_str(),
+                   [&] { return readPopulationFile(collection, fileName, kind, failure, text); });
 }
 
 }  // namespace vandrel

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth dbus-x11 at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pil python3-lxml librsvg2-bin
   fonts-dejavu-core
   desktop-file-utils
+  clang-14 libclang-rt-14-dev
 )
 scripts/install-packages.sh "${packages[@]}"
 

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -49,7 +50,14 @@ std::string loadTextFile(const std::string& fileName) {
         content.append(chunk, static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) throw TextFileError("cannot read " + fileName);
+    content.erase(0, content.size() - withoutByteOrderMark(content).size());
     return content;
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (text.substr(0, mark.size()) == mark) text.remove_prefix(mark.size());
+    return text;
 }
 
 void NumberScanner::skipLines(int count) {
@@ -67,6 +75,46 @@ bool NumberScanner::line(std::string_view& text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     pos_ = lineFeed ? stop + 1 : end_;
     return true;
+}
+
+my_string NumberScanner::textLine() {
+    while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\t' || *pos_ == '\r')) ++pos_;
+    const void* lineFeed = std::memchr(pos_, '\n', static_cast<std::size_t>(end_ - pos_));
+    const char* stop = lineFeed ? static_cast<const char*>(lineFeed) : end_;
+    std::string_view text(pos_, static_cast<std::size_t>(stop - pos_));
+    // Only a return right before the line feed belongs to the line end; one at the very end stays.
+    if (lineFeed && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    pos_ = lineFeed ? stop + 1 : end_;
+    return my_string(std::string(text.substr(0, my_string::maxLength)));
+}
+
+bool NumberScanner::lineEndsHere() const {
+    for (const char* p = pos_; p < end_ && *p != '\n'; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r') return false;
+    }
+    return true;
+}
+
+int NumberScanner::lineNumber() const {
+    const char* p = pos_;
+    while (p < end_ && isSpace(*p)) ++p;
+    // Readers ask before every value, and the scanner only moves forwards: counting on from the last
+    // answer keeps a whole file's questions linear in its size.
+    if (p < counted_) {
+        counted_ = begin_;
+        linesBefore_ = 0;
+    }
+    linesBefore_ += static_cast<int>(std::count(counted_, p, '\n'));
+    counted_ = p;
+    return 1 + linesBefore_;
+}
+
+std::string_view NumberScanner::wordAhead() const {
+    const char* first = pos_;
+    while (first < end_ && isSpace(*first)) ++first;
+    const char* last = first;
+    while (last < end_ && !isSpace(*last)) ++last;
+    return std::string_view(first, static_cast<std::size_t>(last - first));
 }
 
 std::string_view NumberScanner::word() {
@@ -104,6 +152,7 @@ NumberRead NumberScanner::scanInteger(Integer& value) {
 
 template NumberRead NumberScanner::scanInteger(int32_t&);
 template NumberRead NumberScanner::scanInteger(int16_t&);
+template NumberRead NumberScanner::scanInteger(int64_t&);
 
 NumberRead NumberScanner::scan(float& value) {
     skipSpace();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
 #include <ostream>
 #include <string>
 
@@ -62,13 +61,5 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& out, const my_string& text);
-
-// Skips leading blanks, tabs and carriage returns, then reads up to the line feed (consumed,
-// not stored) or the end of the stream; a carriage return just before the line feed is dropped.
-my_string readLine(std::istream& in);
-
-// Skips blanks and tabs (not line feeds), then reads up to a blank, tab, carriage return, line
-// feed or the end; a line feed that ended the word is put back.
-my_string readWord(std::istream& in);
 
 }  // namespace vandrel

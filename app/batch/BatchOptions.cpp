@@ -1,8 +1,14 @@
 #include "app/batch/BatchOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <map>
+#include <string>
+#include <system_error>
 
 #include "app/CommandLine.h"
 
@@ -30,6 +36,35 @@ void addImageOptions(CLI::App& app, ImageSeriesOptions& images) {
     app.add_option("--image-format", images.format, "File format of the pictures: bmp (default) or png")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
 }
+
+// An integer as typed, within 32 bits: "1e3" or "12.5" is no integer, whatever range it falls in, and
+// a value beyond 32 bits must not reach the operations that take one.
+const CLI::Validator integer32(
+    [](std::string& text) -> std::string {
+        int32_t value = 0;
+        const char* first = text.c_str() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
+        const char* last = text.c_str() + text.size();
+        const auto [end, error] = std::from_chars(first, last, value);
+        if (error == std::errc::result_out_of_range)
+            return "Value " + text + " does not fit a 32-bit integer";
+        if (error != std::errc() || end != last || first == last)
+            return "Value " + text + " is not an integer";
+        return "";
+    },
+    "INTEGER");
+
+// A length in metres as a float can hold it: finite and within a float's range.
+const CLI::Validator finiteLength(
+    [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, error] = std::from_chars(text.c_str(), text.c_str() + text.size(), value);
+        if (error != std::errc() || end != text.c_str() + text.size() || !std::isfinite(value) ||
+            std::fabs(value) > std::numeric_limits<float>::max()) {
+            return "Value " + text + " is not a finite length";
+        }
+        return "";
+    },
+    "LENGTH");
 
 }  // namespace
 
@@ -79,6 +114,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
         ->required();
     app.add_option("--seed", options.seed,
                    "Seed of the random stream, 1 to 161803398 (default: from the clock)")
+        ->check(integer32)
         ->check(CLI::Range(1, 161803398));
     const std::map<std::string, Step> steps{
         {"build", Step::Build}, {"demography", Step::Demography}, {"genetics", Step::Genetics}};
@@ -128,14 +164,14 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     flag("--keep-sampled", NetworkOperation::KeepSampled,
          "Network: keep only the parts that hold populations");
     valued("--trim", NetworkOperation::Trim, "Network: delete the uppermost segments, ROUNDS times")
-        ->check(CLI::Number);
+        ->check(integer32);
     valued("--smallest", NetworkOperation::Smallest,
            "Network: the smallest drainage joining the populations, with side branches of DEPTH segments")
-        ->check(CLI::Number);
+        ->check(integer32);
     valued("--delete-segment", NetworkOperation::DeleteSegment, "Network: delete the segment with this SegID")
-        ->check(CLI::Number);
+        ->check(integer32);
     valued("--cut", NetworkOperation::Cut, "Network: cut the drainage into segments of LENGTH metres (> 0)")
-        ->check(CLI::Number);
+        ->check(finiteLength);
     flag("--lengths-from-geography", NetworkOperation::LengthsFromGeography,
          "Network: segment lengths from the positions of nodes and middles");
     flag("--positions-from-nodes", NetworkOperation::PositionsFromNodes,

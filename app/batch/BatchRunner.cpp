@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -120,11 +121,12 @@ void writeDistances(World& world, const std::string& fileName) {
     if (!out) throw TException("File '" + fileName + "' could not be written!");
 }
 
-// The files this run wrote, for the closing summary.
-std::vector<std::string> filesWritten() {
+// The files this run wrote in full, for the closing summary.
+std::vector<std::string> filesWritten(const std::set<std::string>& unfinished) {
     std::vector<std::string> written;
     for (const std::string& file : outputFilesWritten.files()) {
-        written.push_back(std::filesystem::path(file).lexically_normal().string());
+        const std::string path = std::filesystem::path(file).lexically_normal().string();
+        if (!unfinished.count(path)) written.push_back(path);
     }
     std::sort(written.begin(), written.end());
     written.erase(std::unique(written.begin(), written.end()), written.end());
@@ -136,17 +138,38 @@ public:
     Run(const BatchOptions& options, BatchWindow& window) : options_(options), window_(window) {}
 
     void execute() {
-        runSteps();
+        // A failed run still names the files it finished, and never one it could not finish.
+        try {
+            runSteps();
+        } catch (...) {
+            listWritten();
+            throw;
+        }
         if (!stopNote_.empty()) logStream() << "\n" << stopNote_ << std::endl;
         const std::string negative = negativeSizesSummary(negativeSizes_, demographies_);
         if (!negative.empty()) logStream() << "\n" << negative << std::endl;
-        const std::vector<std::string> written = filesWritten();
+        listWritten();
+    }
+
+private:
+    void listWritten() const {
+        const std::vector<std::string> written = filesWritten(unfinished_);
         if (written.empty()) return;
         logStream() << "\nOutput files written (" << written.size() << "):" << std::endl;
         for (const std::string& file : written) logStream() << "  " << file << std::endl;
     }
 
-private:
+    // The genetic outputs that are missing or cut short; the first of them, if any.
+    std::string noteUnfinished(const World& world) {
+        std::string first;
+        for (const OutputRecord& record : world.outputs.records()) {
+            if (record.outcome == FileOutcome::Complete) continue;
+            unfinished_.insert(std::filesystem::path(record.path).lexically_normal().string());
+            if (first.empty()) first = record.path;
+        }
+        return first;
+    }
+
     void runSteps() {
         World world(&window_, options_.seed ? *options_.seed : entropySeed());
         // The window draws this World's pictures and turns stop signals into its stop request until it goes.
@@ -223,10 +246,18 @@ private:
             world.outputSuffix = simulationSuffix(d, sims);
             window_.showStatus("Running coalescence simulation...");
             window_.beginGenetics();
-            world.SimulateGeneticData();
+            try {
+                world.SimulateGeneticData();
+            } catch (...) {
+                noteUnfinished(world);  // a file cut short is never listed as written
+                throw;
+            }
             window_.endGenetics();
-            // The window only shows this in a box; for a script it is a failed command.
+            // The window only shows this in a box; for a script it is a failed command, and so is a
+            // genetic output that is missing or cut short.
+            const std::string unfinished = noteUnfinished(world);
             if (!world.geneticRunError.empty()) throw TException(world.geneticRunError);
+            if (!unfinished.empty()) throw TException("File '" + unfinished + "' could not be written!");
             if (world.wasStopped() || stopSignal() != 0) return;
         }
     }
@@ -238,7 +269,8 @@ private:
         }
         if (!save) return;
         if (options_.saveDrainage.size() == 2) {
-            saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1]);
+            saveDrainage(*world.drainage, options_.saveDrainage[0], options_.saveDrainage[1],
+                         options_.projectFile);
             noteOutputFile(options_.saveDrainage[0]);
             noteOutputFile(options_.saveDrainage[1]);
             logStream() << "\nDrainage saved to '" << options_.saveDrainage[0] << "' and '"
@@ -253,6 +285,7 @@ private:
     std::string stopNote_;  // the one line that says the run stopped before the genetic simulation
     int64_t negativeSizes_ = 0;
     int demographies_ = 0;
+    std::set<std::string> unfinished_;  // output files that are missing or cut short
 };
 
 }  // namespace

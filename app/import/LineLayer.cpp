@@ -192,8 +192,12 @@ std::vector<SourceLine> readLineLayer(const std::string& fileName,
     const QuietGdal quiet;
     // GDAL's own test, so that its virtual paths (/vsigzip/, /vsizip/, ...) count as files too.
     VSIStatBufL status;
-    if (VSIStatExL(fileName.c_str(), &status, VSI_STAT_EXISTS_FLAG) != 0) {
+    if (VSIStatExL(fileName.c_str(), &status, VSI_STAT_EXISTS_FLAG | VSI_STAT_NATURE_FLAG) != 0) {
         throw ImportError("File '" + fileName + "' could not be opened!");
+    }
+    // A pipe or a device would block the reading or never end: a layer is a file, or a folder of them.
+    if (!VSI_ISREG(status.st_mode) && !VSI_ISDIR(status.st_mode)) {
+        throw ImportError("File '" + fileName + "' is not a regular file!");
     }
     const GDALDatasetUniquePtr source(
         GDALDataset::Open(fileName.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));

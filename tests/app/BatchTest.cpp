@@ -34,6 +34,90 @@ TEST(Batch, UsageErrorsExitWithTwo) {
     }
 }
 
+// Values the operations would have to squeeze into a count are refused where they are read, and a
+// seed written as a real is named as no integer rather than as out of range.
+TEST(Batch, NumbersThatAreNoCountsAreUsageErrors) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--seed 1e3", "--seed: Value 1e3 is not an integer"},
+        {"--seed 12.5", "--seed: Value 12.5 is not an integer"},
+        {"--trim 1e300", "--trim: Value 1e300 is not an integer"},
+        {"--trim 99999999999", "--trim: Value 99999999999 does not fit a 32-bit integer"},
+        {"--delete-segment nan", "--delete-segment: Value nan is not an integer"},
+        {"--smallest 2.5", "--smallest: Value 2.5 is not an integer"},
+        {"--cut 1e300", "--cut: Value 1e300 is not a finite length"},
+        {"--cut nan", "--cut: Value nan is not a finite length"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runBatch(std::string(c.arguments) + " " + project, dir);
+        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// A genetic output that cannot be created, or loses what is written to it, fails the run and is
+// named; the files that were finished are still listed, the lost one never.
+TEST(Batch, AnOutputThatCannotBeWrittenFailsTheRun) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    const std::string base = dir.folder() + "GeneticOutput/example_GeneSamples_DNA";
+    std::filesystem::create_directories(dir.file("GeneticOutput"));
+    std::filesystem::create_symlink("/dev/full", base + ".tmrca");  // a full disk
+    const Result full = runBatch("--seed 3 " + project, dir);
+    EXPECT_EQ(full.status, 1) << full.out;
+    EXPECT_EQ(full.err, "ERROR: File '" + base + ".tmrca' could not be written!\n");
+    EXPECT_NE(full.out.find("Output files written"), std::string::npos);
+    EXPECT_NE(full.out.find("example_GeneSamples_DNA.coal"), std::string::npos);
+    EXPECT_EQ(full.out.find(".tmrca\n"), std::string::npos);
+
+    std::filesystem::remove(base + ".tmrca");
+    std::filesystem::remove(base + ".coal");
+    std::filesystem::create_directories(base + ".coal");  // a name that cannot become a file
+    const Result unopened = runBatch("--seed 3 " + project, dir);
+    EXPECT_EQ(unopened.status, 1) << unopened.out;
+    EXPECT_EQ(unopened.err, "ERROR: File '" + base + ".coal' could not be written!\n");
+    EXPECT_NE(unopened.out.find("WARNING: output files that could not be created:\n\t\t" + base + ".coal"),
+              std::string::npos)
+        << unopened.out;
+}
+
+// A rate that puts more mutations on a branch than a count holds stops the run, naming the setting,
+// instead of overflowing the count.
+TEST(Batch, AMutationRateBeyondAnyMarkerFailsTheRun) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    std::string text = readFile(project);
+    const std::string rate = "0.0005\t// mutation rate";
+    ASSERT_NE(text.find(rate), std::string::npos);
+    text.replace(text.find(rate), 6, "1e30");
+    dir.write("example.txt", text);
+    const Result r = runBatch("--seed 3 " + project, dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.err.rfind("ERROR: Setting 'mutationRate' cannot be used: it puts ", 0), 0u) << r.err;
+}
+
+TEST(Batch, TheDrainageIsNotSavedOverTheProjectOrTwiceOverOneFile) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    const Result onProject =
+        runBatch("--trim 1 --save-drainage " + dir.file("N.txt") + " " + project + " " + project, dir);
+    EXPECT_EQ(onProject.status, 1);
+    EXPECT_EQ(onProject.err,
+              "ERROR: '" + project + "' is the project file; the drainage is not saved over it!\n");
+    const Result oneName = runBatch(
+        "--trim 1 --save-drainage " + dir.file("S.txt") + " " + dir.file("S.txt") + " " + project, dir);
+    EXPECT_EQ(oneName.status, 1);
+    EXPECT_EQ(oneName.err,
+              "ERROR: The node file and the segment file cannot both be '" + dir.file("S.txt") + "'!\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("S.txt")));
+    EXPECT_NE(readFile(project).find("// pop source file"), std::string::npos);
+}
+
 TEST(Batch, HelpAndVersionExitWithZero) {
     TempDir dir;
     const Result help = runBatch("--help", dir);

@@ -1,6 +1,7 @@
 // vandrel-import on small hand-made layers: junctions, direction, snapping, splitting, loops, parts,
 // reprojection, outlets, and bad input that must leave no file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -616,6 +617,13 @@ TEST(ImportProgram, ExitStatuses) {
     const Result failed = runProgram(dir.file("none.geojson") + outputs, dir);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err.rfind("ERROR: File '", 0), 0u) << failed.err;
+
+    // Nobody writes into this pipe: reading it would wait for ever.
+    const std::string pipe = dir.file("pipe.geojson");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const Result fromPipe = runProgram(pipe + outputs, dir);
+    EXPECT_EQ(fromPipe.status, 1);
+    EXPECT_EQ(fromPipe.err, "ERROR: File '" + pipe + "' is not a regular file!\n");
 
     const Result ok = runProgram(layer + outputs + " --outlet 0,0 --snap 50", dir);
     EXPECT_EQ(ok.status, 0) << ok.err;

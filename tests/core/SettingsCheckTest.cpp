@@ -79,6 +79,52 @@ TEST(SettingsCheck, DemographicSettingsNoModelCanUseAreRefused) {
     expectRefusals(checkDemographicSettings, cases);
 }
 
+// The clock counts years before present in 32 bits: a run whose generations would take it beyond
+// them is refused before it starts, instead of overflowing on the way.
+TEST(SettingsCheck, YearsBeforePresentMustFitTheClock) {
+    const char* const reason =
+        " cannot be used: the years before present of the run's generations would not fit the clock!";
+    const std::vector<Case> cases = {
+        {[](TSettings& s) {
+             s.realTimeBP = 2147483000;
+             s.generationTime = 100;
+         },
+         std::string("Setting 'realTimeBP' = 2147483000") + reason},
+        {[](TSettings& s) {
+             s.realTimeBP = -2147483000;
+             s.generationTime = 100;
+         },
+         std::string("Setting 'realTimeBP' = -2147483000") + reason},
+        {[](TSettings& s) { s.generationTime = 3000000; },
+         std::string("Setting 'generationTime' = 3000000") + reason},
+        {[](TSettings& s) { s.generationTime = -2147483647; },
+         std::string("Setting 'generationTime' = -2147483647") + reason},
+        {[](TSettings& s) { s.nbDemogSims = 2147483647; },
+         "Setting 'nbDemogSims' = 2147483647 cannot be used: more than a million demographic simulations "
+         "would run for months!"},
+    };
+    expectRefusals(checkDemographicSettings, cases);
+    TSettings edge = usable();
+    edge.generationTime = 1000;
+    edge.realTimeBP = 2147483647 - 1010 * 1000;  // 10 generations forward and 1000 back just fit
+    EXPECT_EQ(test::failureText([&] { checkDemographicSettings(edge); }), "no exception");
+}
+
+TEST(SettingsCheck, CountsThatWouldRunForMonthsAreRefused) {
+    const std::vector<Case> cases = {
+        {[](TSettings& s) { s.nbIndepLoci = 2147483647; },
+         "Setting 'nbIndepLoci' = 2147483647 cannot be used: more than a million independent loci would run "
+         "for months!"},
+        {[](TSettings& s) {
+             s.nbIndepLoci = 1000;
+             s.nbGeneticSims = 2000000;
+         },
+         "Setting 'nbGeneticSims' = 2000000 cannot be used: with nbIndepLoci it asks for more than a billion "
+         "coalescent simulations!"},
+    };
+    expectRefusals(checkGeneticSettings, cases);
+}
+
 TEST(SettingsCheck, GeneticSettingsNoModelCanUseAreRefused) {
     const std::vector<Case> cases = {
         {[](TSettings& s) { s.nbGeneticSims = -1; },

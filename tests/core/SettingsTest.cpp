@@ -1,6 +1,7 @@
 // Tests of the project file: the exact layout written, the reader's tolerance and its failures,
 // the project folder, the data type names and the summary in the log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -367,7 +368,11 @@ TEST_F(SettingsFileTest, LoadSetsNamesFolderAndLogsTheSummary) {
 
 TEST_F(SettingsFileTest, UnopenableFileChangesOnlyTheProjectFileName) {
     projectFolder = "before/";
-    for (const std::string& fileName : {dir_.file("missing.txt"), dir_.folder()}) {
+    // A pipe or a device never ends, or blocks until a writer comes: neither is a project file.
+    const std::string pipe = dir_.file("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& fileName :
+         {dir_.file("missing.txt"), dir_.folder(), pipe, std::string("/dev/zero")}) {
         TSettings settings = referenceSettings();
         try {
             settings.loadSettingsFile(fileName);
@@ -380,6 +385,13 @@ TEST_F(SettingsFileTest, UnopenableFileChangesOnlyTheProjectFileName) {
         settings.projectFileName.clear();
         EXPECT_EQ(fileFields(settings), fileFields(referenceSettings()));
     }
+}
+
+TEST_F(SettingsFileTest, AByteOrderMarkInFrontIsNoPartOfTheFirstName) {
+    const std::string fileName = dir_.write("bom.txt", "\xEF\xBB\xBF" + referenceText());
+    TSettings settings;
+    settings.loadSettingsFile(fileName);
+    EXPECT_EQ(fileFields(settings), fileFields(referenceSettings()));
 }
 
 TEST_F(SettingsFileTest, ReadProblemsBecomeCouldNotBeRead) {

@@ -173,12 +173,6 @@ TEST_F(DynamicTest, MapFileContents) {
         {"line 2 holds no number", mapText("m", "yes", "1 2 3"), "m", false, {}},
         {"only a name line", "m\n", "m", false, {}},
         {"empty file", "", "", false, {}},
-        {"reading stops at a word", mapText("m", "1", "3 x 5"), "m", true, {3}},
-        {"reading stops at a number too large for 32 bits",
-         mapText("m", "1", "3 99999999999 5"),
-         "m",
-         true,
-         {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -217,6 +211,44 @@ TEST_F(DynamicTest, FailuresNameTheMapBeingRead) {
         EXPECT_EQ(buildFailure(environment), message);
         EXPECT_FALSE(world.drainage);
     }
+}
+
+// An id that cannot be read would silently drop every id after it.
+TEST_F(DynamicTest, AnIdThatCannotBeReadNamesTheMapFileAndLine) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {mapText("m", "1", "3\nx 5"), "line 4: segment id 'x' is not a number!"},
+        {mapText("m", "0", "3 12,5"), "line 3: segment id '12,5' is not a number!"},
+        {mapText("m", "1", "3\n\n99999999999 5"), "line 5: segment id '99999999999' is out of range!"},
+    };
+    for (const auto& [content, where] : cases) {
+        SCOPED_TRACE(content);
+        dir.write("m.txt", content);
+        EXPECT_EQ(buildFailure("1 m.txt\n"),
+                  "Reading dynamic maps'm.txt'! Map file '" + dir.folder() + "m.txt', " + where);
+        EXPECT_FALSE(world.drainage);
+    }
+}
+
+TEST_F(DynamicTest, AMapNamedOnManyLinesIsReadOnce) {
+    build("");
+    TSegmentVector& drainage = *world.drainage;
+    std::string environment;
+    for (int g = 2000; g > 0; --g) environment += std::to_string(g) + " ice.txt\n";
+    environment += "5 thaw.txt\n";
+    std::vector<std::string> loaded;
+    const auto dynamic =
+        readDynamicEnvironmentText(drainage, environment, "maps/", [&](const std::string& path) {
+            loaded.push_back(path);
+            return path == "maps/ice.txt" ? mapText("ice", "0", "1 2 3") : mapText("thaw", "1", "2");
+        });
+    EXPECT_EQ(loaded, (std::vector<std::string>{"maps/ice.txt", "maps/thaw.txt"}));
+    ASSERT_EQ(dynamic->count, 2001);
+    EXPECT_EQ(dynamic->maps[0].generation, 1);
+    EXPECT_EQ(dynamic->maps[5].name, "thaw");
+    EXPECT_EQ(dynamic->maps[5].generation, 5);
+    EXPECT_EQ(dynamic->maps[2000].generation, 2000);
+    EXPECT_EQ(dynamic->maps[2000].segmentIds, (Ids{1, 2, 3}));
+    EXPECT_EQ(dynamic->maps[2000].path, "maps/ice.txt");
 }
 
 TEST_F(DynamicTest, MissingEnvironmentFileNamesNoMap) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GeneticWorld.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -265,6 +266,27 @@ TEST_F(DemesTest, HaplotypeMatrixOnlyWithSeveralIndependentLoci) {
         EXPECT_EQ(matrix[2][3], 0);
         EXPECT_EQ(matrix.size(), 6u);
     }
+}
+
+// Without its matrix a run with several loci would write replicates of empty genes: a matrix beyond
+// the memory stops the run before it starts, naming the settings that ask for it.
+TEST_F(DemesTest, AHaplotypeMatrixBeyondTheMemoryStopsTheRun) {
+    colonisedUpTo2({{"A", 3, 1}, {"B", 2, 2}});
+    world.settings.nbIndepLoci = 1000000;
+    world.settings.nbLinkedLoci = 1000000;
+    try {
+        readSamples();
+        FAIL() << "no exception";
+    } catch (const TException& e) {
+        EXPECT_EQ(
+            e.message().rfind("The haplotype matrix of 5 genes, 1000000 independent loci (nbIndepLoci) and "
+                              "1000000 linked loci (nbLinkedLoci) needs 24000000 MB, more than this "
+                              "computer's memory allows (",
+                              0),
+            0u)
+            << e.message();
+    }
+    EXPECT_TRUE(demes().haplotypeMatrix.empty());
 }
 
 TEST_F(DemesTest, ClearReturnsToTheEmptyCollection) {

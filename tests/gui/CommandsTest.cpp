@@ -330,6 +330,29 @@ private slots:
         QVERIFY(!f.find<QPushButton>("BitBtnSimulateGenetics")->isEnabled());
     }
 
+    // A file cut short is a failed command; one that could not be created is skipped, as the window
+    // always did, but the run is not called done.
+    void geneticOutputsThatCannotBeWritten() {
+        WindowFixture f;
+        f.start();
+        f.find<QLineEdit>("NbGeneration")->setText("20");
+        f.buildNetwork();
+        f.simulateDemography();
+        const QString base = f.path("GeneticOutput/example_GeneSamples_DNA");
+        QVERIFY(QDir(f.folder.path()).mkpath("GeneticOutput/example_GeneSamples_DNA.coal"));
+        f.window->BitBtnSimulateGeneticsClick();
+        QVERIFY(f.prompter->boxes.empty());
+        QCOMPARE(f.find<QLabel>("StatusPanel1")->text(), " 1 output file(s) could not be created!");
+
+        QVERIFY(QDir(base + ".coal").removeRecursively());
+        QFile::remove(base + ".tmrca");
+        QVERIFY(QFile::link("/dev/full", base + ".tmrca"));
+        f.window->BitBtnSimulateGeneticsClick();
+        QVERIFY(!f.prompter->boxes.empty());
+        QCOMPARE(f.prompter->boxes.back().text,
+                 "File 'GeneticOutput/example_GeneSamples_DNA.tmrca' could not be written!");
+    }
+
     void aProjectFromAnotherFolderRunsThere() {
         WindowFixture f;
         f.start();

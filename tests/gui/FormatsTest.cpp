@@ -157,8 +157,7 @@ private slots:
                  "192\t192\t192\n1\t2\t3\n3\n25\n0\n1\n");
 
         WindowSettingsFile back;
-        std::istringstream in(out.str());
-        QVERIFY(readWindowSettings(in, back));
+        QVERIFY(readWindowSettings(out.str(), back));
         QCOMPARE(back.projectFile, values.projectFile);
         QCOMPARE(std::as_const(back.colors).inFileOrder(), std::as_const(values.colors).inFileOrder());
         QCOMPARE(back.segmentWidth, "3");
@@ -168,7 +167,7 @@ private slots:
     }
 
     void colourComponentsKeepTheirLowByte() {
-        std::istringstream in(
+        const std::string in(
             "p.txt\n300\t-1\t256 trailing words\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n1\t1\t1\n"
             "2\n10\n1\n0\n");
         WindowSettingsFile values;
@@ -179,7 +178,7 @@ private slots:
 
     // A file that ends early keeps what was read before the break and the rest as it was.
     void truncatedFileKeepsWhatCameBefore() {
-        std::istringstream in("other.txt\n10\t20\t30\n40\tfifty\t60\n");
+        const std::string in("other.txt\n10\t20\t30\n40\tfifty\t60\n");
         WindowSettingsFile values;
         values.refreshRate = "10";
         QVERIFY(!readWindowSettings(in, values));

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <sstream>
 
 #include "WindowFixture.h"
 #include "charts/TimeSeriesChart.h"
@@ -59,9 +58,8 @@ int pixelsOtherThan(const QImage& picture, Rgb colour) {
 }
 
 WindowSettingsFile settingsFile(const WindowFixture& f) {
-    std::istringstream in(readFile(f.path("settings.ini")).toStdString());
     WindowSettingsFile values;
-    readWindowSettings(in, values);
+    readWindowSettings(readFile(f.path("settings.ini")).toStdString(), values);
     return values;
 }
 

@@ -136,7 +136,7 @@ TEST(ReadDrainage, LineEndsAndSpacingDoNotMatter) {
         {"noTrailingLineFeed", kNodes},
         {"carriageReturns", std::regex_replace(kNodes, std::regex("\n"), "\r\n") + "\r\n"},
         {"blanksAndSplitRecords",
-         kNodeHeader + "\n1 7.5\n47.5   2\t7.6 47.4\n\n3\n7.55\n47.3\n 4  7.55  47.2  \n\n"},
+         kNodeHeader + "\n1 7.5\n47.5  \n 2\t7.6 47.4\n\n3\n7.55\n47.3\n 4  7.55  47.2  \n\n"},
         {"headerOfBlankLines", "\n  \n\t\r\n\n1\t7.5\t47.5\n2\t7.6\t47.4\n3\t7.55\t47.3\n4\t7.55\t47.2"},
         {"signsAndExponents",
          kNodeHeader + "\n+1\t+7.5\t4.75e1\n2\t76e-1\t47.4\n3\t7.55\t47.3\n4\t7.55E0\t47.2"},
@@ -194,17 +194,20 @@ TEST(ReadDrainage, SegmentsWithUnknownNodesOrBadIdsAreSkipped) {
     EXPECT_EQ(d->verify(), "");
 }
 
-TEST(ReadDrainage, SevenColumnsLoseStep) {
-    // The seventh value of each record is taken as the next SegID: the second record becomes
-    // segment 99 from node 2 to node 2 of length 3, and the rest is too short for a record.
+// A value after the last one of a record would be taken for the next record's first: the drainage
+// would come out garbled without a word.
+TEST(ReadDrainage, AnExtraColumnIsAnErrorNamingItsLine) {
     Project p;
     p.write(kNodes, kSegmentHeader +
-                        "\n1\t1\t3\t100\t7\t47\t99"
+                        "\n1\t1\t3\t100\t7\t47"
                         "\n2\t2\t3\t100\t7\t47\t99");
-    const auto d = p.load();
-    EXPECT_EQ(segmentRows(*d),
-              (std::vector<SegmentRow>{{1, 1, 3, 100.f, 7.f, 47.f}, {99, 2, 2, 3.f, 100.f, 7.f}}));
-    EXPECT_EQ(d->verify(), "");
+    try {
+        p.load();
+        FAIL() << "no exception";
+    } catch (const TException& e) {
+        EXPECT_EQ(e.message(), "Segment file '" + p.segmentPath() +
+                                   "', line 6: '99' stands after the six values of the record!");
+    }
 }
 
 TEST(ReadDrainage, RepeatedSegmentIdDropsTheEarlierRecord) {
@@ -285,15 +288,27 @@ TEST(ReadDrainageAtScale, NumbersAreReadAsStreamExtractionReadsThem) {
         for (int k = 0; k < length; ++k) body += alphabet[random() % alphabet.size()];
         bodies.push_back(body);
     }
+    // Where stream extraction would stop early and drop the rest, the reader refuses the file; where
+    // it reads, both read the same numbers.
     Project p;
+    int refused = 0;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const std::string content = kNodeHeader + "\n" + bodies[i];
         p.write(content, kSegmentHeader);
-        const auto d = p.load();
+        std::unique_ptr<TSegmentVector> d;
+        try {
+            d = p.load();
+        } catch (const TException& e) {
+            ASSERT_EQ(e.message().rfind("Node file '" + p.nodePath() + "', line ", 0), 0u) << e.message();
+            ++refused;
+            continue;
+        }
         std::map<int32_t, std::pair<float, float>> read;
         for (const auto& [id, n] : d->nodes->nodes) read[id] = {n->lon, n->lat};
         ASSERT_EQ(read, nodesByStreamExtraction(content)) << "body " << i << ": '" << bodies[i] << "'";
     }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, static_cast<int>(bodies.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,25 +469,41 @@ TEST(BrokenInput, GivesAClearErrorOrWhatTheRulesSay) {
         {"headersOnly", kNodeHeader, kSegmentHeader, "", 0, 0},
         {"fewerThanFourLines", "Title\nDate\n1 7 47\n", "1 1 2 3 4 5\n", "", 0, 0},
         {"noLineFeedAtAll", "1 7 47 2 8 48 3 9 49 4 1 1", "1 1 3 100 7 47", "", 0, 0},
-        {"garbage", "this is\nnot a\ndrainage\nat all\nreally not\n", "nor\nis\nthis\none\nno\n", "", 0, 0},
+        {"garbage", "this is\nnot a\ndrainage\nat all\nreally not\n", "nor\nis\nthis\none\nno\n",
+         "Node file '{N}', line 5: NodeID 'really' is not a number!", 0, 0},
         {"garbageAfterRecords", kNodes + "\nfive 7 47\n6 8 48",
-         kSegmentHeader + valid3 + "\nx 1 2 3 4 5\n5 1 3 1 1 1", "", 4, 3},
-        {"binaryJunk", binaryJunk(5000, 1), binaryJunk(5000, 2), "", 0, 0},
+         kSegmentHeader + valid3 + "\nx 1 2 3 4 5\n5 1 3 1 1 1",
+         "Node file '{N}', line 9: NodeID 'five' is not a number!", 0, 0},
+        {"garbageAfterSegments", kNodes, kSegmentHeader + valid3 + "\nx 1 2 3 4 5\n5 1 3 1 1 1",
+         "Segment file '{S}', line 8: SegID 'x' is not a number!", 0, 0},
+        {"decimalComma", kNodes, kSegmentHeader + "\n1\t1\t3\t100,5\t7\t47",
+         "Segment file '{S}', line 5: Length '100,5' is not a number!", 0, 0},
+        {"wordForANumber", kNodeHeader + "\n1\t7.5\tnorth", kSegments,
+         "Node file '{N}', line 5: Lat 'north' is not a number!", 0, 0},
+        {"notANumberAndInfinity", kNodes, kSegmentHeader + "\n1\t1\t3\tnan\t7\t47\n2\t2\t3\t1\tinf\t47",
+         "Segment file '{S}', line 5: Length 'nan' is not a number!", 0, 0},
+        {"fileEndsInARecord", kNodes, kSegmentHeader + valid3 + "\n4\t3\t4",
+         "Segment file '{S}', line 8: the file ends before the Length of the last record!", 0, 0},
+        {"binaryJunk", binaryJunk(5000, 1), binaryJunk(5000, 2), "Node file '{N}', line *", 0, 0},
         {"junkAfterRecords", kNodes + "\n\x01" + binaryJunk(2000, 3),
-         kSegmentHeader + valid3 + "\n\x01" + binaryJunk(2000, 4), "", 4, 3},
+         kSegmentHeader + valid3 + "\n\x01" + binaryJunk(2000, 4), "Node file '{N}', line 9: NodeID '\x01*",
+         0, 0},
         {"nulBytes", kNodeHeader + "\n1\t7\t47" + std::string(100, '\0'),
-         kSegmentHeader + std::string(10, '\0'), "", 1, 0},
-        // Two columns: the stream loses step and reads (1, 7.5, 2), then "7.6" as id 7 with .6 and 3, ...
-        {"nodeFileMissingAColumn", kNodeHeader + "\n1\t7.5\n2\t7.6\n3\t7.7\n4\t7.8", kSegments, "", 2, 0},
-        // Five columns: (1, 1, 3, 100, 7, 2) is read, then (2, 3, 100, ...) names an unknown node 100.
+         kSegmentHeader + std::string(10, '\0'), "Node file '{N}', line 5: Lat '47*", 0, 0},
+        // Two columns: the record (1, 7.5, 2) leaves 7.6 on its line.
+        {"nodeFileMissingAColumn", kNodeHeader + "\n1\t7.5\n2\t7.6\n3\t7.7\n4\t7.8", kSegments,
+         "Node file '{N}', line 6: '7.6' stands after the three values of the record!", 0, 0},
         {"segmentFileMissingAColumn", kNodes,
-         kSegmentHeader + "\n1\t1\t3\t100\t7\n2\t2\t3\t100\t7\n3\t3\t4\t100\t7", "", 4, 1},
-        {"idBeyond32Bits", kNodeHeader + "\n1\t7\t47\n2147483648\t7\t47\n2\t7\t47", kSegments, "", 1, 0},
+         kSegmentHeader + "\n1\t1\t3\t100\t7\n2\t2\t3\t100\t7\n3\t3\t4\t100\t7",
+         "Segment file '{S}', line 6: '2' stands after the six values of the record!", 0, 0},
+        {"idBeyond32Bits", kNodeHeader + "\n1\t7\t47\n2147483648\t7\t47\n2\t7\t47", kSegments,
+         "Node file '{N}', line 6: NodeID '2147483648' is out of range!", 0, 0},
         {"hugeNumberOfDigits", kNodeHeader + "\n1\t7\t47\n" + std::string(200000, '9') + "\t7\t47", kSegments,
-         "", 1, 0},
-        {"coordinateBeyondFloat", kNodeHeader + "\n1\t7\t47\n2\t1e39\t47\n3\t7\t47", kSegments, "", 1, 0},
-        {"lengthBeyondFloat", kNodes, kSegmentHeader + "\n1\t1\t3\t1e300\t7\t47\n2\t2\t3\t100\t7\t47", "", 4,
-         0},
+         "Node file '{N}', line 6: NodeID '999*", 0, 0},
+        {"coordinateBeyondFloat", kNodeHeader + "\n1\t7\t47\n2\t1e39\t47\n3\t7\t47", kSegments,
+         "Node file '{N}', line 6: Lon '1e39' is out of range!", 0, 0},
+        {"lengthBeyondFloat", kNodes, kSegmentHeader + "\n1\t1\t3\t1e300\t7\t47\n2\t2\t3\t100\t7\t47",
+         "Segment file '{S}', line 5: Length '1e300' is out of range!", 0, 0},
         {"negativeZeroAndExtremes",
          kNodeHeader + "\n-2147483648\t-0\t3.4028235e38\n2147483647\t1e-45\t-3.4e38",
          kSegmentHeader + "\n2147483647\t-2147483648\t2147483647\t0\t0\t0", "", 2, 1},
@@ -491,11 +522,14 @@ TEST(BrokenInput, GivesAClearErrorOrWhatTheRulesSay) {
         if (!c.error.empty()) {
             std::string expected = std::regex_replace(c.error, std::regex("\\{N\\}"), p.nodePath());
             expected = std::regex_replace(expected, std::regex("\\{S\\}"), p.segmentPath());
+            // A trailing '*' asks only for the start of the text.
+            const bool prefix = expected.back() == '*';
+            if (prefix) expected.pop_back();
             try {
                 p.load();
                 FAIL() << "no exception";
             } catch (const TException& e) {
-                EXPECT_EQ(e.message(), expected);
+                EXPECT_EQ(prefix ? e.message().substr(0, expected.size()) : e.message(), expected);
             }
             continue;
         }
@@ -517,7 +551,7 @@ TEST(BrokenInput, AFailedBuildLeavesTheWorldReadyForTheNextOne) {
         {"noSegments", kNodes, kSegmentHeader, "The drainage contains no segments!"},
         {"onlyUnknownNodes", kNodes, kSegmentHeader + "\n1\t8\t9\t1\t1\t1",
          "The drainage contains no segments!"},
-        {"junk", binaryJunk(3000, 5), binaryJunk(3000, 6), "The drainage contains no segments!"},
+        {"junk", binaryJunk(3000, 5), binaryJunk(3000, 6), "Node file '"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

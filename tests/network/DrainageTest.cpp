@@ -14,6 +14,7 @@
 #include "network/Population.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/TException.h"
 
 namespace vandrel {
 namespace {
@@ -159,6 +160,32 @@ TEST(NeighbourTables, RebuildReplacesOldTables) {
     net.drainage.buildNeighbourTables();
     EXPECT_EQ(table(net.seg(2)), (std::vector<Entry>{{1, FT, 0}, {3, TF, 0}}));
     EXPECT_EQ(net.drainage.verify(), "");
+}
+
+// A node where k segments meet gives each of them k - 1 neighbours: a star of 100 000 segments would
+// need terabytes of tables. It is refused before any table is made, naming the node.
+TEST(NeighbourTables, ANodeBeyondTheMemoryIsRefusedUpFront) {
+    constexpr int k = 100000;
+    std::string nodes = "T\nD\nN\nH\n1 10 50";
+    std::string segments = "T\nD\nS\nH";
+    for (int i = 1; i <= k; ++i) {
+        nodes += "\n" + std::to_string(i + 1) + " 10.1 50.1";
+        segments += "\n" + std::to_string(i) + " " + std::to_string(i + 1) + " 1 100 10.05 50.05";
+    }
+    TSegmentVector drainage;
+    drainage.readNodeText(nodes, "nodes");
+    try {
+        drainage.readSegmentText(segments, "segments");
+        FAIL() << "no exception";
+    } catch (const TException& e) {
+        EXPECT_EQ(
+            e.message().rfind("Node 1 joins 100000 segments: the neighbour tables of the drainage would need "
+                              "159998 MB, more than this computer's memory allows (",
+                              0),
+            0u)
+            << e.message();
+    }
+    EXPECT_TRUE(drainage.segments.begin()->second->neighbours.empty());
 }
 
 TEST(Deletion, UnkeptSegmentsLeaveEmptyNodesUntilRemoved) {

@@ -236,50 +236,6 @@ TEST(MyStringConvert, FileAndDirectoryParts) {
     }
 }
 
-std::vector<std::string> readAllLines(std::istream& in, int count) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i) lines.push_back(readLine(in).str());
-    return lines;
-}
-
-TEST(MyStringRead, LinesAcceptLineFeedAndCarriageReturnLineFeed) {
-    std::istringstream in(" \t first line \r\n\r\n\t\r second\n\ninner\rreturn\r\nlast");
-    const std::vector<std::string> expected = {"first line ", "", "second", "", "inner\rreturn", "last"};
-    EXPECT_EQ(readAllLines(in, 6), expected);
-    EXPECT_TRUE(in.eof());
-    EXPECT_FALSE(in.fail()) << "running into the end is not a failure";
-    EXPECT_EQ(readLine(in).str(), "");
-}
-
-TEST(MyStringRead, OverlongLineIsCutAndConsumed) {
-    std::istringstream in(std::string(10500, 'x') + "\nnext\n");
-    EXPECT_EQ(readLine(in).length(), 10000);
-    EXPECT_EQ(readLine(in).str(), "next");
-}
-
-TEST(MyStringRead, FailedStreamYieldsNothingAndStaysFailed) {
-    std::istringstream in("abc\n12\n");
-    int number = 0;
-    in >> number;
-    ASSERT_TRUE(in.fail());
-    EXPECT_EQ(readLine(in).str(), "");
-    EXPECT_EQ(readWord(in).str(), "");
-    EXPECT_TRUE(in.fail());
-}
-
-TEST(MyStringRead, WordsStopAtBlanksAndPutBackTheLineFeed) {
-    std::istringstream in("  one\ttwo\r\n three\nfour");
-    EXPECT_EQ(readWord(in).str(), "one");
-    EXPECT_EQ(readWord(in).str(), "two");  // ended by the carriage return, which is consumed
-    EXPECT_EQ(readWord(in).str(), "");     // the line feed is next and stays
-    EXPECT_EQ(in.get(), '\n');
-    EXPECT_EQ(readWord(in).str(), "three");
-    EXPECT_EQ(in.get(), '\n');
-    EXPECT_EQ(readWord(in).str(), "four");
-    EXPECT_TRUE(in.eof());
-    EXPECT_FALSE(in.fail());
-}
-
 TEST(MyStringStream, WritesTheText) {
     std::ostringstream out;
     out << my_string("a b") << '|';

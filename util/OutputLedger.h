@@ -1,0 +1,44 @@
+// Which output files of a run were written in full. A writer that opens its own file closes it
+// through the ledger, so that a full disk or a vanished folder is known to the run instead of
+// leaving a cut-short file that looks like a result.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vandrel {
+
+enum class FileOutcome { Complete, NotOpened, Incomplete };
+
+struct OutputRecord {
+    std::string path;
+    FileOutcome outcome;
+};
+
+class OutputLedger {
+public:
+    // Notes a file that could not be created; an empty path is a folder that could not be made.
+    void notOpened(const std::string& path, const std::string& name);
+    // Closes the file and notes whether everything written to it reached it.
+    FileOutcome close(std::ofstream& file, const std::string& path);
+
+    const std::vector<OutputRecord>& records() const { return records_; }
+    // The files noted since `from` that are not complete.
+    std::vector<OutputRecord> unfinishedSince(std::size_t from) const;
+    std::size_t size() const { return records_.size(); }
+    void clear() { records_.clear(); }
+
+private:
+    std::vector<OutputRecord> records_;
+};
+
+// Opens `path` for a writer that reports to `ledger` (when there is one); a file that cannot be
+// created is noted there and left closed.
+std::ofstream openRecorded(OutputLedger* ledger, const std::string& path, const std::string& name,
+                           std::ios::openmode mode = std::ios::out | std::ios::trunc);
+
+// Closes a file opened with openRecorded; without a ledger it is just closed.
+void closeRecorded(OutputLedger* ledger, std::ofstream& file, const std::string& path);
+
+}  // namespace vandrel
