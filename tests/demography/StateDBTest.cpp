@@ -233,6 +233,28 @@ TEST_F(StateDBTest, PackedGenerationsKeepEveryValue) {
         for (std::size_t slot = 0; slot < slots; ++slot) ASSERT_EQ(db.value(t, slot), 0) << t;
 }
 
+// A history whose every generation differs is refused before anything is allocated, with the bytes
+// its rows can take; a settled one shares rows and is only refused if it outgrows memory as it runs.
+TEST_F(StateDBTest, AHistoryBeyondMemoryIsRefusedUpFrontWithTheBytesItNeeds) {
+    test::writeDrainage(dir, world, test::chain(2000));
+    world.BuildWorld();
+    const int32_t generations = 10000000;
+    const double needed = StateDB::bytesNeeded(*world.drainage, generations) + (generations + 1.0) * 8;
+    try {
+        StateDB refused(*world.drainage, generations, true);
+        FAIL() << "no refusal";
+    } catch (const TException& e) {
+        const std::string megabytes = std::to_string(static_cast<long long>(needed / 1e6 + 0.5)) + " MB";
+        EXPECT_NE(e.message().find("2000 segments and 10000000 generations needs " + megabytes),
+                  std::string::npos)
+            << e.message();
+        EXPECT_NE(e.message().find("more than this computer's memory allows"), std::string::npos);
+    }
+    StateDB settled(*world.drainage, generations, false);
+    EXPECT_EQ(settled.value(generations, 0), 0);
+    settled.detachSegments();
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(StateDBTest, MemoryStaysWithinItsBoundAndIsCountedWhenEveryGenerationDiffers) {
     test::writeDrainage(dir, world, test::chain(2000));
