@@ -1,11 +1,15 @@
 // The generation database and the forward loop at scale: rows written going forward and read deme
-// by deme going backward, the forward cost per segment-generation on 10^3 and 10^5 segments, and the
-// stored bytes per segment-generation of W2-real's history (a chain colonised from one end).
+// by deme going backward, the forward cost per segment-generation on 10^3 and 10^5 segments, the
+// stored bytes per segment-generation of W2-real's history (a chain colonised from one end) and of
+// the river example under model 4, and a 10^5-segment drainage over 2·10^4 generations of model 4.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "bench/SyntheticDrainage.h"
 #include "core/World.h"
@@ -25,6 +29,9 @@ void countStorage(benchmark::State& state, const World& world, int32_t generatio
     state.counters["stored_bytes_per_segment_generation"] =
         world.stateDB->bytesStored() / perSegmentGeneration(world, generations);
     state.counters["stored_MB"] = world.stateDB->bytesStored() / 1e6;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["process_peak_MB"] = double(usage.ru_maxrss) / 1024;  // of the whole run so far
 }
 
 // Every segment starts full (one source of 1000 on each), so every segment works every generation.
@@ -150,6 +157,42 @@ void BM_W2Real_History(benchmark::State& state) {
     countStorage(state, world, kGenerations);
 }
 BENCHMARK(BM_W2Real_History)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The river example (the Elbe) under model 4 over 20 000 generations.
+void BM_River_Model4_History(benchmark::State& state) {
+    constexpr int32_t kGenerations = 20000;
+    std::ostringstream quiet;
+    setLogStream(&quiet);
+    ScratchFolder folder("vandrel-bench-river");
+    std::filesystem::copy(VANDREL_EXAMPLES "/river", folder.path(), std::filesystem::copy_options::recursive);
+    NullWindow window;
+    World world(&window, 1);
+    if (!world.settings.loadSettingsFile(folder.folder() + "river.txt"))
+        throw std::runtime_error("river.txt");
+    useDrainageIn(world, folder);
+    world.settings.demogModel = 4;
+    world.settings.nbGenerations = kGenerations;
+    world.BuildWorld();
+    world.BuildDB();
+    for (auto _ : state) {
+        world.SimulateDemography();
+        quiet.str("");
+    }
+    countStorage(state, world, kGenerations);
+}
+BENCHMARK(BM_River_Model4_History)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A drainage of 10^5 segments, every one full from the start, over 2·10^4 generations of model 4.
+void BM_LargeDrainage_Model4(benchmark::State& state) {
+    constexpr int32_t kGenerations = 20000;
+    FullDrainage drainage(100000, 4, kGenerations);
+    for (auto _ : state) drainage.simulate();
+    state.counters["ns_per_segment_generation"] =
+        benchmark::Counter(perSegmentGeneration(drainage.world(), kGenerations),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countStorage(state, drainage.world(), kGenerations);
+}
+BENCHMARK(BM_LargeDrainage_Model4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vandrel::bench
