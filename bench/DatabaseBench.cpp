@@ -16,6 +16,7 @@
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "support/NullWindow.h"
+#include "util/Clock.h"
 #include "util/Log.h"
 
 namespace vandrel::bench {
@@ -51,8 +52,16 @@ public:
         world_.BuildDB();
     }
     World& world() { return world_; }
-    void simulate() {
-        world_.SimulateDemography();
+    // The starting conditions (reading the sources) are set outside the timing; only the generations count.
+    void simulateTimed(benchmark::State& state, int32_t generations) {
+        state.PauseTiming();
+        world_.SetStartingConditions();
+        world_.seedRandomStream();
+        state.ResumeTiming();
+        for (int32_t t = 1; t <= generations; ++t) {
+            currentGeneration = t;
+            world_.IterateCells();
+        }
         quiet_.str("");
     }
 
@@ -68,7 +77,7 @@ void BM_ForwardCost(benchmark::State& state) {
     const auto segments = static_cast<int>(state.range(0));
     const int32_t generations = 20000000 / segments;
     FullDrainage drainage(segments, static_cast<int>(state.range(1)), generations);
-    for (auto _ : state) drainage.simulate();
+    for (auto _ : state) drainage.simulateTimed(state, generations);
     state.counters["ns_per_segment_generation"] =
         benchmark::Counter(perSegmentGeneration(drainage.world(), generations),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -186,7 +195,7 @@ BENCHMARK(BM_River_Model4_History)->Unit(benchmark::kMillisecond)->Iterations(1)
 void BM_LargeDrainage_Model4(benchmark::State& state) {
     constexpr int32_t kGenerations = 20000;
     FullDrainage drainage(100000, 4, kGenerations);
-    for (auto _ : state) drainage.simulate();
+    for (auto _ : state) drainage.simulateTimed(state, kGenerations);
     state.counters["ns_per_segment_generation"] =
         benchmark::Counter(perSegmentGeneration(drainage.world(), kGenerations),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
