@@ -135,7 +135,6 @@ void StateDB::startRows(int32_t generations) {
     sealedRows_ = 0;
     openRows_ = 0;
     // A reset keeps the open rows it has: the next simulation fills them again without new pages.
-    open_.resize(std::size_t(PackedBlock::kRows) * rowLength_);
     rowOf_.assign(std::size_t(generations) + 1, 0);
     zeroRow_ = newRow();
     users_[std::size_t(zeroRow_)] = generations + 1;
@@ -148,6 +147,12 @@ int32_t StateDB::newRow() {
         freeRows_.pop_back();
     } else {
         if (openRows_ == PackedBlock::kRows) packOpenRows();
+        // Open rows grow as a history needs them: a large drainage over a few generations takes
+        // no more than those generations.
+        const std::size_t needed = std::size_t(openRows_ + 1) * rowLength_;
+        if (open_.size() < needed)
+            open_.resize(
+                std::min(std::max(needed, 2 * open_.size()), std::size_t(PackedBlock::kRows) * rowLength_));
         row = sealedRows_ + openRows_++;
         if (users_.size() <= std::size_t(row)) users_.resize(std::size_t(row) + 1, 0);
     }

@@ -233,6 +233,19 @@ TEST_F(StateDBTest, PackedGenerationsKeepEveryValue) {
         for (std::size_t slot = 0; slot < slots; ++slot) ASSERT_EQ(db.value(t, slot), 0) << t;
 }
 
+// The rows kept open for writing grow with the history: a large drainage over a few generations
+// takes about those generations.
+TEST_F(StateDBTest, AShortHistoryTakesOnlyItsRows) {
+    test::writeDrainage(dir, world, test::chain(2000));
+    world.settings.nbGenerations = 3;
+    world.BuildWorld();
+    world.BuildDB();
+    StateDB& db = *world.stateDB;
+    for (int32_t t = 0; t <= 3; ++t) db.writableRow(t)[0] = static_cast<int16_t>(t + 1);
+    EXPECT_LE(db.bytesStored(), 4.0 * double(db.rowLength()) * sizeof(int16_t));
+    for (int32_t t = 0; t <= 3; ++t) EXPECT_EQ(db.value(t, 0), t + 1);
+}
+
 // A history whose every generation differs is refused before anything is allocated, with the bytes
 // its rows can take; a settled one shares rows and is only refused if it outgrows memory as it runs.
 TEST_F(StateDBTest, AHistoryBeyondMemoryIsRefusedUpFrontWithTheBytesItNeeds) {
