@@ -212,8 +212,8 @@ bool StateDB::equalRows(int32_t a, int32_t b) const {
 int16_t* StateDB::writableRow(int32_t t) {
     int32_t& row = rowOf_[std::size_t(t)];
     if (users_[std::size_t(row)] > 1 || row < sealedRows_) {
-        const int32_t copy = newRow();  // may pack the open rows, `row` among them
-        copyRow(row, openRow(copy));
+        const int32_t copy = newRow();  // zeros; may pack the open rows, `row` among them
+        if (row != zeroRow_) copyRow(row, openRow(copy));
         release(row);
         row = copy;
         users_[std::size_t(copy)] = 1;
