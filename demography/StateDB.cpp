@@ -1,6 +1,7 @@
 #include "demography/StateDB.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -46,7 +47,8 @@ namespace {
 // Refuses a database that cannot fit in memory before anything is allocated: on Linux a huge
 // allocation may seem to succeed and the process is only killed when the pages are touched.
 // A stochastic or changing demography stores every generation in a row of its own; one that settles
-// shares rows. Only the first kind can be refused before it runs.
+// shares rows. Only the first kind can be refused before it runs, and only by the most its rows can
+// take: how far the packing goes is known once they are written.
 void checkFits(const TSegmentVector& drainage, bool everyGenerationDiffers, int32_t nbGenerations,
                double budget) {
     if (nbGenerations < 0) {
@@ -68,7 +70,10 @@ void checkFits(const TSegmentVector& drainage, bool everyGenerationDiffers, int3
 double StateDB::bytesNeeded(const TSegmentVector& drainage, int32_t generations) {
     double series = 0;
     for (const auto& [id, segment] : drainage.segments) series += 1.0 + segment->nbNeighbour;
-    return series * (double(generations) + 1.0) * sizeof(int16_t);
+    constexpr double rows = PackedBlock::kRows;
+    const double blocks = std::ceil((double(generations) + 1.0) / rows);
+    // Every packed block at 16 bits a value with its column headers, and the open rows.
+    return series * (blocks * (rows * sizeof(int16_t) + 8) + rows * sizeof(int16_t));
 }
 
 StateDB::StateDB(TSegmentVector& network, int32_t generations, bool changing)
@@ -114,74 +119,103 @@ void StateDB::linkOutgoing() {
 void StateDB::startRows(int32_t generations) {
     freeRows_.clear();
     users_.clear();
-    allocatedRows_ = 0;
-    // Chunks of about a megabyte, never more rows than there are generations.
-    const std::size_t rowBytes = std::max<std::size_t>(rowLength_, 1) * sizeof(int16_t);
-    const std::size_t rows = std::size_t(generations) + 1;
-    const std::size_t fitting = std::clamp<std::size_t>((1u << 20) / rowBytes, 1, rows);
-    // As many chunks as rows of that size need, shared out evenly, so the last one is not mostly empty.
-    const std::size_t chunkCount = (rows + fitting - 1) / fitting;
-    const auto perChunk = static_cast<int32_t>((rows + chunkCount - 1) / chunkCount);
-    // A reset keeps the chunks it has: the next simulation fills them again without new pages.
-    if (perChunk != rowsPerChunk_) chunks_.clear();
-    rowsPerChunk_ = perChunk;
+    packed_.clear();
+    packedBytes_ = 0;
+    sealedRows_ = 0;
+    openRows_ = 0;
+    // A reset keeps the open rows it has: the next simulation fills them again without new pages.
     rowOf_.assign(std::size_t(generations) + 1, 0);
-    const int32_t zeros = newRow();
-    users_[std::size_t(zeros)] = generations + 1;
+    zeroRow_ = newRow();
+    users_[std::size_t(zeroRow_)] = generations + 1;
 }
 
 int32_t StateDB::newRow() {
-    int32_t physical;
+    int32_t row;
     if (!freeRows_.empty()) {
-        physical = freeRows_.back();
+        row = freeRows_.back();
         freeRows_.pop_back();
     } else {
-        const auto chunk = std::size_t(allocatedRows_ / rowsPerChunk_);
-        if (allocatedRows_ % rowsPerChunk_ == 0 && chunk >= chunks_.size()) {
-            const double bytes =
-                double(allocatedRows_ + rowsPerChunk_) * double(rowLength_) * sizeof(int16_t);
-            try {
-                if (bytes > memoryBudget_) throw std::bad_alloc();
-                chunks_.push_back(std::make_unique<int16_t[]>(std::size_t(rowsPerChunk_) *
-                                                              std::max<std::size_t>(rowLength_, 1)));
-            } catch (const std::bad_alloc&) {
-                throw TException("The generation database of " + std::to_string(nbCells) +
-                                 " segments needs more than " + megabytes(bytes) + " for " +
-                                 std::to_string(allocatedRows_) +
-                                 " different generations, more than this computer's memory allows; use fewer "
-                                 "generations or a coarser drainage!");
-            }
-        }
-        if (users_.size() < std::size_t(allocatedRows_) + 1)
-            users_.resize(std::size_t(allocatedRows_ + rowsPerChunk_), 0);
-        physical = allocatedRows_++;
+        if (openRows_ == PackedBlock::kRows) packOpenRows();
+        // Open rows grow as a history needs them: a large drainage over a few generations takes
+        // no more than those generations.
+        const std::size_t needed = std::size_t(openRows_ + 1) * rowLength_;
+        if (open_.size() < needed)
+            open_.resize(
+                std::min(std::max(needed, 2 * open_.size()), std::size_t(PackedBlock::kRows) * rowLength_));
+        row = sealedRows_ + openRows_++;
+        if (users_.size() <= std::size_t(row)) users_.resize(std::size_t(row) + 1, 0);
     }
-    std::fill_n(rowAt(physical), rowLength_, int16_t{0});
-    users_[std::size_t(physical)] = 0;
-    return physical;
+    std::fill_n(openRow(row), rowLength_, int16_t{0});
+    users_[std::size_t(row)] = 0;
+    return row;
 }
 
-void StateDB::release(int32_t physical) {
-    if (--users_[std::size_t(physical)] == 0) freeRows_.push_back(physical);
+void StateDB::packOpenRows() {
+    try {
+        auto block = std::make_unique<PackedBlock>(open_.data(), rowLength_);
+        const double bytes = packedBytes_ + double(block->bytes()) + double(open_.size()) * sizeof(int16_t);
+        if (bytes > memoryBudget_) {
+            throw TException("The generation database of " + std::to_string(nbCells) +
+                             " segments needs more than " + megabytes(bytes) + " for " +
+                             std::to_string(sealedRows_ + openRows_) +
+                             " different generations, more than this computer's memory allows; use fewer "
+                             "generations or a coarser drainage!");
+        }
+        packedBytes_ += double(block->bytes());
+        packed_.push_back(std::move(block));
+    } catch (const std::bad_alloc&) {
+        throw TException("The generation database of " + std::to_string(nbCells) +
+                         " segments ran out of memory after " + std::to_string(sealedRows_ + openRows_) +
+                         " different generations; use fewer generations or a coarser drainage!");
+    }
+    sealedRows_ += PackedBlock::kRows;
+    openRows_ = 0;
+}
+
+void StateDB::release(int32_t row) {
+    if (--users_[std::size_t(row)] == 0 && row >= sealedRows_) freeRows_.push_back(row);
+}
+
+void StateDB::copyRow(int32_t from, int16_t* to) const {
+    if (from == zeroRow_) {
+        std::fill_n(to, rowLength_, int16_t{0});
+    } else if (from >= sealedRows_) {
+        std::copy_n(open_.data() + std::size_t(from - sealedRows_) * rowLength_, rowLength_, to);
+    } else {
+        packed_[std::size_t(from / PackedBlock::kRows)]->copyRow(from % PackedBlock::kRows, to);
+    }
+}
+
+bool StateDB::equalRows(int32_t a, int32_t b) const {
+    if (a >= sealedRows_ && b >= sealedRows_) {
+        const int16_t* first = open_.data() + std::size_t(a - sealedRows_) * rowLength_;
+        return std::equal(first, first + rowLength_,
+                          open_.data() + std::size_t(b - sealedRows_) * rowLength_);
+    }
+    for (std::size_t slot = 0; slot < rowLength_; ++slot) {
+        if (valueIn(a, slot) != valueIn(b, slot)) return false;
+    }
+    return true;
 }
 
 int16_t* StateDB::writableRow(int32_t t) {
-    int32_t& physical = rowOf_[std::size_t(t)];
-    if (users_[std::size_t(physical)] > 1) {
-        const int32_t copy = newRow();
-        std::copy_n(rowAt(physical), rowLength_, rowAt(copy));
-        release(physical);
-        physical = copy;
+    int32_t& row = rowOf_[std::size_t(t)];
+    if (users_[std::size_t(row)] > 1 || row < sealedRows_) {
+        const int32_t copy = newRow();  // zeros; may pack the open rows, `row` among them
+        if (row != zeroRow_) copyRow(row, openRow(copy));
+        release(row);
+        row = copy;
         users_[std::size_t(copy)] = 1;
     }
-    return rowAt(physical);
+    if (row == zeroRow_) zeroRow_ = -1;  // written in place: zeros no more
+    return openRow(row);
 }
 
 void StateDB::finishGeneration(int32_t t) {
     if (t < 1 || t > nbGenerations) return;
     const int32_t mine = rowOf_[std::size_t(t)];
     const int32_t previous = rowOf_[std::size_t(t) - 1];
-    if (mine == previous || !std::equal(rowAt(mine), rowAt(mine) + rowLength_, rowAt(previous))) return;
+    if (mine == previous || !equalRows(mine, previous)) return;
     rowOf_[std::size_t(t)] = previous;
     ++users_[std::size_t(previous)];
     release(mine);
@@ -201,7 +235,8 @@ void StateDB::reset() {
 void StateDB::grow(int32_t generations) {
     if (nbGenerations >= generations) return;
     checkFits(*drainage, everyGenerationDiffers, generations, memoryBudget_);
-    const std::vector<int16_t> first(row(0), row(0) + rowLength_);
+    std::vector<int16_t> first(rowLength_);
+    copyRow(rowId(0), first.data());
     startRows(generations);
     std::copy(first.begin(), first.end(), writableRow(0));
     logStream() << "\nResize db from " << nbGenerations << " to " << generations << " generations!"
@@ -221,11 +256,11 @@ void StateDB::recordEmigrants(const TSegment& segment, int32_t t, const int16_t*
 }
 
 int16_t TSegment::sizeAt(int32_t generation) const {
-    return stateDB->row(generation)[cellStates->offset];
+    return stateDB->value(generation, cellStates->offset);
 }
 
 int16_t TSegment::immigrantsAt(int32_t neighbour, int32_t generation) const {
-    return stateDB->row(generation)[cellStates->offset + 1 + std::size_t(neighbour)];
+    return stateDB->value(generation, cellStates->offset + 1 + std::size_t(neighbour));
 }
 
 int16_t TSegment::keptImmigrantsAt(int32_t generation) const {

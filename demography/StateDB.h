@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "demography/PackedBlock.h"
+
 namespace vandrel {
 
 class TSegmentVector;
@@ -53,6 +55,10 @@ public:
 // Values are kept generation by generation, one row of every series per generation. A demography
 // that settles repeats the same row for many generations; such runs of equal rows are stored once
 // (a row is copied before a write changes it), so a long settled history costs little memory.
+// Rows are written going forward and read deme by deme going backward: the newest rows stay open
+// (plain 16-bit values that the forward model writes in place), and every block of older rows is
+// packed column by column (PackedBlock), where one deme's values over many generations lie together.
+// A packed row is never changed: a write to it goes to a fresh open copy.
 class StateDB {
 public:
     // One record per segment of `drainage`, which must outlive the database. `everyGenerationDiffers`
@@ -81,17 +87,25 @@ public:
     // Generation t becomes a copy of t - 1 (a settled demography that need not be computed again).
     void repeatPrevious(int32_t t);
 
-    // Every value of generation t (generation 0 for t outside 1 ... nbGenerations).
-    const int16_t* row(int32_t t) const {
-        return rowAt(rowOf_[(t > 0 && t <= nbGenerations) ? std::size_t(t) : 0]);
+    // The stored row that holds generation t (generation 0 for t outside 1 ... nbGenerations). Two
+    // generations with the same row hold the same values; while nothing is written the id stays.
+    int32_t rowId(int32_t t) const { return rowOf_[(t > 0 && t <= nbGenerations) ? std::size_t(t) : 0]; }
+    // Value `slot` of a stored row, and of generation t.
+    int16_t valueIn(int32_t row, std::size_t slot) const {
+        if (row >= sealedRows_) return open_[std::size_t(row - sealedRows_) * rowLength_ + slot];
+        return packed_[std::size_t(row / PackedBlock::kRows)]->get(row % PackedBlock::kRows, slot);
     }
+    int16_t value(int32_t t, std::size_t slot) const { return valueIn(rowId(t), slot); }
+    // Every value of generation t, in place. The pointer holds until a write to another generation,
+    // which may pack the open rows.
     int16_t* writableRow(int32_t t);
     std::size_t rowLength() const { return rowLength_; }
 
-    // Bytes the series of a database for this drainage and number of generations take at most.
+    // Bytes the stored rows of a database for this drainage and number of generations take at most,
+    // every generation different and no column packed below 16 bits.
     static double bytesNeeded(const TSegmentVector& drainage, int32_t nbGenerations);
-    // Bytes the rows now stored take.
-    double bytesStored() const { return double(allocatedRows_) * double(rowLength_) * sizeof(int16_t); }
+    // Bytes the rows now stored take: the packed blocks and the open rows.
+    double bytesStored() const { return packedBytes_ + double(open_.size()) * sizeof(int16_t); }
 
     std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
     std::vector<TSegment*> segments;                   // the segments of the cells, same order
@@ -101,31 +115,31 @@ public:
     int32_t nbGenerations = 0;
 
 private:
-    const int16_t* rowAt(int32_t physical) const {
-        return chunks_[std::size_t(physical / rowsPerChunk_)].get() +
-               std::size_t(physical % rowsPerChunk_) * rowLength_;
-    }
-    int16_t* rowAt(int32_t physical) {
-        return chunks_[std::size_t(physical / rowsPerChunk_)].get() +
-               std::size_t(physical % rowsPerChunk_) * rowLength_;
-    }
+    int16_t* openRow(int32_t row) { return open_.data() + std::size_t(row - sealedRows_) * rowLength_; }
+    void copyRow(int32_t from, int16_t* to) const;
+    bool equalRows(int32_t a, int32_t b) const;
     void startRows(int32_t generations);  // every generation shares one row of zeros
     int32_t newRow();
-    void release(int32_t physical);
+    void packOpenRows();
+    void release(int32_t row);
     void linkOutgoing();
 
-    std::size_t rowLength_ = 0;   // values in a row: all series of all records
-    std::vector<int32_t> rowOf_;  // generation -> stored row
-    std::vector<int32_t> users_;  // stored row -> generations that use it
-    std::vector<int32_t> freeRows_;
-    std::vector<std::unique_ptr<int16_t[]>> chunks_;
-    int32_t rowsPerChunk_ = 1;
-    int32_t allocatedRows_ = 0;
+    std::size_t rowLength_ = 0;      // values in a row: all series of all records
+    std::vector<int32_t> rowOf_;     // generation -> stored row
+    std::vector<int32_t> users_;     // stored row -> generations that use it
+    std::vector<int32_t> freeRows_;  // open rows no generation uses
+    // Rows 0 ... sealedRows_ - 1 are packed, PackedBlock::kRows to a block; the rest are open.
+    std::vector<std::unique_ptr<PackedBlock>> packed_;
+    std::vector<int16_t> open_;
+    int32_t sealedRows_ = 0;
+    int32_t openRows_ = 0;
+    int32_t zeroRow_ = -1;  // the row of zeros every generation starts from, while it is open or known
+    double packedBytes_ = 0;
     double memoryBudget_ = 0;
 };
 
 inline int16_t TimeStoFull::get(int32_t t) const {
-    return db_->row(t)[slot_];
+    return db_->value(t, slot_);
 }
 
 }  // namespace vandrel

@@ -54,7 +54,7 @@ inline int drawIndex(double u, int bound) {
     return bound >= 0 ? static_cast<int>(scaled) : static_cast<int>(std::floor(scaled));
 }
 
-// Generations up to 0 and beyond the last one read generation 0, as the database's own row() does.
+// Generations up to 0 and beyond the last one read generation 0, as the database's own rowId() does.
 // The clock moves down one generation at a time, so the row before becomes the row now, and a
 // settled demography shares one row over many generations: most steps need no lookup at all.
 [[gnu::noinline]] const GenerationRows& refreshRows(const StateDB& db) {
@@ -62,11 +62,11 @@ inline int drawIndex(double u, int bound) {
     const int32_t c = currentGeneration;
     if (rows.db == &db && rows.clock == c + 1) {
         rows.now = rows.before;
-        rows.before = (c <= 0 || db.sameAsPrevious(c)) ? rows.now : db.row(c - 1);
+        rows.before = (c <= 0 || db.sameAsPrevious(c)) ? rows.now : db.rowId(c - 1);
     } else {
         rows.db = &db;
-        rows.now = db.row(c);
-        rows.before = db.row(c - 1);
+        rows.now = db.rowId(c);
+        rows.before = db.rowId(c - 1);
     }
     rows.clock = c;
     return rows;
@@ -77,12 +77,18 @@ inline const GenerationRows& rowsNow(const StateDB& db) {
     return rows.clock == currentGeneration && rows.db == &db ? rows : refreshRows(db);
 }
 
+inline int16_t valueIn(const GenerationRows& rows, int32_t row, std::size_t slot) {
+    return rows.db->valueIn(row, slot);
+}
+
 // Size of a segment at the clock, and in the generation before it.
 inline int sizeNow(const StatesOfCell& cell) {
-    return rowsNow(*cell.db).now[cell.offset];
+    const GenerationRows& rows = rowsNow(*cell.db);
+    return valueIn(rows, rows.now, cell.offset);
 }
 inline int sizeBefore(const StatesOfCell& cell) {
-    return rowsNow(*cell.db).before[cell.offset];
+    const GenerationRows& rows = rowsNow(*cell.db);
+    return valueIn(rows, rows.before, cell.offset);
 }
 
 inline int* scratch(int32_t entries) {
@@ -200,9 +206,10 @@ namespace {
                                    const GenerationRows& rows) {
     const TSegment& segment = *deme.segment;
     const int32_t neighbourCount = segment.nbNeighbour;
-    const int16_t* immigrants = rows.now + deme.cellStates->offset + 1;
+    const std::size_t immigrants = deme.cellStates->offset + 1;
     int* counts = scratch(neighbourCount);
-    for (int32_t k = 0; k < neighbourCount; ++k) counts[k] = immigrants[k];
+    for (int32_t k = 0; k < neighbourCount; ++k)
+        counts[k] = valueIn(rows, rows.now, immigrants + std::size_t(k));
     int left = deme.size;
     int32_t& migrationEvents = coalescentState.migrationEvents;
     bool warned = false;
@@ -225,7 +232,8 @@ namespace {
         int cumulative = 0;
         for (; k < neighbourCount; ++k) {
             cumulative += counts[k];
-            if (cumulative > r && rows.before[segment.neighbours[k]->cellStates->offset] != 0) break;
+            if (cumulative > r && valueIn(rows, rows.before, segment.neighbours[k]->cellStates->offset) != 0)
+                break;
         }
         if (k < neighbourCount) {
             deme.moveLineage(j, segment.neighbours[k]);
@@ -258,16 +266,17 @@ inline void migrate(TDeme& deme, const GenerationRows& rows) {
     const StatesOfCell& cell = *deme.cellStates;
     int total = deme.migrantTotal;
     if (deme.migrantRow != rows.now) {
-        const int16_t* immigrants = rows.now + cell.offset + 1;
+        const std::size_t immigrants = cell.offset + 1;
         const int32_t neighbourCount = deme.segment->nbNeighbour;
         total = 0;
-        for (int32_t k = 0; k < neighbourCount; ++k) total += immigrants[k];
+        for (int32_t k = 0; k < neighbourCount; ++k)
+            total += valueIn(rows, rows.now, immigrants + std::size_t(k));
         deme.migrantRow = rows.now;
         deme.migrantTotal = total;
     }
     if (total == 0 && N != 0) return;
 
-    const int next = currentGeneration > 0 ? rows.before[cell.offset] : 0;
+    const int next = currentGeneration > 0 ? valueIn(rows, rows.before, cell.offset) : 0;
     const int n = deme.lineageCount;
     const int bound = (next != 0 && n <= next) ? N : total;
     for (int j = 0; j < n; ++j) {
@@ -283,7 +292,7 @@ inline void migrate(TDeme& deme, const GenerationRows& rows) {
 }  // namespace
 
 void TDeme::implementMigration() {
-    migrantRow = nullptr;  // called on its own, the database may have changed since the last call
+    migrantRow = -1;  // called on its own, the database may have changed since the last call
     migrate(*this, rowsNow(*cellStates->db));
 }
 
@@ -415,7 +424,7 @@ struct Run {
         for (int d = 0; d < count; ++d) {
             TDeme& deme = active(d);
             if (clock > 0) {
-                deme.setSize(rows.now[deme.cellStates->offset]);
+                deme.setSize(valueIn(rows, rows.now, deme.cellStates->offset));
             } else {
                 // A deme off every source is no part of a gathered population: it keeps reading
                 // the database.
@@ -427,7 +436,7 @@ struct Run {
                         resizeApplied = true;
                     }
                 } else if (!gathered || source == nullptr) {
-                    deme.setSize(rows.now[deme.cellStates->offset]);
+                    deme.setSize(valueIn(rows, rows.now, deme.cellStates->offset));
                 }
             }
             coalesce(deme);
@@ -569,7 +578,7 @@ void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, Coal
         ~ForgetRows() { coalescentState.rows = {}; }
     } forgetRows;
     for (const auto& deme : collection.demeTable) {
-        if (deme) deme->migrantRow = nullptr;
+        if (deme) deme->migrantRow = -1;
     }
     prepareTree(collection.tree, currentGeneration);
 

@@ -52,8 +52,8 @@ public:
 struct GenerationRows {
     const StateDB* db = nullptr;
     int32_t clock = INT32_MIN;
-    const int16_t* now = nullptr;
-    const int16_t* before = nullptr;
+    int32_t now = -1;  // stored row ids (StateDB::rowId)
+    int32_t before = -1;
 };
 
 // What lineage moves share while a coalescent runs: they find and create demes through the

@@ -83,7 +83,7 @@ public:
     // The coalescent's memo of the immigrants summed over the neighbours, for the database row it
     // was read from (a settled demography reads one row for many generations). Cleared whenever
     // the database may have changed.
-    const int16_t* migrantRow = nullptr;
+    int32_t migrantRow = -1;
     int migrantTotal = 0;
     TSegment* segment;  // never changes; the segment's deme link points back here
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <set>
+
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
@@ -173,13 +175,14 @@ TEST_F(StateDBTest, SizeBeyondSixteenBitsStopsWithTheSegmentNamed) {
 TEST_F(StateDBTest, SettledGenerationsShareTheirRowAndWritesCopyIt) {
     build(100);
     StateDB& db = *world.stateDB;
-    const double oneRow = double(db.rowLength()) * sizeof(int16_t);
     // A history that settles after generation 3 and changes again at 60.
     for (int t = 0; t <= 100; ++t) {
         seg(7).cellStates->sizes().set(t, static_cast<int16_t>(t < 3 ? t : (t < 60 ? 3 : 4)));
         db.finishGeneration(t);
     }
-    EXPECT_LE(db.bytesStored(), 8 * oneRow) << "settled generations must share rows";
+    std::set<int32_t> rows;
+    for (int t = 0; t <= 100; ++t) rows.insert(db.rowId(t));
+    EXPECT_EQ(rows.size(), 5u) << "settled generations must share rows";
     EXPECT_EQ(seg(7).sizeAt(2), 2);
     EXPECT_EQ(seg(7).sizeAt(40), 3);
     EXPECT_EQ(seg(7).sizeAt(100), 4);
@@ -194,8 +197,79 @@ TEST_F(StateDBTest, SettledGenerationsShareTheirRowAndWritesCopyIt) {
     EXPECT_EQ(seg(7).immigrantsAt(0, 42), 0);
 }
 
+// Rows written going forward, as a simulation does, over several packed blocks: every value comes
+// back, at the block edges too; a run of equal rows shares one row across an edge; a write to a
+// packed generation changes that generation only; a reset clears the packed blocks.
+TEST_F(StateDBTest, PackedGenerationsKeepEveryValue) {
+    const int32_t last = 3 * PackedBlock::kRows + 17;
+    build(last);
+    StateDB& db = *world.stateDB;
+    const std::size_t slots = db.rowLength();
+    const int32_t edge = PackedBlock::kRows;
+    auto settled = [&](int32_t t) { return t >= edge - 6 && t <= edge + 6; };
+    auto valueOf = [&](int32_t t, std::size_t slot) {
+        const int32_t g = settled(t) ? edge - 6 : t;
+        return static_cast<int16_t>(slot == 0 ? 1000 + g % 3 : (slot == 1 ? -g : g * 97 % 30001));
+    };
+    for (int32_t t = 0; t <= last; ++t) {
+        int16_t* row = db.writableRow(t);
+        for (std::size_t slot = 0; slot < slots; ++slot) row[slot] = valueOf(t, slot);
+        db.finishGeneration(t);
+    }
+    for (int32_t t = 0; t <= last; ++t)
+        for (std::size_t slot = 0; slot < slots; ++slot) ASSERT_EQ(db.value(t, slot), valueOf(t, slot)) << t;
+    for (int32_t t = edge - 5; t <= edge + 6; ++t) EXPECT_EQ(db.rowId(t), db.rowId(edge - 6)) << t;
+    EXPECT_NE(db.rowId(edge + 7), db.rowId(edge + 6));
+
+    seg(7).cellStates->sizes().set(edge, 5);
+    seg(7).cellStates->sizes().set(10, 6);
+    for (int32_t t : {9, 11, edge - 1, edge + 1})
+        EXPECT_EQ(db.value(t, seg(7).cellStates->offset), valueOf(t, 2)) << t;
+    EXPECT_EQ(seg(7).sizeAt(edge), 5);
+    EXPECT_EQ(seg(7).sizeAt(10), 6);
+
+    db.reset();
+    for (int32_t t = 0; t <= last; t += 31)
+        for (std::size_t slot = 0; slot < slots; ++slot) ASSERT_EQ(db.value(t, slot), 0) << t;
+}
+
+// The rows kept open for writing grow with the history: a large drainage over a few generations
+// takes about those generations.
+TEST_F(StateDBTest, AShortHistoryTakesOnlyItsRows) {
+    test::writeDrainage(dir, world, test::chain(2000));
+    world.settings.nbGenerations = 3;
+    world.BuildWorld();
+    world.BuildDB();
+    StateDB& db = *world.stateDB;
+    for (int32_t t = 0; t <= 3; ++t) db.writableRow(t)[0] = static_cast<int16_t>(t + 1);
+    EXPECT_LE(db.bytesStored(), 4.0 * double(db.rowLength()) * sizeof(int16_t));
+    for (int32_t t = 0; t <= 3; ++t) EXPECT_EQ(db.value(t, 0), t + 1);
+}
+
+// A history whose every generation differs is refused before anything is allocated, with the bytes
+// its rows can take; a settled one shares rows and is only refused if it outgrows memory as it runs.
+TEST_F(StateDBTest, AHistoryBeyondMemoryIsRefusedUpFrontWithTheBytesItNeeds) {
+    test::writeDrainage(dir, world, test::chain(2000));
+    world.BuildWorld();
+    const int32_t generations = 10000000;
+    const double needed = StateDB::bytesNeeded(*world.drainage, generations) + (generations + 1.0) * 8;
+    try {
+        StateDB refused(*world.drainage, generations, true);
+        FAIL() << "no refusal";
+    } catch (const TException& e) {
+        const std::string megabytes = std::to_string(static_cast<long long>(needed / 1e6 + 0.5)) + " MB";
+        EXPECT_NE(e.message().find("2000 segments and 10000000 generations needs " + megabytes),
+                  std::string::npos)
+            << e.message();
+        EXPECT_NE(e.message().find("more than this computer's memory allows"), std::string::npos);
+    }
+    StateDB settled(*world.drainage, generations, false);
+    EXPECT_EQ(settled.value(generations, 0), 0);
+    settled.detachSegments();
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
-TEST_F(StateDBTest, MemoryStaysWithinFivePercentOfTheCountsWhenEveryGenerationDiffers) {
+TEST_F(StateDBTest, MemoryStaysWithinItsBoundAndIsCountedWhenEveryGenerationDiffers) {
     test::writeDrainage(dir, world, test::chain(2000));
     world.settings.nbGenerations = 1000;
     world.BuildWorld();
@@ -205,10 +279,14 @@ TEST_F(StateDBTest, MemoryStaysWithinFivePercentOfTheCountsWhenEveryGenerationDi
     for (int t = 0; t <= 1000; ++t) sizes.set(t, static_cast<int16_t>(t + 1));
     const auto after = mallinfo2();
     const double used = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
-    double counts = 0;
-    for (const auto& [id, s] : world.drainage->segments) counts += (1 + s->nbNeighbour) * 1001.0 * 2;
-    EXPECT_GE(used, counts);
-    EXPECT_LE(used, counts * 1.05);
+    const StateDB& db = *world.stateDB;
+    const double index = 1001.0 * 2 * sizeof(int32_t);
+    EXPECT_LE(used, StateDB::bytesNeeded(*world.drainage, 1000) + index);
+    // What the database says it stores is what it takes (records and links aside).
+    const double records = 2000.0 * (sizeof(StatesOfCell) + 2 * sizeof(std::size_t) + sizeof(TSegment*) + 48);
+    EXPECT_GE(used, db.bytesStored());
+    EXPECT_LE(used, (db.bytesStored() + index + records) * 1.05);
+    for (int t = 0; t <= 1000; ++t) ASSERT_EQ(sizes.get(t), t + 1);
 }
 #endif
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Seeded runs of the two examples, every output file reduced to a checksum and compared with the
+# Seeded runs of the two examples and of a short W2-real chain (bench/w2-real; its history never
+# settles, so it spans many stored blocks of generations), every output file reduced to a checksum and compared with the
 # manifest kept beside the test data. Any change of a simulated number changes a checksum; dates in
 # file headers are the only text masked. Usage: golden.sh VANDREL_BATCH SOURCE_ROOT [--update]
 set -euo pipefail
@@ -9,7 +10,7 @@ manifest="$root/tests/data/golden/manifest.txt"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# case name | example folder | project file | seed | project lines to change (line=value ...) | extra options
+# case name | example folder (@w2-real: generated) | project file | seed | project lines to change (line=value ...) | extra options
 cases=(
   "dna|examples|example.txt|1||"
   "microsat-loci|examples|example.txt|7|8=1 17=3 19=0 20=3 21=5 22=1 27=10 28=0.2|"
@@ -18,6 +19,8 @@ cases=(
   "dna-gamma|examples|example.txt|17|17=3 20=2 21=100 22=1 25=0.5 26=4 39=2|"
   "rflp-cut|examples|example.txt|19|17=3 19=1 21=30 40=20000|"
   "river|examples/river|river.txt|1|17=3|"
+  "w2-real-short|@w2-real|w2real.txt|5||"
+  "w2-real-short-model4|@w2-real|w2real.txt|23|8=4|"
 )
 
 masked() {
@@ -29,7 +32,11 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r name folder project seed changes options <<<"$entry"
   dir="$work/$name"
   mkdir -p "$dir"
-  cp -r "$root/$folder/." "$dir/"
+  if [[ "$folder" == @w2-real ]]; then
+    "$root/bench/w2-real/generate.sh" "$dir" 3000 5
+  else
+    cp -r "$root/$folder/." "$dir/"
+  fi
   # A case may replace input files of its example with its own (tests/data/golden/<case>/).
   if [[ -d "$root/tests/data/golden/$name" ]]; then cp -r "$root/tests/data/golden/$name/." "$dir/"; fi
   for change in $changes; do

@@ -1,0 +1,47 @@
+// A block of database rows (generations) packed column by column: every column (one series of one
+// segment) keeps its smallest value and the offsets from it in as few bits as the block's range of
+// that column needs. Sizes and migrant counts move by little from one generation to the next, so
+// most columns need a few bits a generation, and an empty or constant column none at all. A value is
+// read where it lies, without unpacking the rest of the block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace vandrel {
+
+class PackedBlock {
+public:
+    static constexpr int32_t kRows = 256;
+
+    // Packs `kRows` rows of `rowLength` values each, stored one row after the other in `rows`.
+    // Throws TException when the packed columns would pass the 32-bit word offsets (2^32 words).
+    PackedBlock(const int16_t* rows, std::size_t rowLength);
+
+    int16_t get(int32_t row, std::size_t column) const {
+        const Column& c = columns_[column];
+        if (c.width == 0) return c.base;
+        const auto bit = static_cast<uint64_t>(row) * c.width;
+        const uint64_t* words = words_.get() + c.start + (bit >> 6);
+        const uint32_t shift = bit & 63;
+        uint64_t v = words[0] >> shift;
+        if (shift + c.width > 64) v |= words[1] << (64 - shift);
+        return static_cast<int16_t>(c.base + static_cast<int32_t>(v & ((uint64_t{1} << c.width) - 1)));
+    }
+    void copyRow(int32_t row, int16_t* out) const;
+    std::size_t bytes() const;
+
+private:
+    struct Column {
+        uint32_t start = 0;  // first word of the column's bits
+        int16_t base = 0;    // smallest value of the column in the block
+        uint8_t width = 0;   // bits per value
+    };
+    std::size_t rowLength_;
+    std::size_t wordCount_ = 0;
+    std::unique_ptr<Column[]> columns_;
+    std::unique_ptr<uint64_t[]> words_;
+};
+
+}  // namespace vandrel
