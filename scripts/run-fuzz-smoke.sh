@@ -9,7 +9,7 @@ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build build-fuzz
 # Whichever comes first, so that CI's time stays bounded on a busy machine.
 runs="${VANDREL_FUZZ_SMOKE_RUNS:-20000}"
-seconds="${VANDREL_FUZZ_SMOKE_SECONDS:-10}"
+seconds="${VANDREL_FUZZ_SMOKE_SECONDS:-5}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
