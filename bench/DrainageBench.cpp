@@ -1,6 +1,8 @@
-// Reading, writing and building a drainage of 100 000 segments and its 1000-generation database.
+// Reading, writing and building a drainage of 100 000 segments and its 1000-generation database,
+// and reading a source population on every one of its segments.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +10,7 @@
 #include "core/World.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
+#include "network/Population.h"
 #include "support/NullWindow.h"
 #include "util/Log.h"
 #include "util/OutputPath.h"
@@ -89,6 +92,22 @@ void BM_WriteReadAndBuildAll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteReadAndBuildAll)->Unit(benchmark::kMillisecond);
+
+// One source population on every segment, placed by SegID.
+void BM_ReadSourcePopulations(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.world.BuildWorld();
+    const std::filesystem::path file = f.folder.path() / "Sources.pop";
+    std::ofstream sources(file);
+    sources << kSegments << "\n0\nName Size SegID Resize Migration";
+    for (int s = 1; s <= kSegments; ++s) sources << "\nS" << s << " 1000 " << s << " 0 0";
+    sources.close();
+    for (auto _ : state) {
+        PopulationVector collection(f.world.drainage.get());
+        benchmark::DoNotOptimize(ReadPopulations(collection, file.string(), PopulationKind::Source));
+    }
+}
+BENCHMARK(BM_ReadSourcePopulations)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vandrel::bench

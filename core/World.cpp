@@ -90,6 +90,7 @@ void World::releaseSegmentLinks() {
     demes.clear();
     if (stateDB) stateDB->detachSegments();
     stateDB.reset();
+    model_.reset();  // its flat state was made for the database's cells
     dbFresh = false;
     lastStoredGeneration_ = -1;
 }

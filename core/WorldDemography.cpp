@@ -39,34 +39,41 @@ public:
 
     bool settled() const { return settled_; }
 
-    void afterGeneration(const StateDB& db, int32_t t, bool mapsPending) {
+    void afterGeneration(const StateDB& db, const ForwardState& state, int32_t t, bool mapsPending) {
         if (!deterministic_ || mapsPending || !db.sameAsPrevious(t)) {
             snapshotOf_ = -1;
             return;
         }
-        if (snapshotOf_ == t - 1 && sameStates(db.segments)) {
+        if (snapshotOf_ == t - 1 && state.N == n_ && state.K == k_ && state.growthRest == rest_) {
             settled_ = true;
             return;
         }
-        snapshot_.clear();
-        for (const TSegment* s : db.segments) snapshot_.push_back(s->state);
+        n_ = state.N;
+        k_ = state.K;
+        rest_ = state.growthRest;
         snapshotOf_ = t;
     }
 
 private:
-    bool sameStates(const std::vector<TSegment*>& segments) const {
-        for (std::size_t i = 0; i < segments.size(); ++i) {
-            const State& a = segments[i]->state;
-            const State& b = snapshot_[i];
-            if (a.N != b.N || a.K != b.K || a.growthRest != b.growthRest) return false;
-        }
-        return true;
-    }
-
     bool deterministic_;
     bool settled_ = false;
-    std::vector<State> snapshot_;
+    std::vector<int16_t> n_, k_;
+    std::vector<float> rest_;
     int32_t snapshotOf_ = -1;
+};
+
+// The model holds the segments' states in its flat arrays for a whole run; they go back to the
+// segments however the run ends.
+class HeldState {
+public:
+    HeldState(DemographicModel& model, const StateDB& db) : model_(model), db_(db) { model.holdState(db); }
+    ~HeldState() { model_.releaseState(db_); }
+    HeldState(const HeldState&) = delete;
+    HeldState& operator=(const HeldState&) = delete;
+
+private:
+    DemographicModel& model_;
+    const StateDB& db_;
 };
 
 struct BitmapSeries {
@@ -154,10 +161,7 @@ void World::iterateCells() {
     guarded("IterateCells() did not work!", [&] {
         if (!stateDB) throw std::logic_error("no database");
         if (!model_) model_ = std::make_unique<DemographicModel>(settings);
-        const std::vector<TSegment*>& segments = stateDB->segments;
-        DemographicModel::clearBalances(segments);
-        model_->runMigrationModel(segments, settings.demogModel);
-        negativeSizeCorrections_ += DemographicModel::applyBalances(segments, currentGeneration);
+        negativeSizeCorrections_ += model_->runGeneration(*stateDB, settings.demogModel, currentGeneration);
         stateDB->finishGeneration(currentGeneration);
     });
 }
@@ -185,20 +189,24 @@ void World::simulateDemography() {
             settings.dynamicEnvironment && mapsOwner->dynamic ? mapsOwner->dynamic->maps.size() : 0;
         SettledDetector detector(settings.demogModel == 1);
         setTime(drainage.get(), 0);
+        if (!stateDB) throw std::logic_error("no database");
+        const HeldState held(*model_, *stateDB);
         while (currentGeneration < settings.nbGenerations) {
             nextGeneration();
             if (settings.dynamicEnvironment) {
                 if (!mapsOwner->dynamic) throw std::logic_error("the drainage was built without its maps");
                 const auto& maps = mapsOwner->dynamic->maps;
+                const std::size_t applied = nextMap;
                 for (; nextMap < maps.size() && maps[nextMap].generation <= currentGeneration; ++nextMap) {
                     mapsOwner->dynamic->applyMap(maps[nextMap]);
                 }
+                if (nextMap != applied) model_->reloadKeep(*stateDB);
             }
             if (detector.settled()) {
                 stateDB->repeatPrevious(currentGeneration);
             } else {
                 iterateCells();
-                detector.afterGeneration(*stateDB, currentGeneration, nextMap < mapCount);
+                detector.afterGeneration(*stateDB, model_->state(), currentGeneration, nextMap < mapCount);
             }
             lastStoredGeneration_ = currentGeneration;
             window->processMessages();

@@ -1,5 +1,6 @@
 #include "demography/DemographicModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -19,16 +20,11 @@ namespace vandrel {
 
 namespace {
 
-[[noreturn, gnu::cold, gnu::noinline]] void beyondCounts(const TSegment& segment, const char* what) {
-    throw TException(std::string("The ") + what + " of segment " + std::to_string(segment.id) +
-                     " at generation " + std::to_string(currentGeneration) +
-                     " is beyond the largest count 32767; lower the carrying capacity (K = " +
-                     std::to_string(segment.state.K) + ")!");
-}
-
-// A count drawn or computed in a wider type must fit the 16-bit counts of the database.
-int16_t countOf(float value, const TSegment& segment, const char* what) {
-    return toCount(value, [&] { beyondCounts(segment, what); });
+[[noreturn, gnu::cold, gnu::noinline]] void beyondCounts(int32_t segmentId, int16_t K, const char* what) {
+    throw TException(
+        std::string("The ") + what + " of segment " + std::to_string(segmentId) + " at generation " +
+        std::to_string(currentGeneration) +
+        " is beyond the largest count 32767; lower the carrying capacity (K = " + std::to_string(K) + ")!");
 }
 
 // A neighbour's share of a segment's emigrants, which never exceeds them.
@@ -36,12 +32,16 @@ int16_t shareOf(float value) {
     return toCount(value, [] { throw std::logic_error("a share of emigrants beyond the 16-bit counts"); });
 }
 
-void addMigrants(TSegment& segment, int32_t migrants) {
-    const int32_t balance = int32_t{segment.state.BilanMigr} + migrants;
-    if (balance > std::numeric_limits<int16_t>::max() || balance < std::numeric_limits<int16_t>::min()) {
-        beyondCounts(segment, "migration balance");
-    }
-    segment.state.BilanMigr = static_cast<int16_t>(balance);
+void checkModel(int32_t model) {
+    if (model < 1 || model > 4) throw TException("runMigrationModel(): unknown demographic model!");
+}
+
+int16_t grown(float r, int16_t N, int16_t K, float& rest, int32_t segmentId) {
+    const float x = static_cast<float>(N) + rest;
+    const float y = (r + 1) * x / ((r / static_cast<float>(K)) * x + 1);
+    const int16_t whole = toCount(y, [&] { beyondCounts(segmentId, K, "population"); });
+    rest = y - static_cast<float>(whole);
+    return whole;
 }
 
 }  // namespace
@@ -50,16 +50,30 @@ void DemographicModel::clearBalances(const std::vector<TSegment*>& segments) {
     for (TSegment* s : segments) s->state.BilanMigr = 0;
 }
 
+void DemographicModel::prepare(const StateDB& db) {
+    if (!flat_.builtFor(db)) flat_.build(db);
+    flat_.load(db.segments);
+}
+
 void DemographicModel::runMigrationModel(const std::vector<TSegment*>& segments, int32_t model) {
-    if (model < 1 || model > 4) throw TException("runMigrationModel(): unknown demographic model!");
+    checkModel(model);
     const bool stochasticGrowth = model == 2 || model == 4;
     const bool stochasticSplit = model == 3 || model == 4;
     if (segments.empty()) return;
-    int16_t* row = segments.front()->stateDB->writableRow(currentGeneration);
-    for (TSegment* s : segments) {
-        if (s->state.N > 0) migrate(*s, stochasticGrowth, stochasticSplit, row);
-        progressTick();
+    StateDB& db = *segments.front()->stateDB;
+    prepare(db);
+    int16_t* row = db.writableRow(currentGeneration);
+    try {
+        for (TSegment* s : segments) {
+            const auto cell = static_cast<std::size_t>(s->cellIndex);
+            if (flat_.N[cell] > 0) migrate(cell, stochasticGrowth, stochasticSplit, row);
+            progressTick();
+        }
+    } catch (...) {
+        flat_.store(db.segments);
+        throw;
     }
+    flat_.store(db.segments);
 }
 
 int32_t DemographicModel::applyBalances(const std::vector<TSegment*>& segments, int32_t generation) {
@@ -73,22 +87,84 @@ int32_t DemographicModel::applyBalances(const std::vector<TSegment*>& segments, 
     return corrected;
 }
 
+int32_t DemographicModel::runGeneration(StateDB& db, int32_t model, int32_t generation) {
+    checkModel(model);
+    const bool stochasticGrowth = model == 2 || model == 4;
+    const bool stochasticSplit = model == 3 || model == 4;
+    if (db.segments.empty()) return 0;
+    if (!held_) {
+        prepare(db);
+    } else if (flat_.size() != db.segments.size()) {
+        throw std::logic_error("the held state belongs to another database");
+    }
+    std::fill(flat_.balance.begin(), flat_.balance.end(), int16_t{0});
+    int16_t* row = db.writableRow(generation);
+    int32_t corrected = 0;
+    try {
+        for (std::size_t cell = 0; cell < flat_.size(); ++cell) {
+            if (flat_.N[cell] > 0) migrate(cell, stochasticGrowth, stochasticSplit, row);
+            progressTick();
+        }
+        corrected = applyFlatBalances(row);
+    } catch (...) {
+        if (!held_) flat_.store(db.segments);
+        throw;
+    }
+    if (!held_) flat_.store(db.segments);
+    return corrected;
+}
+
+void DemographicModel::holdState(const StateDB& db) {
+    prepare(db);
+    held_ = true;
+}
+
+void DemographicModel::reloadKeep(const StateDB& db) {
+    if (held_) flat_.loadKeep(db.segments);
+}
+
+void DemographicModel::releaseState(const StateDB& db) {
+    if (!held_) return;
+    held_ = false;
+    if (flat_.builtFor(db)) flat_.store(db.segments);
+}
+
+int32_t DemographicModel::applyFlatBalances(int16_t* row) {
+    int32_t corrected = 0;
+    for (std::size_t cell = 0; cell < flat_.size(); ++cell) {
+        const int32_t sum = int32_t{flat_.N[cell]} + int32_t{flat_.balance[cell]};
+        if (sum >= 0 && sum <= std::numeric_limits<int16_t>::max()) [[likely]] {
+            flat_.N[cell] = static_cast<int16_t>(sum);
+        } else {
+            // The segment's own rule logs a negative size and refuses one beyond the counts.
+            State st{flat_.N[cell], flat_.K[cell], flat_.balance[cell], 0};
+            if (!st.add_BilanMigr_to_N(flat_.id[cell])) ++corrected;
+            flat_.N[cell] = st.N;
+        }
+        row[flat_.sizeSlot[cell]] = flat_.N[cell];
+    }
+    return corrected;
+}
+
 int16_t DemographicModel::growth(TSegment& segment) const {
     State& st = segment.state;
-    const float r = settings_.growthRate;
-    const float x = static_cast<float>(st.N) + st.growthRest;
-    const float y = (r + 1) * x / ((r / static_cast<float>(st.K)) * x + 1);
-    const int16_t whole = countOf(y, segment, "population");
-    st.growthRest = y - static_cast<float>(whole);
-    return whole;
+    return grown(settings_.growthRate, st.N, st.K, st.growthRest, segment.id);
+}
+
+int16_t DemographicModel::grownSize(std::size_t cell) {
+    return grown(settings_.growthRate, flat_.N[cell], flat_.K[cell], flat_.growthRest[cell], flat_.id[cell]);
+}
+
+float DemographicModel::rateOf(int16_t size, int16_t capacity) const {
+    const double colonisation = settings_.migrCol;
+    const double drop = static_cast<double>(settings_.migrCol - settings_.migrOcc);
+    const double n = size;
+    const double k = capacity;
+    return static_cast<float>(colonisation - drop / (1000 * std::exp(-13.8155 * n / k) + 1));
 }
 
 float DemographicModel::migrationRate(const TSegment& segment) const {
-    const double colonisation = settings_.migrCol;
-    const double drop = static_cast<double>(settings_.migrCol - settings_.migrOcc);
-    const double n = segment.state.N;
-    const double k = segment.state.K;
-    return static_cast<float>(colonisation - drop / (1000 * std::exp(-13.8155 * n / k) + 1));
+    return rateOf(segment.state.N, segment.state.K);
 }
 
 void DemographicModel::clearRateCache() {
@@ -97,63 +173,49 @@ void DemographicModel::clearRateCache() {
     cachedOcc_ = settings_.migrOcc;
 }
 
-inline float DemographicModel::cachedMigrationRate(const TSegment& segment) {
+inline float DemographicModel::cachedMigrationRate(int16_t n, int16_t k) {
     // The window may change the rates between two generations; a check per call costs two compares.
     if (cachedCol_ != settings_.migrCol || cachedOcc_ != settings_.migrOcc) clearRateCache();
-    RateEntry& entry = rateCache_[static_cast<uint16_t>(segment.state.N) % rateCache_.size()];
-    if (entry.n != segment.state.N || entry.k != segment.state.K) {
-        entry = {segment.state.N, segment.state.K, migrationRate(segment)};
-    }
+    RateEntry& entry = rateCache_[static_cast<uint16_t>(n) % rateCache_.size()];
+    if (entry.n != n || entry.k != k) entry = {n, k, rateOf(n, k)};
     return entry.rate;
 }
 
-void DemographicModel::recordEmigrants(const TSegment& segment, int16_t* row, std::size_t nbNeighbour) const {
-    const std::size_t* slots = segment.cellStates->outgoing.data();
+void DemographicModel::recordEmigrants(std::size_t cell, int16_t* row, std::size_t nbNeighbour) const {
+    const std::size_t* slots = flat_.outgoingSlot.data() + flat_.firstNeighbour[cell];
     for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = emigrants_[j];
 }
 
-void DemographicModel::migrate(TSegment& segment, bool stochasticGrowth, bool stochasticSplit, int16_t* row) {
-    State& st = segment.state;
-    const auto nbNeighbour = static_cast<std::size_t>(segment.nbNeighbour);
+void DemographicModel::migrate(std::size_t cell, bool stochasticGrowth, bool stochasticSplit, int16_t* row) {
+    const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell];
     if (emigrants_.size() < nbNeighbour) {
         emigrants_.resize(nbNeighbour);
         weights_.resize(nbNeighbour);
     }
-    for (std::size_t j = 0; j < nbNeighbour; ++j) emigrants_[j] = 0;
+    std::fill_n(emigrants_.begin(), nbNeighbour, int16_t{0});
 
-    if (st.K < 1 || !segment.keep) {
-        if (!segment.keep) st.N = 0;
-        recordEmigrants(segment, row, nbNeighbour);
+    const int16_t K = flat_.K[cell];
+    const int32_t id = flat_.id[cell];
+    if (K < 1 || !flat_.keep[cell]) {
+        if (!flat_.keep[cell]) flat_.N[cell] = 0;
+        recordEmigrants(cell, row, nbNeighbour);
         return;
     }
 
-    int16_t n = growth(segment);
-    if (stochasticGrowth) n = countOf(poisson_dev(static_cast<float>(n), ran3Control), segment, "population");
-    st.N = n;
+    int16_t n = grownSize(cell);
+    const auto count = [&](float value, const char* what) {
+        return toCount(value, [&] { beyondCounts(id, K, what); });
+    };
+    if (stochasticGrowth) n = count(poisson_dev(static_cast<float>(n), ran3Control), "population");
+    flat_.N[cell] = n;
 
-    const float m = cachedMigrationRate(segment);
-    int16_t emigrants = countOf(static_cast<float>(n) * m, segment, "emigrants");
-    if (stochasticGrowth) {
-        emigrants = countOf(poisson_dev(static_cast<float>(emigrants), ran3Control), segment, "emigrants");
-    }
+    const float m = cachedMigrationRate(n, K);
+    int16_t emigrants = count(static_cast<float>(n) * m, "emigrants");
+    if (stochasticGrowth)
+        emigrants = count(poisson_dev(static_cast<float>(emigrants), ran3Control), "emigrants");
 
     if (emigrants >= 1) {
-        // Upstream moves weigh migrUpDown, downstream ones 1/migrUpDown, by neighbour kind.
-        const float upstream = settings_.migrUpDown;
-        const float downstream = 1 / settings_.migrUpDown;
-        const float factorOfKind[5] = {1.0f, downstream, upstream, downstream, upstream};
-        float total = 0;
-        for (std::size_t j = 0; j < nbNeighbour; ++j) {
-            const TSegment& other = *segment.neighbours[j];
-            if (!other.keep) {
-                weights_[j] = 0;
-                continue;
-            }
-            const auto kind = static_cast<uint32_t>(segment.neighbourKind[j]);
-            const float f = kind <= 4 ? factorOfKind[kind] : 1.0f;
-            weights_[j] = f * static_cast<float>(other.state.K + 1) / static_cast<float>(other.state.N + 1);
-            total += weights_[j];
-        }
+        const float total = splitWeights(cell, nbNeighbour);
         // With every neighbour absent nobody can leave.
         if (total > 0) {
             for (std::size_t j = 0; j < nbNeighbour; ++j) weights_[j] /= total;
@@ -162,15 +224,48 @@ void DemographicModel::migrate(TSegment& segment, bool stochasticGrowth, bool st
             } else {
                 splitDeterministic(emigrants, nbNeighbour);
             }
-            int32_t sent = 0;
-            for (std::size_t j = 0; j < nbNeighbour; ++j) sent += emigrants_[j];
-            addMigrants(segment, -sent);
-            for (std::size_t j = 0; j < nbNeighbour; ++j) {
-                if (emigrants_[j] != 0) addMigrants(*segment.neighbours[j], emigrants_[j]);
-            }
+            sendEmigrants(cell, nbNeighbour);
         }
     }
-    recordEmigrants(segment, row, nbNeighbour);
+    recordEmigrants(cell, row, nbNeighbour);
+}
+
+// Upstream moves weigh migrUpDown, downstream ones 1/migrUpDown, by neighbour kind; an absent
+// neighbour weighs nothing. Returns the sum of the weights.
+float DemographicModel::splitWeights(std::size_t cell, std::size_t nbNeighbour) {
+    const float upstream = settings_.migrUpDown;
+    const float downstream = 1 / settings_.migrUpDown;
+    const float factorOfKind[5] = {1.0f, downstream, upstream, downstream, upstream};
+    const uint32_t first = flat_.firstNeighbour[cell];
+    float total = 0;
+    for (std::size_t j = 0; j < nbNeighbour; ++j) {
+        const uint32_t other = flat_.neighbourCell[first + j];
+        if (!flat_.keep[other]) {
+            weights_[j] = 0;
+            continue;
+        }
+        const float f = factorOfKind[flat_.neighbourKind[first + j]];
+        weights_[j] = f * static_cast<float>(flat_.K[other] + 1) / static_cast<float>(flat_.N[other] + 1);
+        total += weights_[j];
+    }
+    return total;
+}
+
+void DemographicModel::sendEmigrants(std::size_t cell, std::size_t nbNeighbour) {
+    const auto addMigrants = [this](std::size_t to, int32_t migrants) {
+        const int32_t balance = int32_t{flat_.balance[to]} + migrants;
+        if (balance > std::numeric_limits<int16_t>::max() || balance < std::numeric_limits<int16_t>::min()) {
+            beyondCounts(flat_.id[to], flat_.K[to], "migration balance");
+        }
+        flat_.balance[to] = static_cast<int16_t>(balance);
+    };
+    int32_t sent = 0;
+    for (std::size_t j = 0; j < nbNeighbour; ++j) sent += emigrants_[j];
+    addMigrants(cell, -sent);
+    const uint32_t first = flat_.firstNeighbour[cell];
+    for (std::size_t j = 0; j < nbNeighbour; ++j) {
+        if (emigrants_[j] != 0) addMigrants(flat_.neighbourCell[first + j], emigrants_[j]);
+    }
 }
 
 void DemographicModel::splitDeterministic(int16_t emigrants, std::size_t nbNeighbour) {

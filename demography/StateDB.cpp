@@ -139,9 +139,14 @@ int32_t StateDB::newRow() {
         // Open rows grow as a history needs them: a large drainage over a few generations takes
         // no more than those generations.
         const std::size_t needed = std::size_t(openRows_ + 1) * rowLength_;
-        if (open_.size() < needed)
-            open_.resize(
-                std::min(std::max(needed, 2 * open_.size()), std::size_t(PackedBlock::kRows) * rowLength_));
+        const std::size_t most = std::size_t(PackedBlock::kRows) * rowLength_;
+        if (open_.size() < needed) {
+            // Room for every open row this history can use, so that growing them never moves the rows
+            // already written (on a large drainage that copy cost more than the generations); memory
+            // pages are still only taken as rows are used.
+            open_.reserve(std::min(most, rowOf_.size() * rowLength_));
+            open_.resize(std::min(std::max(needed, 2 * open_.size()), most));
+        }
         row = sealedRows_ + openRows_++;
         if (users_.size() <= std::size_t(row)) users_.resize(std::size_t(row) + 1, 0);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -112,19 +113,18 @@ std::string precisionNote(const PopulationSource& pop) {
     return cText("\t(precision: ", pop.precision, " m)");
 }
 
-// The earlier population (of the first `count`) that stands on `segment`, if any.
-const PopulationSource* holderOf(const PopulationVector& collection, int32_t count, const TSegment* segment) {
-    for (int32_t k = 0; k < count; ++k) {
-        const PopulationSource& earlier = *collection.pops[static_cast<std::size_t>(k)];
-        if (earlier.segment == segment) return &earlier;
-    }
-    return nullptr;
+// The population that stands on each segment, among those read so far: a lookup per population
+// keeps a file of many populations from costing the square of their number.
+using Holders = std::unordered_map<const TSegment*, const PopulationSource*>;
+
+const PopulationSource* holderOf(const Holders& holders, const TSegment* segment) {
+    const auto found = holders.find(segment);
+    return found == holders.end() ? nullptr : found->second;
 }
 
 // A SegID says exactly where a population lives, so a second one on a segment is an error.
-void refuseTakenSegment(const PopulationVector& collection, int32_t i) {
-    const PopulationSource& pop = *collection.pops[static_cast<std::size_t>(i)];
-    if (holderOf(collection, i, pop.segment)) {
+void refuseTakenSegment(const PopulationSource& pop, const Holders& holders) {
+    if (holderOf(holders, pop.segment)) {
         throw TException(cText("Reading samples: Seg ", pop.segId, " has already a sample!"));
     }
 }
@@ -141,11 +141,11 @@ std::string segmentList(const std::unordered_set<const TSegment*>& segments) {
 // A position only says roughly where a population was taken, so one that meets an earlier population
 // moves to the nearest segment no earlier population holds. Every segment it had to leave stays
 // excluded, so that the search ends with a segment of its own (or with no free segment left).
-void moveOffTakenSegments(PopulationVector& collection, int32_t i, PopulationLine& values,
-                          std::ostream& log) {
+void moveOffTakenSegments(PopulationVector& collection, int32_t i, const Holders& holders,
+                          PopulationLine& values, std::ostream& log) {
     PopulationSource& pop = *collection.pops[static_cast<std::size_t>(i)];
     std::unordered_set<const TSegment*> excluded;
-    while (const PopulationSource* earlier = holderOf(collection, i, pop.segment)) {
+    while (const PopulationSource* earlier = holderOf(holders, pop.segment)) {
         log << cText("\n\t\tWARNING: Seg ", pop.segId, " has already the sample '", earlier->name,
                      "'! Searching for a new segment ...");
         excluded.insert(pop.segment);
@@ -215,6 +215,8 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
         collection.pops.push_back(std::make_unique<PopulationSource>());
 
     if (count > 0 && !collection.drainage) throw std::logic_error("populations need a drainage");
+    Holders holders;
+    holders.reserve(lines.size());
     for (int32_t i = 0; i < count; ++i) {
         const int lineNumber = i + 4;
         if (i >= static_cast<int32_t>(lines.size())) {
@@ -262,11 +264,12 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
         }
 
         if (collection.byPosition) {
-            moveOffTakenSegments(collection, i, values, log);
+            moveOffTakenSegments(collection, i, holders, values, log);
             warnIfFarFromSegment(pop, log);
         } else {
-            refuseTakenSegment(collection, i);
+            refuseTakenSegment(pop, holders);
         }
+        holders.emplace(pop.segment, &pop);
     }
 
     log << cText("\n\tdone. (#populations: ", count, "; Duration: ", durationText(timer.elapsed()), ")")

@@ -406,6 +406,22 @@ TEST_F(SimulationTest, BalancesAgreeWithTheStoredMigrantsInEveryModel) {
     }
 }
 
+// A whole run keeps the states away from the segments between generations; they must be back at its end.
+TEST_F(SimulationTest, SegmentsHoldTheLastGenerationAfterARun) {
+    for (int32_t model : {1, 4}) {
+        SCOPED_TRACE(model);
+        prepare(tree, 40, {{60, 1}, {30, 4}});
+        world.settings.demogModel = model;
+        build();
+        world.SimulateDemography();
+        const int32_t last = world.settings.nbGenerations;
+        for (const TSegment* s : world.stateDB->segments) {
+            ASSERT_EQ(s->state.N, s->sizeAt(last)) << "segment " << s->id;
+            ASSERT_EQ(s->state.BilanMigr, received(*s, last) - sent(*s, last)) << "segment " << s->id;
+        }
+    }
+}
+
 TEST_F(SimulationTest, DeterministicModelRepeatsExactly) {
     prepare(tree, 30, {{60, 1}, {30, 4}});
     world.settings.migrUpDown = 2;
