@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "charts/Perspective.h"
+#include "charts/ChartProjection.h"
 #include "charts/SeriesData.h"
 
 namespace vandrel {

@@ -4,7 +4,7 @@
 #include <QLineF>
 #include <QPolygonF>
 
-#include "charts/Perspective.h"
+#include "charts/ChartProjection.h"
 
 namespace vandrel {
 namespace {
@@ -28,11 +28,11 @@ double bottomEdge(const QPolygonF& p) {
     return QLineF(p[3], p[2]).length();
 }
 
-TEST(Perspective, FlatViewLeavesTheChartAsItIs) {
+TEST(ChartProjection, FlatViewLeavesTheChartAsItIs) {
     EXPECT_TRUE(perspectiveOf(View3D{false, 80, 280, 290}, size).isIdentity());
 }
 
-TEST(Perspective, DepthPushesTheChartBackAboutItsCentre) {
+TEST(ChartProjection, DepthPushesTheChartBackAboutItsCentre) {
     double previousWidth = size.width();
     for (int depth : {1, 15, 50, 100}) {
         const QPolygonF p = corners({true, depth, 360, 360});
@@ -46,7 +46,7 @@ TEST(Perspective, DepthPushesTheChartBackAboutItsCentre) {
 }
 
 // Turned, one side of the chart comes nearer than the other and looks longer: a perspective.
-TEST(Perspective, RotationAndElevationTiltTheChartInPerspective) {
+TEST(ChartProjection, RotationAndElevationTiltTheChartInPerspective) {
     const struct {
         int rotation, elevation;
         bool sidesDiffer, topAndBottomDiffer;

@@ -1,4 +1,4 @@
-#include "charts/Perspective.h"
+#include "charts/ChartProjection.h"
 
 #include <algorithm>
 
