@@ -1,5 +1,6 @@
 // The window's settings.ini on any text: what reads whole is written back and reads again the same.
 #include <sstream>
+#include <utility>
 
 #include "fuzz/FuzzSupport.h"
 #include "gui/WindowSettingsFile.h"
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::require(again.projectFile == values.projectFile && again.segmentWidth == values.segmentWidth &&
                       again.refreshRate == values.refreshRate &&
                       again.refreshBitmap == values.refreshBitmap && again.imageRatio == values.imageRatio &&
-                      again.colors.inFileOrder() == values.colors.inFileOrder(),
+                      vandrel::gui::colorsInFileOrder(std::as_const(again.colors)) ==
+                          vandrel::gui::colorsInFileOrder(std::as_const(values.colors)),
                   "settings read back are the ones written");
     return 0;
 }

@@ -38,18 +38,6 @@ bool showsTime(int mode) {
     return mode <= 2 || mode >= 6;
 }
 
-image::ImageColors imageColors(const ImageColors& c) {
-    image::ImageColors colors;
-    colors.background = c.background;
-    colors.empty = c.empty;
-    colors.disabled = c.disabled;
-    colors.sample = c.sample;
-    colors.active = c.active;
-    colors.min = c.min;
-    colors.max = c.max;
-    return colors;
-}
-
 }  // namespace
 
 void TKorvathForm::fillSegmentList() {
@@ -86,7 +74,7 @@ int32_t TKorvathForm::imageGeneration() const {
 
 image::ImageState TKorvathForm::imageState() const {
     image::ImageState s;
-    s.colors = imageColors(state_.colors);
+    s.colors = state_.colors;
     s.frame = state_.map;
     s.boxWidth = ui_.lower.ScrollBoxImage->width();
     s.boxHeight = ui_.lower.ScrollBoxImage->height();

@@ -8,7 +8,7 @@ namespace vandrel::gui {
 
 void writeWindowSettings(std::ostream& out, const WindowSettingsFile& values) {
     out << values.projectFile << '\n';
-    for (const Rgb color : values.colors.inFileOrder()) {
+    for (const Rgb color : colorsInFileOrder(values.colors)) {
         out << (color & 255) << '\t' << (color >> 8 & 255) << '\t' << (color >> 16 & 255) << '\n';
     }
     out << values.segmentWidth << '\n' << values.refreshRate << '\n';
@@ -22,7 +22,7 @@ bool readWindowSettings(std::string_view text, WindowSettingsFile& values) {
     // A file saved with Windows line ends must not leave a return in the project file's name.
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     values.projectFile = std::string(line);
-    for (Rgb* color : values.colors.fieldsInFileOrder()) {
+    for (Rgb* color : colorsInFileOrder(values.colors)) {
         // Components beyond 0 ... 255 keep their low 8 bits, as a colour has no room for more.
         int64_t red = 0, green = 0, blue = 0;
         if (!(in.read(red) && in.read(green) && in.read(blue))) return false;

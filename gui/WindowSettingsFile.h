@@ -8,29 +8,24 @@
 #include <string>
 #include <string_view>
 
+#include "image/Color.h"
+
 namespace vandrel::gui {
 
-// 24-bit colours, red in the low byte, green in the middle byte, blue in the high byte.
-using Rgb = uint32_t;
+using Rgb = image::Rgb;
 constexpr Rgb rgb(int red, int green, int blue) {
     return Rgb(red & 255) | Rgb(green & 255) << 8 | Rgb(blue & 255) << 16;
 }
 
-// The seven image colours in the order of settings.ini.
-struct ImageColors {
-    Rgb background = rgb(0, 200, 150);
-    Rgb empty = rgb(255, 255, 255);
-    Rgb disabled = rgb(128, 128, 0);
-    Rgb sample = rgb(128, 0, 128);
-    Rgb active = rgb(250, 100, 0);
-    Rgb min = rgb(192, 192, 192);
-    Rgb max = rgb(0, 0, 255);
+// The seven image colours are the drawing's own record; settings.ini keeps them in this order.
+using ImageColors = image::ImageColors;
 
-    std::array<Rgb*, 7> fieldsInFileOrder() {
-        return {&background, &empty, &disabled, &sample, &active, &min, &max};
-    }
-    std::array<Rgb, 7> inFileOrder() const { return {background, empty, disabled, sample, active, min, max}; }
-};
+inline std::array<Rgb*, 7> colorsInFileOrder(ImageColors& c) {
+    return {&c.background, &c.empty, &c.disabled, &c.sample, &c.active, &c.min, &c.max};
+}
+inline std::array<Rgb, 7> colorsInFileOrder(const ImageColors& c) {
+    return {c.background, c.empty, c.disabled, c.sample, c.active, c.min, c.max};
+}
 
 struct WindowSettingsFile {
     std::string projectFile;

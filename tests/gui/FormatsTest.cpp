@@ -159,7 +159,8 @@ private slots:
         WindowSettingsFile back;
         QVERIFY(readWindowSettings(out.str(), back));
         QCOMPARE(back.projectFile, values.projectFile);
-        QCOMPARE(std::as_const(back.colors).inFileOrder(), std::as_const(values.colors).inFileOrder());
+        QCOMPARE(colorsInFileOrder(std::as_const(back.colors)),
+                 colorsInFileOrder(std::as_const(values.colors)));
         QCOMPARE(back.segmentWidth, "3");
         QCOMPARE(back.refreshRate, "25");
         QCOMPARE(back.refreshBitmap, false);

@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(f.find<QTabWidget>("PageControlImage")->currentIndex(), 0);
         QVERIFY(f.prompter->hasBox("File 'settings_drainage.txt' could not be opened!", "Warning"));
         QCOMPARE(statusText(f, 1), " using default settings!");
-        QCOMPARE(std::as_const(f.window->state().colors).inFileOrder(), ImageColors{}.inFileOrder());
+        QCOMPARE(colorsInFileOrder(std::as_const(f.window->state().colors)),
+                 colorsInFileOrder(ImageColors{}));
         QCOMPARE(edit(f, "EditMaxsimGenCoal"), "5000");
         QCOMPARE(edit(f, "EditDivergenceTime"), "0");
         QCOMPARE(edit(f, "EditNumSimulations"), "1");
