@@ -45,6 +45,7 @@ void forgetSources(TSegmentVector* drainage) {
 World::Command::Command(World& world) : world_(world) {
     if (world_.running_) throw TException("Another command is still running!");
     world_.running_ = true;
+    ++world_.commandsStarted_;
 }
 
 World::Command::~Command() {

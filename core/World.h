@@ -39,6 +39,10 @@ public:
     void BuildDB();
     void SetStartingConditions();
     void SimulateDemography();
+    // One generation at currentGeneration; its states go back to the segments. When no other
+    // command ran since the last IterateCells, the next one starts from the states that one kept
+    // instead of reading the segments again: a segment's state written directly in between (not
+    // through a command) is not seen.
     void IterateCells();
     void SimulateGeneticData();
 
@@ -140,7 +144,7 @@ private:
     void clearWorld();
     void buildDrainage();
     void setStartingConditions();
-    void iterateCells();
+    void iterateCells(bool segmentsAsLeft = false);
     void simulateDemography();
     bool stopDue() const { return stopRequested_; }
     void markStopped(const std::string& where);
@@ -154,6 +158,10 @@ private:
     bool stopped_ = false;
     std::string stopPlace_;
     int32_t lastStoredGeneration_ = -1;
+    // Commands started so far, and the count when the last IterateCells ended: when the next one
+    // follows with no other command between, the segments hold what it left in them.
+    int64_t commandsStarted_ = 0;
+    int64_t commandsAtLastIteration_ = -1;
     int64_t negativeSizeCorrections_ = 0;
     bool reshapedSinceCut_ = false;
 };

@@ -154,14 +154,18 @@ void World::setStartingConditions() {
 
 void World::IterateCells() {
     const Command command(*this);
-    iterateCells();
+    const bool segmentsAsLeft = commandsAtLastIteration_ + 1 == commandsStarted_;
+    commandsAtLastIteration_ = -1;
+    iterateCells(segmentsAsLeft);
+    commandsAtLastIteration_ = commandsStarted_;
 }
 
-void World::iterateCells() {
+void World::iterateCells(bool segmentsAsLeft) {
     guarded("IterateCells() did not work!", [&] {
         if (!stateDB) throw std::logic_error("no database");
         if (!model_) model_ = std::make_unique<DemographicModel>(settings);
-        negativeSizeCorrections_ += model_->runGeneration(*stateDB, settings.demogModel, currentGeneration);
+        negativeSizeCorrections_ +=
+            model_->runGeneration(*stateDB, settings.demogModel, currentGeneration, segmentsAsLeft);
         stateDB->finishGeneration(currentGeneration);
     });
 }

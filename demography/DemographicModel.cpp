@@ -8,6 +8,7 @@
 
 #include "demography/DemographicParameters.h"
 #include "demography/Deviates.h"
+#include "demography/GrowthStep.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
@@ -20,31 +21,18 @@ namespace vandrel {
 
 namespace {
 
-[[noreturn, gnu::cold, gnu::noinline]] void beyondCounts(int32_t segmentId, int16_t K, const char* what) {
+void checkModel(int32_t model) {
+    if (model < 1 || model > 4) throw TException("runMigrationModel(): unknown demographic model!");
+}
+
+}  // namespace
+
+void beyondCounts(int32_t segmentId, int16_t K, const char* what) {
     throw TException(
         std::string("The ") + what + " of segment " + std::to_string(segmentId) + " at generation " +
         std::to_string(currentGeneration) +
         " is beyond the largest count 32767; lower the carrying capacity (K = " + std::to_string(K) + ")!");
 }
-
-// A neighbour's share of a segment's emigrants, which never exceeds them.
-int16_t shareOf(float value) {
-    return toCount(value, [] { throw std::logic_error("a share of emigrants beyond the 16-bit counts"); });
-}
-
-void checkModel(int32_t model) {
-    if (model < 1 || model > 4) throw TException("runMigrationModel(): unknown demographic model!");
-}
-
-int16_t grown(float r, int16_t N, int16_t K, float& rest, int32_t segmentId) {
-    const float x = static_cast<float>(N) + rest;
-    const float y = (r + 1) * x / ((r / static_cast<float>(K)) * x + 1);
-    const int16_t whole = toCount(y, [&] { beyondCounts(segmentId, K, "population"); });
-    rest = y - static_cast<float>(whole);
-    return whole;
-}
-
-}  // namespace
 
 void DemographicModel::clearBalances(const std::vector<TSegment*>& segments) {
     for (TSegment* s : segments) s->state.BilanMigr = 0;
@@ -87,13 +75,14 @@ int32_t DemographicModel::applyBalances(const std::vector<TSegment*>& segments, 
     return corrected;
 }
 
-int32_t DemographicModel::runGeneration(StateDB& db, int32_t model, int32_t generation) {
+int32_t DemographicModel::runGeneration(StateDB& db, int32_t model, int32_t generation, bool segmentsAsLeft) {
     checkModel(model);
     const bool stochasticGrowth = model == 2 || model == 4;
     const bool stochasticSplit = model == 3 || model == 4;
     if (db.segments.empty()) return 0;
     if (!held_) {
-        prepare(db);
+        if (!(segmentsAsLeft && stored_ && flat_.madeFor(db))) prepare(db);
+        stored_ = false;
     } else if (flat_.size() != db.segments.size()) {
         throw std::logic_error("the held state belongs to another database");
     }
@@ -101,22 +90,30 @@ int32_t DemographicModel::runGeneration(StateDB& db, int32_t model, int32_t gene
     int16_t* row = db.writableRow(generation);
     int32_t corrected = 0;
     try {
-        for (std::size_t cell = 0; cell < flat_.size(); ++cell) {
-            if (flat_.N[cell] > 0) migrate(cell, stochasticGrowth, stochasticSplit, row);
-            progressTick();
+        if (model == 1) {
+            runDeterministic(row);
+        } else {
+            for (std::size_t cell = 0; cell < flat_.size(); ++cell) {
+                if (flat_.N[cell] > 0) migrate(cell, stochasticGrowth, stochasticSplit, row);
+                progressTick();
+            }
         }
         corrected = applyFlatBalances(row);
     } catch (...) {
         if (!held_) flat_.store(db.segments);
         throw;
     }
-    if (!held_) flat_.store(db.segments);
+    if (!held_) {
+        flat_.store(db.segments);
+        stored_ = true;
+    }
     return corrected;
 }
 
 void DemographicModel::holdState(const StateDB& db) {
     prepare(db);
     held_ = true;
+    stored_ = false;
 }
 
 void DemographicModel::reloadKeep(const StateDB& db) {
@@ -173,16 +170,18 @@ void DemographicModel::clearRateCache() {
     cachedOcc_ = settings_.migrOcc;
 }
 
-inline float DemographicModel::cachedMigrationRate(int16_t n, int16_t k) {
-    // The window may change the rates between two generations; a check per call costs two compares.
+void DemographicModel::refreshRateCache() {
     if (cachedCol_ != settings_.migrCol || cachedOcc_ != settings_.migrOcc) clearRateCache();
-    RateEntry& entry = rateCache_[static_cast<uint16_t>(n) % rateCache_.size()];
-    if (entry.n != n || entry.k != k) entry = {n, k, rateOf(n, k)};
-    return entry.rate;
+}
+
+float DemographicModel::cachedMigrationRate(int16_t n, int16_t k) {
+    // The window may change the rates between two generations; a check per call costs two compares.
+    refreshRateCache();
+    return knownRate(n, k);
 }
 
 void DemographicModel::recordEmigrants(std::size_t cell, int16_t* row, std::size_t nbNeighbour) const {
-    const std::size_t* slots = flat_.outgoingSlot.data() + flat_.firstNeighbour[cell];
+    const uint32_t* slots = flat_.outgoingSlot.data() + flat_.firstNeighbour[cell];
     for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = emigrants_[j];
 }
 
@@ -252,13 +251,6 @@ float DemographicModel::splitWeights(std::size_t cell, std::size_t nbNeighbour) 
 }
 
 void DemographicModel::sendEmigrants(std::size_t cell, std::size_t nbNeighbour) {
-    const auto addMigrants = [this](std::size_t to, int32_t migrants) {
-        const int32_t balance = int32_t{flat_.balance[to]} + migrants;
-        if (balance > std::numeric_limits<int16_t>::max() || balance < std::numeric_limits<int16_t>::min()) {
-            beyondCounts(flat_.id[to], flat_.K[to], "migration balance");
-        }
-        flat_.balance[to] = static_cast<int16_t>(balance);
-    };
     int32_t sent = 0;
     for (std::size_t j = 0; j < nbNeighbour; ++j) sent += emigrants_[j];
     addMigrants(cell, -sent);

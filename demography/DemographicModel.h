@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "demography/ForwardState.h"
+#include "demography/GrowthStep.h"
 
 namespace vandrel {
 
@@ -28,8 +30,11 @@ public:
     static int32_t applyBalances(const std::vector<TSegment*>& segments, int32_t generation);
 
     // The three steps above for every segment of `db` at `generation`, run on the flat state; returns
-    // how many sizes came out negative and were set to 0.
-    int32_t runGeneration(StateDB& db, int32_t model, int32_t generation);
+    // how many sizes came out negative and were set to 0. Outside a held run the states go back to
+    // the segments after the generation and stay in the flat arrays as well: `segmentsAsLeft` says
+    // that nothing changed the segments since (the caller knows), and the next generation starts
+    // from the arrays instead of reading every segment again.
+    int32_t runGeneration(StateDB& db, int32_t model, int32_t generation, bool segmentsAsLeft = false);
 
     // A run of many generations keeps the states in the flat arrays between them, so that no
     // generation visits the segments: `holdState` loads them once, `runGeneration` leaves them there
@@ -52,6 +57,15 @@ private:
     };
     float rateOf(int16_t n, int16_t k) const;
     float cachedMigrationRate(int16_t n, int16_t k);
+    // The rate of (n, k) from the cache as it stands: refreshRateCache first when the rates may
+    // have changed.
+    float knownRate(int16_t n, int16_t k) {
+        RateEntry& entry = rateCache_[static_cast<uint16_t>(n) % rateCache_.size()];
+        if (entry.n != n || entry.k != k) [[unlikely]]
+            entry = {n, k, rateOf(n, k)};
+        return entry.rate;
+    }
+    void refreshRateCache();
     void clearRateCache();
 
     // The flat state of `db`'s cells, loaded from the segments.
@@ -64,15 +78,43 @@ private:
     void recordEmigrants(std::size_t cell, int16_t* row, std::size_t nbNeighbour) const;
     int32_t applyFlatBalances(int16_t* row);
 
+    // Model 1 in passes over all cells (DeterministicGeneration.cpp), each free of waits on the cell
+    // before: growth and emigrant counts, then the shares of the emigrants (sizes only), then in
+    // cell order the sizes taken and the shares sent. The results are those of the one-pass order.
+    void runDeterministic(int16_t* row);
+    std::size_t growAll();
+    void shareAll(std::size_t end);
+    void sendAll(std::size_t end, int16_t* row);
+    void sendShares(std::size_t cell, int16_t* row);
+    void splitMany(std::size_t cell, int16_t* row);
+    void addMigrants(std::size_t to, int32_t migrants) {
+        const int32_t balance = int32_t{flat_.balance[to]} + migrants;
+        if (balance > std::numeric_limits<int16_t>::max() || balance < std::numeric_limits<int16_t>::min())
+            [[unlikely]] {
+            beyondCounts(flat_.id[to], flat_.K[to], "migration balance");
+        }
+        flat_.balance[to] = static_cast<int16_t>(balance);
+    }
+    void failAt(std::size_t cell);
+
     void splitDeterministic(int16_t emigrants, std::size_t nbNeighbour);
     void splitStochastic(int16_t emigrants, std::size_t nbNeighbour);
 
     const DemographicParameters& settings_;
     ForwardState flat_;
     bool held_ = false;
+    bool stored_ = false;  // the segments hold what the flat arrays hold (the last generation stored them)
     // Scratch per neighbour of the cell being processed, kept to avoid allocating every time.
     std::vector<float> weights_;
     std::vector<int16_t> emigrants_;
+    // Model 1's passes. Per cell: the size and growth rest after growth, the emigrants, and (for a
+    // cell of at most four neighbours) whether it sends; per neighbour entry, the share sent there.
+    std::vector<int16_t> grownN_, leaving_;
+    std::vector<float> grownRest_;
+    std::vector<uint8_t> sends_;
+    std::vector<int16_t> shares_;
+    const char* failure_ = nullptr;        // what growAll found beyond the counts, at the cell it stopped at
+    std::array<float, 5> factorOfKind_{};  // the weight of a move by neighbour kind, this generation
     std::array<RateEntry, 4096> rateCache_{};
     float cachedCol_ = 0, cachedOcc_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "demography/ForwardState.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "demography/StateDB.h"
@@ -28,6 +29,13 @@ void prefetchState(const std::vector<TSegment*>& segments, std::size_t i, int fo
     }
 }
 
+// Row slots in 32 bits: half the memory the generation walks through.
+uint32_t slotOf(std::size_t slot) {
+    if (slot > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("a database row beyond 2^32 values");
+    return static_cast<uint32_t>(slot);
+}
+
 }  // namespace
 
 void ForwardState::build(const StateDB& db) {
@@ -42,14 +50,14 @@ void ForwardState::build(const StateDB& db) {
         const TSegment& s = *db.segments[i];
         if (s.cellIndex != static_cast<int32_t>(i)) throw std::logic_error("cell indices out of order");
         id[i] = s.id;
-        sizeSlot[i] = s.cellStates->offset;
+        sizeSlot[i] = slotOf(s.cellStates->offset);
         for (std::size_t j = 0; j < static_cast<std::size_t>(s.nbNeighbour); ++j) {
             const int32_t cell = s.neighbours[j]->cellIndex;
             if (cell < 0 || static_cast<std::size_t>(cell) >= n)
                 throw std::logic_error("a neighbour without a cell");
             neighbourCell.push_back(static_cast<uint32_t>(cell));
             neighbourKind.push_back(kindIndex(s.neighbourKind[j]));
-            outgoingSlot.push_back(s.cellStates->outgoing[j]);
+            outgoingSlot.push_back(slotOf(s.cellStates->outgoing[j]));
         }
         firstNeighbour[i + 1] = static_cast<uint32_t>(neighbourCell.size());
     }
@@ -68,6 +76,10 @@ bool ForwardState::builtFor(const StateDB& db) const {
         if (builtFrom_[i] != db.segments[i]) return false;
     }
     return true;
+}
+
+bool ForwardState::madeFor(const StateDB& db) const {
+    return db_ == &db && builtFrom_.size() == db.segments.size();
 }
 
 void ForwardState::load(const std::vector<TSegment*>& segments) {

@@ -15,6 +15,8 @@ struct ForwardState {
     void build(const StateDB& db);
     // Whether `build` was made from these very cells.
     bool builtFor(const StateDB& db) const;
+    // Whether `build` was made from this database, which cannot have changed its cells since.
+    bool madeFor(const StateDB& db) const;
 
     // The segments' states into the arrays and back: the segments stay the record that everyone
     // else reads and that the maps (keep) change between generations.
@@ -29,12 +31,12 @@ struct ForwardState {
     std::vector<float> growthRest;
     std::vector<uint8_t> keep;
     std::vector<int32_t> id;
-    std::vector<std::size_t> sizeSlot;  // of the sizes in a database row
+    std::vector<uint32_t> sizeSlot;  // of the sizes in a database row
     // Neighbours of cell i: entries firstNeighbour[i] ... firstNeighbour[i + 1] - 1, in table order.
     std::vector<uint32_t> firstNeighbour;
     std::vector<uint32_t> neighbourCell;
-    std::vector<uint8_t> neighbourKind;     // 0 for a kind without an up/down weight
-    std::vector<std::size_t> outgoingSlot;  // of the migrants to that neighbour in a row
+    std::vector<uint8_t> neighbourKind;  // 0 for a kind without an up/down weight
+    std::vector<uint32_t> outgoingSlot;  // of the migrants to that neighbour in a row
 
 private:
     const StateDB* db_ = nullptr;

@@ -136,21 +136,18 @@ int32_t StateDB::newRow() {
         freeRows_.pop_back();
     } else {
         if (openRows_ == PackedBlock::kRows) packOpenRows();
-        // Open rows grow as a history needs them: a large drainage over a few generations takes
-        // no more than those generations.
+        // Room for every open row this history can use, so that growing them never moves the rows
+        // already written (on a large drainage that copy cost more than the generations); memory
+        // pages are only taken as rows are first used, so a large drainage over a few generations
+        // takes no more than those. (Generations 0 ... g use at most g + 1 rows, and one more while
+        // a shared one is being copied.)
         const std::size_t needed = std::size_t(openRows_ + 1) * rowLength_;
-        const std::size_t most = std::size_t(PackedBlock::kRows) * rowLength_;
-        if (open_.size() < needed) {
-            // Room for every open row this history can use, so that growing them never moves the rows
-            // already written (on a large drainage that copy cost more than the generations); memory
-            // pages are still only taken as rows are used.
-            open_.reserve(std::min(most, rowOf_.size() * rowLength_));
-            open_.resize(std::min(std::max(needed, 2 * open_.size()), most));
-        }
+        const std::size_t planned = std::min(std::size_t(PackedBlock::kRows), rowOf_.size() + 1) * rowLength_;
+        if (open_.capacity() < needed) open_.reserve(std::max(needed, planned));
         row = sealedRows_ + openRows_++;
         if (users_.size() <= std::size_t(row)) users_.resize(std::size_t(row) + 1, 0);
     }
-    std::fill_n(openRow(row), rowLength_, int16_t{0});
+    open_.clear(std::size_t(row - sealedRows_) * rowLength_, rowLength_);
     users_[std::size_t(row)] = 0;
     return row;
 }
@@ -158,7 +155,7 @@ int32_t StateDB::newRow() {
 void StateDB::packOpenRows() {
     try {
         auto block = std::make_unique<PackedBlock>(open_.data(), rowLength_);
-        const double bytes = packedBytes_ + double(block->bytes()) + double(open_.size()) * sizeof(int16_t);
+        const double bytes = packedBytes_ + double(block->bytes()) + double(open_.used()) * sizeof(int16_t);
         if (bytes > memoryBudget_) {
             throw TException("The generation database of " + std::to_string(nbCells) +
                              " segments needs more than " + megabytes(bytes) + " for " +

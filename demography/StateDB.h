@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demography/PackedBlock.h"
+#include "util/ZeroedBuffer.h"
 
 namespace vandrel {
 
@@ -92,7 +93,7 @@ public:
     int32_t rowId(int32_t t) const { return rowOf_[(t > 0 && t <= nbGenerations) ? std::size_t(t) : 0]; }
     // Value `slot` of a stored row, and of generation t.
     int16_t valueIn(int32_t row, std::size_t slot) const {
-        if (row >= sealedRows_) return open_[std::size_t(row - sealedRows_) * rowLength_ + slot];
+        if (row >= sealedRows_) return open_.data()[std::size_t(row - sealedRows_) * rowLength_ + slot];
         return packed_[std::size_t(row / PackedBlock::kRows)]->get(row % PackedBlock::kRows, slot);
     }
     int16_t value(int32_t t, std::size_t slot) const { return valueIn(rowId(t), slot); }
@@ -105,7 +106,7 @@ public:
     // every generation different and no column packed below 16 bits.
     static double bytesNeeded(const TSegmentVector& drainage, int32_t nbGenerations);
     // Bytes the rows now stored take: the packed blocks and the open rows.
-    double bytesStored() const { return packedBytes_ + double(open_.size()) * sizeof(int16_t); }
+    double bytesStored() const { return packedBytes_ + double(open_.used()) * sizeof(int16_t); }
 
     std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
     std::vector<TSegment*> segments;                   // the segments of the cells, same order
@@ -130,7 +131,7 @@ private:
     std::vector<int32_t> freeRows_;  // open rows no generation uses
     // Rows 0 ... sealedRows_ - 1 are packed, PackedBlock::kRows to a block; the rest are open.
     std::vector<std::unique_ptr<PackedBlock>> packed_;
-    std::vector<int16_t> open_;
+    ZeroedBuffer open_;
     int32_t sealedRows_ = 0;
     int32_t openRows_ = 0;
     int32_t zeroRow_ = -1;  // the row of zeros every generation starts from, while it is open or known

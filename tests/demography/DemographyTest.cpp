@@ -2,6 +2,7 @@
 // World's generation loop with its window updates, images, dynamic maps, failures and database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -332,6 +333,49 @@ TEST_F(DemographicModelTest, MigrantsBeyondSixteenBitsStopTheSimulation) {
     EXPECT_EQ(log.text().find("0 > N="), std::string::npos);
 }
 
+// Model 1 over the flat state (growth of every cell first, then the split, four neighbours to a
+// vector) against the one-pass steps on the segments, over several generations: cells of one to five
+// neighbours, an absent one, one without capacity, an empty one, uneven sizes and unequal up/down
+// weights. Sizes, balances, growth rests and every stored value must agree exactly.
+TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
+    // Five segments meet at node 7 (five neighbours each), then a chain with a side branch.
+    const std::vector<SegmentSpec> starAndChain{{1, 1, 7}, {2, 2, 7},  {3, 3, 7},  {4, 4, 7},  {5, 7, 8},
+                                                {6, 8, 9}, {7, 10, 9}, {8, 9, 11}, {9, 11, 12}};
+    constexpr int32_t kGenerations = 12;
+    build(starAndChain, kGenerations);
+    world.settings.migrUpDown = 1.5f;
+    const auto run = [&](bool flat) {
+        const int16_t sizes[] = {900, 40, 500, 700, 1000, 300, 5, 0, 2};
+        for (TSegment* s : all()) {
+            s->state = State{sizes[s->id - 1], 1000, 0, 0.25f};
+            s->keep = s->id != 3;
+        }
+        seg(7).state.K = 0;
+        world.stateDB->reset();
+        DemographicModel fresh{world.settings};
+        std::vector<int16_t> counts;
+        std::vector<float> rests;
+        for (int32_t t = 1; t <= kGenerations; ++t) {
+            currentGeneration = t;
+            if (flat) {
+                fresh.runGeneration(*world.stateDB, 1, t);
+            } else {
+                DemographicModel::clearBalances(all());
+                fresh.runMigrationModel(all(), 1);
+                DemographicModel::applyBalances(all(), t);
+            }
+            for (const TSegment* s : all()) {
+                counts.insert(counts.end(), {s->state.N, s->state.BilanMigr});
+                rests.push_back(s->state.growthRest);
+            }
+            for (std::size_t slot = 0; slot < world.stateDB->rowLength(); ++slot)
+                counts.push_back(world.stateDB->value(t, slot));
+        }
+        return std::make_pair(counts, rests);
+    };
+    EXPECT_EQ(run(true), run(false));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The World's loop over whole runs.
 
@@ -407,6 +451,26 @@ TEST_F(SimulationTest, BalancesAgreeWithTheStoredMigrantsInEveryModel) {
 }
 
 // A whole run keeps the states away from the segments between generations; they must be back at its end.
+// Generations run one by one keep their states between calls; another command between them (here a
+// reset to the starting conditions) must be seen, so the second series repeats the first.
+TEST_F(SimulationTest, GenerationsOneByOneStartOverAfterAnotherCommand) {
+    prepare(tree, 6, {{60, 1}, {30, 4}});
+    build();
+    world.SimulateDemography();  // from now on the starting conditions reset every segment
+    const auto series = [&] {
+        world.SetStartingConditions();
+        std::vector<int16_t> sizes;
+        for (currentGeneration = 1; currentGeneration <= 6; ++currentGeneration) {
+            world.IterateCells();
+            for (const TSegment* s : world.stateDB->segments) sizes.push_back(s->state.N);
+        }
+        return sizes;
+    };
+    const std::vector<int16_t> first = series();
+    EXPECT_EQ(series(), first);
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](int16_t n) { return n > 0; }), 12);
+}
+
 TEST_F(SimulationTest, SegmentsHoldTheLastGenerationAfterARun) {
     for (int32_t model : {1, 4}) {
         SCOPED_TRACE(model);

@@ -1,0 +1,193 @@
+// Model 1's generation in passes over the flat state. In one pass, every cell waited on the cell
+// before it (its growth, two float divisions, then its split, two more). Here the growth of all cells
+// comes first, then the shares of every cell's emigrants, computed from the sizes the one-pass order
+// would have shown it (the grown size of the cells before it and of itself, the old size of those
+// after), and only then, in cell order, the sizes are taken and the shares sent and recorded.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "demography/DemographicModel.h"
+#include "demography/DemographicParameters.h"
+#include "demography/GrowthStep.h"
+#include "util/Progress.h"
+
+namespace vandrel {
+
+namespace {
+
+// Four neighbours' weights at once: most cells have at most four, and one vector division costs
+// what a single one does. Each lane's arithmetic is that of the scalar code.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+
+// splitDeterministic on four lanes: a lane of positive weight gets its share, truncated.
+Ints4 sharesOf(int16_t emigrants, Floats4 normalised) {
+    const Floats4 value = static_cast<float>(emigrants) * normalised;
+    const Ints4 positive = normalised > 0;
+    const Ints4 beyond = positive & ~((value > -32769.0f) & (value < 32768.0f));
+    uint64_t halves[2];
+    std::memcpy(halves, &beyond, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) [[unlikely]] {
+        for (int j = 0; j < 4; ++j) {
+            if (beyond[j]) shareOf(value[j]);  // throws
+        }
+    }
+    return positive & __builtin_convertvector(value, Ints4);
+}
+
+}  // namespace
+
+void DemographicModel::runDeterministic(int16_t* row) {
+    const std::size_t n = flat_.size();
+    if (grownN_.size() != n) {
+        grownN_.assign(n, 0);
+        leaving_.assign(n, 0);
+        grownRest_.assign(n, 0);
+        sends_.assign(n, 0);
+    }
+    shares_.resize(flat_.neighbourCell.size());
+    const float upstream = settings_.migrUpDown;
+    const float downstream = 1 / settings_.migrUpDown;
+    factorOfKind_ = {1.0f, downstream, upstream, downstream, upstream};
+    const std::size_t end = growAll();
+    shareAll(end);
+    sendAll(end, row);
+    if (end < n) failAt(end);
+}
+
+// Growth and emigrant counts; returns the cell whose size or emigrants went beyond the counts
+// (failure_ names which), or the number of cells. That cell's error waits until sendAll reaches it,
+// so that an earlier cell's error still comes first.
+std::size_t DemographicModel::growAll() {
+    refreshRateCache();
+    const float r = settings_.growthRate;
+    failure_ = nullptr;
+    for (std::size_t cell = 0; cell < flat_.size(); ++cell) {
+        const int16_t N = flat_.N[cell];
+        const int16_t K = flat_.K[cell];
+        float rest = flat_.growthRest[cell];
+        int16_t n = N;
+        int16_t emigrants = 0;
+        if (N > 0 && !flat_.keep[cell]) {
+            n = 0;
+        } else if (N > 0 && K >= 1) {
+            const float y = grownValue(r, N, K, rest);
+            if (!(y > -32769.0f && y < 32768.0f)) [[unlikely]] {
+                failure_ = "population";
+                return cell;
+            }
+            n = static_cast<int16_t>(y);
+            rest = y - static_cast<float>(n);
+            const float e = static_cast<float>(n) * knownRate(n, K);
+            if (!(e > -32769.0f && e < 32768.0f)) [[unlikely]] {
+                failure_ = "emigrants";
+                grownN_[cell] = n;
+                grownRest_[cell] = rest;
+                return cell;
+            }
+            emigrants = static_cast<int16_t>(e);
+        }
+        grownN_[cell] = n;
+        grownRest_[cell] = rest;
+        leaving_[cell] = emigrants;
+    }
+    return flat_.size();
+}
+
+// Cells 0 ... end - 1 in order: each takes its grown state and sends its emigrants.
+void DemographicModel::sendAll(std::size_t end, int16_t* row) {
+    for (std::size_t cell = 0; cell < end; ++cell) {
+        if (flat_.N[cell] > 0) {
+            flat_.N[cell] = grownN_[cell];
+            flat_.growthRest[cell] = grownRest_[cell];
+            if (flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell] <= 4) {
+                sendShares(cell, row);
+            } else {
+                splitMany(cell, row);
+            }
+        }
+        progressTick();
+    }
+}
+
+// The shares of every cell of at most four neighbours, a lane a neighbour. They depend on sizes
+// alone, not on the balances, so no cell waits on the one before. An absent or missing neighbour
+// weighs +0, which leaves the sum of the weights as the one-pass sum of the present ones.
+void DemographicModel::shareAll(std::size_t end) {
+    for (std::size_t cell = 0; cell < end; ++cell) {
+        const uint32_t first = flat_.firstNeighbour[cell];
+        const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
+        const int16_t emigrants = leaving_[cell];
+        sends_[cell] = 0;
+        if (flat_.N[cell] <= 0 || nbNeighbour > 4 || emigrants < 1) continue;
+        Floats4 factor = {0, 0, 0, 0}, room = {0, 0, 0, 0}, size = {1, 1, 1, 1};
+#pragma GCC unroll 4
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (j >= nbNeighbour) break;
+            const uint32_t other = flat_.neighbourCell[first + j];
+            if (!flat_.keep[other]) continue;
+            // The one-pass order has grown the cells before this one and itself.
+            const int16_t N = other <= cell ? grownN_[other] : flat_.N[other];
+            factor[j] = factorOfKind_[flat_.neighbourKind[first + j]];
+            room[j] = static_cast<float>(flat_.K[other] + 1);
+            size[j] = static_cast<float>(N + 1);
+        }
+        const Floats4 weight = factor * room / size;
+        const float total = 0 + weight[0] + weight[1] + weight[2] + weight[3];
+        if (!(total > 0)) continue;
+        const Ints4 share = sharesOf(emigrants, weight / total);
+        for (std::size_t j = 0; j < nbNeighbour; ++j) shares_[first + j] = static_cast<int16_t>(share[j]);
+        sends_[cell] = 1;
+    }
+}
+
+// sendEmigrants and recordEmigrants of the shares above.
+void DemographicModel::sendShares(std::size_t cell, int16_t* row) {
+    const uint32_t first = flat_.firstNeighbour[cell];
+    const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
+    const uint32_t* slots = flat_.outgoingSlot.data() + first;
+    if (!sends_[cell]) {
+        for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = 0;
+        return;
+    }
+    const int16_t* share = shares_.data() + first;
+    int32_t sent = 0;
+    for (std::size_t j = 0; j < nbNeighbour; ++j) sent += share[j];
+    addMigrants(cell, -sent);
+    for (std::size_t j = 0; j < nbNeighbour; ++j) {
+        if (share[j] != 0) addMigrants(flat_.neighbourCell[first + j], share[j]);
+        row[slots[j]] = share[j];
+    }
+}
+
+// A cell of more neighbours, through the one-pass steps.
+void DemographicModel::splitMany(std::size_t cell, int16_t* row) {
+    const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell];
+    if (emigrants_.size() < nbNeighbour) {
+        emigrants_.resize(nbNeighbour);
+        weights_.resize(nbNeighbour);
+    }
+    std::fill_n(emigrants_.begin(), nbNeighbour, int16_t{0});
+    if (leaving_[cell] >= 1) {
+        const float total = splitWeights(cell, nbNeighbour);
+        if (total > 0) {
+            for (std::size_t j = 0; j < nbNeighbour; ++j) weights_[j] /= total;
+            splitDeterministic(leaving_[cell], nbNeighbour);
+            sendEmigrants(cell, nbNeighbour);
+        }
+    }
+    recordEmigrants(cell, row, nbNeighbour);
+}
+
+// The cell where growAll stopped, as the one-pass order left it when it threw.
+void DemographicModel::failAt(std::size_t cell) {
+    if (failure_ == std::string_view("emigrants")) {
+        flat_.N[cell] = grownN_[cell];
+        flat_.growthRest[cell] = grownRest_[cell];
+    }
+    beyondCounts(flat_.id[cell], flat_.K[cell], failure_);
+}
+
+}  // namespace vandrel
