@@ -49,8 +49,6 @@ public:
           independentLoci_(independentLoci),
           replicate_(replicateNumber) {}
 
-    bool due(int32_t K) const override { return K >= nextCheck_; }
-
     void progress(int32_t K, const CoalescentCounters& counters) override {
         // Intervals below 1 would never fire (or divide by zero): they count as every generation.
         const int32_t refresh = std::max(window_.refreshInterval(), 1);
@@ -61,7 +59,13 @@ public:
         window_.showCoalescentCounters(counters);
         if (K % refresh == 0) {
             window_.syncTimeSlider();
-            window_.showElapsedTime(timer_.elapsed());
+            // The clock is looked at once a heartbeat: a short refresh interval would otherwise
+            // read it every few generations, each read costing as much as a generation.
+            if (K >= nextClockLook_) {
+                elapsed_ = timer_.elapsed();
+                nextClockLook_ = nextMultiple(K, heartbeatGenerations);
+            }
+            window_.showElapsedTime(elapsed_);
         }
         if (bitmaps && K % bitmapEvery == 0) {
             window_.drawImage(Simulation,
@@ -70,8 +74,9 @@ public:
         }
         window_.processMessages();
 
-        nextCheck_ = std::min(nextMultiple(K, refresh), nextMultiple(K, heartbeatGenerations));
-        if (bitmaps) nextCheck_ = std::min(nextCheck_, nextMultiple(K, bitmapEvery));
+        int32_t next = std::min(nextMultiple(K, refresh), nextMultiple(K, heartbeatGenerations));
+        if (bitmaps) next = std::min(next, nextMultiple(K, bitmapEvery));
+        progressAgainAt(next);
     }
 
     void finished(const CoalescentCounters& counters) override {
@@ -106,7 +111,8 @@ private:
     int independentLoci_;
     int replicate_;
     const myTimer timer_;
-    int32_t nextCheck_ = 0;
+    double elapsed_ = 0;
+    int32_t nextClockLook_ = 0;
 };
 
 }  // namespace

@@ -91,11 +91,21 @@ public:
     // The stored row that holds generation t (generation 0 for t outside 1 ... nbGenerations). Two
     // generations with the same row hold the same values; while nothing is written the id stays.
     int32_t rowId(int32_t t) const { return rowOf_[(t > 0 && t <= nbGenerations) ? std::size_t(t) : 0]; }
-    // Value `slot` of a stored row, and of generation t.
-    int16_t valueIn(int32_t row, std::size_t slot) const {
-        if (row >= sealedRows_) return open_.data()[std::size_t(row - sealedRows_) * rowLength_ + slot];
-        return packed_[std::size_t(row / PackedBlock::kRows)]->get(row % PackedBlock::kRows, slot);
+    // Where a stored row lies, for a reader of several of its values: in place while it is open,
+    // else in its packed block. Valid while nothing is written.
+    struct RowPlace {
+        const int16_t* open = nullptr;
+        const PackedBlock* block = nullptr;
+        int32_t index = 0;  // the row within `block`
+        int16_t operator[](std::size_t slot) const { return open ? open[slot] : block->get(index, slot); }
+    };
+    RowPlace place(int32_t row) const {
+        if (row >= sealedRows_)
+            return {open_.data() + std::size_t(row - sealedRows_) * rowLength_, nullptr, 0};
+        return {nullptr, packed_[std::size_t(row / PackedBlock::kRows)].get(), row % PackedBlock::kRows};
     }
+    // Value `slot` of a stored row, and of generation t.
+    int16_t valueIn(int32_t row, std::size_t slot) const { return place(row)[slot]; }
     int16_t value(int32_t t, std::size_t slot) const { return valueIn(rowId(t), slot); }
     // Every value of generation t, in place. The pointer holds until a write to another generation,
     // which may pack the open rows.

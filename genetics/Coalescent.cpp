@@ -62,11 +62,17 @@ inline int drawIndex(double u, int bound) {
     const int32_t c = currentGeneration;
     if (rows.db == &db && rows.clock == c + 1) {
         rows.now = rows.before;
-        rows.before = (c <= 0 || db.sameAsPrevious(c)) ? rows.now : db.rowId(c - 1);
+        rows.atNow = rows.atBefore;
+        if (c > 0 && !db.sameAsPrevious(c)) {
+            rows.before = db.rowId(c - 1);
+            rows.atBefore = db.place(rows.before);
+        }
     } else {
         rows.db = &db;
         rows.now = db.rowId(c);
         rows.before = db.rowId(c - 1);
+        rows.atNow = db.place(rows.now);
+        rows.atBefore = db.place(rows.before);
     }
     rows.clock = c;
     return rows;
@@ -77,18 +83,17 @@ inline const GenerationRows& rowsNow(const StateDB& db) {
     return rows.clock == currentGeneration && rows.db == &db ? rows : refreshRows(db);
 }
 
-inline int16_t valueIn(const GenerationRows& rows, int32_t row, std::size_t slot) {
-    return rows.db->valueIn(row, slot);
-}
-
 // Size of a segment at the clock, and in the generation before it.
 inline int sizeNow(const StatesOfCell& cell) {
-    const GenerationRows& rows = rowsNow(*cell.db);
-    return valueIn(rows, rows.now, cell.offset);
+    return rowsNow(*cell.db).atNow[cell.offset];
 }
 inline int sizeBefore(const StatesOfCell& cell) {
-    const GenerationRows& rows = rowsNow(*cell.db);
-    return valueIn(rows, rows.before, cell.offset);
+    return rowsNow(*cell.db).atBefore[cell.offset];
+}
+
+// A deme's size at the clock: most often read already, as its size before the last step.
+inline int sizeIn(const TDeme& deme, const GenerationRows& rows) {
+    return deme.knownRow == rows.now ? deme.knownSize : rows.atNow[deme.cellStates->offset];
 }
 
 inline int* scratch(int32_t entries) {
@@ -175,10 +180,9 @@ inline int coalesceIn(TDeme& deme, int K, TTree& tree, int nextNode) {
     }
     // Below the limit every factor and partial product is exact in a double, so one multiply by
     // the number of pairs gives the same bits as the extended-precision product.
-    const double P =
-        n < exactProductLimit
-            ? static_cast<double>(deme.inverseSize) * static_cast<double>(n * (n - 1) / 2)
-            : static_cast<double>(static_cast<long double>(deme.inverseSize) * 0.5L * n * (n - 1));
+    const double P = n < exactProductLimit
+                         ? static_cast<double>(deme.inverse()) * static_cast<double>(n * (n - 1) / 2)
+                         : static_cast<double>(static_cast<long double>(deme.inverse()) * 0.5L * n * (n - 1));
     if (P == 0) return 0;
     if (uniform() > P) return 0;
     return joinPair(deme, K, tree, nextNode);
@@ -208,8 +212,7 @@ namespace {
     const int32_t neighbourCount = segment.nbNeighbour;
     const std::size_t immigrants = deme.cellStates->offset + 1;
     int* counts = scratch(neighbourCount);
-    for (int32_t k = 0; k < neighbourCount; ++k)
-        counts[k] = valueIn(rows, rows.now, immigrants + std::size_t(k));
+    for (int32_t k = 0; k < neighbourCount; ++k) counts[k] = rows.atNow[immigrants + std::size_t(k)];
     int left = deme.size;
     int32_t& migrationEvents = coalescentState.migrationEvents;
     bool warned = false;
@@ -232,8 +235,7 @@ namespace {
         int cumulative = 0;
         for (; k < neighbourCount; ++k) {
             cumulative += counts[k];
-            if (cumulative > r && valueIn(rows, rows.before, segment.neighbours[k]->cellStates->offset) != 0)
-                break;
+            if (cumulative > r && rows.atBefore[segment.neighbours[k]->cellStates->offset] != 0) break;
         }
         if (k < neighbourCount) {
             deme.moveLineage(j, segment.neighbours[k]);
@@ -259,7 +261,7 @@ namespace {
 
 // Until a lineage turns out to be an immigrant nothing changes but the stream, so the common
 // generation is one draw per lineage and a compare, inlined into the generation loop.
-inline void migrate(TDeme& deme, const GenerationRows& rows) {
+[[gnu::always_inline]] inline void migrate(TDeme& deme, const GenerationRows& rows) {
     const int N = deme.size;
     if (N == 0) logMigrationFromEmptyDeme(deme);
     // The row of the clock holds generation 0 for any clock up to 0, as immigrants(max(c, 0)) wants.
@@ -269,14 +271,19 @@ inline void migrate(TDeme& deme, const GenerationRows& rows) {
         const std::size_t immigrants = cell.offset + 1;
         const int32_t neighbourCount = deme.segment->nbNeighbour;
         total = 0;
-        for (int32_t k = 0; k < neighbourCount; ++k)
-            total += valueIn(rows, rows.now, immigrants + std::size_t(k));
+        for (int32_t k = 0; k < neighbourCount; ++k) total += rows.atNow[immigrants + std::size_t(k)];
         deme.migrantRow = rows.now;
         deme.migrantTotal = total;
     }
     if (total == 0 && N != 0) return;
 
-    const int next = currentGeneration > 0 ? valueIn(rows, rows.before, cell.offset) : 0;
+    int next = 0;
+    if (currentGeneration > 0) {
+        next = rows.atBefore[cell.offset];
+        // The size at the next step of the clock, should the deme still be active then.
+        deme.knownRow = rows.before;
+        deme.knownSize = next;
+    }
     const int n = deme.lineageCount;
     const int bound = (next != 0 && n <= next) ? N : total;
     for (int j = 0; j < n; ++j) {
@@ -292,7 +299,9 @@ inline void migrate(TDeme& deme, const GenerationRows& rows) {
 }  // namespace
 
 void TDeme::implementMigration() {
-    migrantRow = -1;  // called on its own, the database may have changed since the last call
+    // Called on its own: the database may have changed since the last call.
+    migrantRow = knownRow = -1;
+    coalescentState.rows = {};
     migrate(*this, rowsNow(*cellStates->db));
 }
 
@@ -424,7 +433,7 @@ struct Run {
         for (int d = 0; d < count; ++d) {
             TDeme& deme = active(d);
             if (clock > 0) {
-                deme.setSize(valueIn(rows, rows.now, deme.cellStates->offset));
+                deme.setSize(sizeIn(deme, rows));
             } else {
                 // A deme off every source is no part of a gathered population: it keeps reading
                 // the database.
@@ -436,7 +445,7 @@ struct Run {
                         resizeApplied = true;
                     }
                 } else if (!gathered || source == nullptr) {
-                    deme.setSize(valueIn(rows, rows.now, deme.cellStates->offset));
+                    deme.setSize(sizeIn(deme, rows));
                 }
             }
             coalesce(deme);
@@ -578,7 +587,7 @@ void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, Coal
         ~ForgetRows() { coalescentState.rows = {}; }
     } forgetRows;
     for (const auto& deme : collection.demeTable) {
-        if (deme) deme->migrantRow = -1;
+        if (deme) deme->migrantRow = deme->knownRow = -1;
     }
     prepareTree(collection.tree, currentGeneration);
 

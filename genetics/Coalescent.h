@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "demography/StateDB.h"
+
 namespace vandrel {
 
 class TDemeCollection;
-class StateDB;
 class TSegmentVector;
 class PopulationVector;
 
@@ -38,13 +39,20 @@ struct CoalescentInputs {
 class CoalescentMonitor {
 public:
     virtual ~CoalescentMonitor() = default;
-    // Asked every generation, so it must be cheap: whether `progress` is due at coalescent time K.
-    virtual bool due(int32_t K) const = 0;
+    // Whether `progress` is due at coalescent time K; asked every generation, so a compare only.
+    bool due(int32_t K) const { return K >= nextProgress_; }
+    // Says, through progressAgainAt, when it is due next.
     virtual void progress(int32_t K, const CoalescentCounters& counters) = 0;
     // The tracing has ended, successfully or not, with these counters.
     virtual void finished(const CoalescentCounters& counters) = 0;
     // The genealogy is complete.
     virtual void completed() = 0;
+
+protected:
+    void progressAgainAt(int32_t K) { nextProgress_ = K; }
+
+private:
+    int32_t nextProgress_ = 0;
 };
 
 // The database rows of the generation being processed (its sizes and migrants) and of the one
@@ -54,6 +62,8 @@ struct GenerationRows {
     int32_t clock = INT32_MIN;
     int32_t now = -1;  // stored row ids (StateDB::rowId)
     int32_t before = -1;
+    StateDB::RowPlace atNow;  // where they lie
+    StateDB::RowPlace atBefore;
 };
 
 // What lineage moves share while a coalescent runs: they find and create demes through the

@@ -47,12 +47,19 @@ public:
         for (int i = 0; i < incomingCount; ++i) lineages[lineageCount++] = incomingLineages[i];
         incomingCount = 0;
     }
-    // Skips the division when the size did not change, which is most generations.
+    // A real history changes sizes most generations, but only a deme of two lineages or more
+    // asks for the inverse: it is computed then, once per size.
     void setSize(int value) {
-        if (value == size && sizeIsCurrent) return;
+        if (value == size) return;
         size = value;
-        inverseSize = value != 0 ? 1.0f / static_cast<float>(value) : 0.0f;
-        sizeIsCurrent = true;
+        sizeIsCurrent = false;
+    }
+    float inverse() {
+        if (!sizeIsCurrent) {
+            inverseSize = size != 0 ? 1.0f / static_cast<float>(size) : 0.0f;
+            sizeIsCurrent = true;
+        }
+        return inverseSize;
     }
 
     // One backward generation of this deme (Coalescent.cpp); they act on the current collection.
@@ -74,18 +81,21 @@ public:
     int incomingCount = 0;
     float inverseSize = 0;
     bool sizeIsCurrent = false;  // inverseSize was computed from size
+    // The coalescent's memos, read every generation with the size: the immigrants summed over the
+    // neighbours in database row migrantRow (a settled demography reads one row for many
+    // generations), and the size in row knownRow, read as the size before the clock (the clock's
+    // next step reads it again). Cleared whenever the database may have changed.
+    int32_t migrantRow = -1;
+    int migrantTotal = 0;
+    int32_t knownRow = -1;
+    int knownSize = 0;
     TListNode lineages;
     TListNode sampledLineages;
     TListNode incomingLineages;
     int collectionIndex = 0;
     std::string name;
     StatesOfCell* cellStates;  // the segment's record in the database; lives as long as the database
-    // The coalescent's memo of the immigrants summed over the neighbours, for the database row it
-    // was read from (a settled demography reads one row for many generations). Cleared whenever
-    // the database may have changed.
-    int32_t migrantRow = -1;
-    int migrantTotal = 0;
-    TSegment* segment;  // never changes; the segment's deme link points back here
+    TSegment* segment;         // never changes; the segment's deme link points back here
 };
 
 // How the samples of a run are read: the loci of the run, the last stored generation (a sample must be
