@@ -1,7 +1,8 @@
 // The generation database and the forward loop at scale: rows written going forward and read deme
 // by deme going backward, the forward cost per segment-generation on 10^3 and 10^5 segments, the
 // stored bytes per segment-generation of W2-real's history (a chain colonised from one end) and of
-// the river example under model 4, and a 10^5-segment drainage over 2·10^4 generations of model 4.
+// the river example under model 4 (with the information they carry: bench/HistoryInformation.h),
+// and a 10^5-segment drainage over 2·10^4 generations of model 4.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "bench/HistoryInformation.h"
 #include "bench/SyntheticDrainage.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
@@ -82,6 +84,7 @@ void BM_ForwardCost(benchmark::State& state) {
         benchmark::Counter(perSegmentGeneration(drainage.world(), generations),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     countStorage(state, drainage.world(), generations);
+    countInformation(state, *drainage.world().stateDB, generations);
 }
 BENCHMARK(BM_ForwardCost)
     ->Args({1000, 1})
@@ -164,6 +167,7 @@ void BM_W2Real_History(benchmark::State& state) {
         benchmark::Counter(perSegmentGeneration(world, kGenerations),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     countStorage(state, world, kGenerations);
+    countInformation(state, *world.stateDB, kGenerations);
 }
 BENCHMARK(BM_W2Real_History)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -188,6 +192,7 @@ void BM_River_Model4_History(benchmark::State& state) {
         quiet.str("");
     }
     countStorage(state, world, kGenerations);
+    countInformation(state, *world.stateDB, kGenerations);
 }
 BENCHMARK(BM_River_Model4_History)->Unit(benchmark::kMillisecond)->Iterations(1);
 
