@@ -32,6 +32,7 @@ void countStorage(benchmark::State& state, const World& world, int32_t generatio
     state.counters["stored_bytes_per_segment_generation"] =
         world.stateDB->bytesStored() / perSegmentGeneration(world, generations);
     state.counters["stored_MB"] = world.stateDB->bytesStored() / 1e6;
+    state.counters["on_disk_MB"] = world.stateDB->bytesOnDisk() / 1e6;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["process_peak_MB"] = double(usage.ru_maxrss) / 1024;  // of the whole run so far
@@ -207,6 +208,28 @@ void BM_LargeDrainage_Model4(benchmark::State& state) {
     countStorage(state, drainage.world(), kGenerations);
 }
 BENCHMARK(BM_LargeDrainage_Model4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same drainage over range(0) generations with at most range(1) MB of packed blocks in memory,
+// the rest in the scratch file; then every generation read backward as the coalescent reads it
+// (a place a generation, a few demes' sizes from it).
+void BM_LargeDrainage_Model4_Spilled(benchmark::State& state) {
+    const auto generations = static_cast<int32_t>(state.range(0));
+    FullDrainage drainage(100000, 4, generations);
+    StateDB& db = *drainage.world().stateDB;
+    db.setMemoryLimit(double(state.range(1)) * 1e6);
+    for (auto _ : state) drainage.simulateTimed(state, generations);
+    countStorage(state, drainage.world(), generations);
+    int64_t sum = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t t = generations; t >= 0; --t) {
+        const StateDB::RowPlace row = db.place(db.rowId(t));
+        for (std::size_t slot = 0; slot < db.rowLength(); slot += db.rowLength() / 50) sum += row[slot];
+    }
+    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    state.counters["backward_us_per_generation"] = spent.count() / (double(generations) + 1);
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_LargeDrainage_Model4_Spilled)->Args({2000, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vandrel::bench

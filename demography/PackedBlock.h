@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace vandrel {
 
@@ -31,6 +32,19 @@ public:
     }
     void copyRow(int32_t row, int16_t* out) const;
     std::size_t bytes() const;
+
+    // A database that keeps old blocks on disk moves only the packed words there: the column table
+    // stays, so that one column can still be found and read without the rest of the block.
+    std::size_t wordBytes() const { return (wordCount_ + 1) * sizeof(uint64_t); }
+    const uint64_t* wordData() const { return words_.get(); }
+    bool hasWords() const { return words_ != nullptr; }
+    void dropWords() { words_.reset(); }
+    void restoreWords(std::unique_ptr<uint64_t[]> words) { words_ = std::move(words); }
+    // The words that hold one column's values: the first, and how many (one more than the column's
+    // own, as `get` may look one word past a value).
+    std::pair<std::size_t, std::size_t> columnWords(std::size_t column) const;
+    // A value of `column` read from a copy of its words alone (as `columnWords` places them).
+    int16_t getInColumn(const uint64_t* columnWords, int32_t row, std::size_t column) const;
 
 private:
     struct Column {

@@ -44,43 +44,77 @@ void StatesOfCell::clearFrom(int32_t t) {
 
 namespace {
 
-// Refuses a database that cannot fit in memory before anything is allocated: on Linux a huge
-// allocation may seem to succeed and the process is only killed when the pages are touched.
+// Blocks whose words are read back from the scratch file at once.
+constexpr std::size_t kCachedBlocks = 3;
+
+double seriesCount(const TSegmentVector& drainage) {
+    double series = 0;
+    for (const auto& [id, segment] : drainage.segments) series += 1.0 + segment->nbNeighbour;
+    return series;
+}
+
+// Refuses a database that cannot fit before anything is allocated: on Linux a huge allocation may
+// seem to succeed and the process is only killed when the pages are touched, and a full disk would
+// only show after hours of generations.
 // A stochastic or changing demography stores every generation in a row of its own; one that settles
 // shares rows. Only the first kind can be refused before it runs, and only by the most its rows can
-// take: how far the packing goes is known once they are written.
+// take: how far the packing goes is known once they are written. Packed blocks past the memory limit
+// keep only their column tables in memory, beside the open rows and the few blocks read back.
 void checkFits(const TSegmentVector& drainage, bool everyGenerationDiffers, int32_t nbGenerations,
-               double budget) {
+               double budget, double limit, const std::filesystem::path& scratch) {
     if (nbGenerations < 0) {
         throw TException("The generation database cannot hold a negative number of generations (" +
                          std::to_string(nbGenerations) + ")!");
     }
     const double index = (double(nbGenerations) + 1) * 2 * sizeof(int32_t);
     const double needed = everyGenerationDiffers ? StateDB::bytesNeeded(drainage, nbGenerations) : 0;
-    if (index + needed > budget) {
+    const double series = seriesCount(drainage);
+    const double block = series * (PackedBlock::kRows * sizeof(int16_t) + 8);
+    const double tables = std::ceil((double(nbGenerations) + 1.0) / PackedBlock::kRows) * series * 8;
+    const double inMemory = std::min(needed, limit + tables + double(kCachedBlocks + 2) * block);
+    const double onDisk = needed - std::min(needed, limit + tables + block);
+    if (index + inMemory > budget) {
         throw TException("The generation database for " + std::to_string(drainage.size()) + " segments and " +
-                         std::to_string(nbGenerations) + " generations needs " + megabytes(index + needed) +
+                         std::to_string(nbGenerations) + " generations needs " + megabytes(index + inMemory) +
                          ", more than this computer's memory allows (" + megabytes(budget) +
                          "); use fewer generations or a coarser drainage!");
+    }
+    std::error_code failed;
+    const auto space = onDisk > 0 ? std::filesystem::space(scratch, failed) : std::filesystem::space_info{};
+    if (onDisk > 0 && !failed && double(space.available) < onDisk) {
+        throw TException("The generation database for " + std::to_string(drainage.size()) + " segments and " +
+                         std::to_string(nbGenerations) + " generations needs up to " + megabytes(onDisk) +
+                         " of disk space in " + scratch.string() + ", which has " +
+                         megabytes(double(space.available)) +
+                         " free; use fewer generations, a coarser drainage or a folder with more room!");
     }
 }
 
 }  // namespace
 
 double StateDB::bytesNeeded(const TSegmentVector& drainage, int32_t generations) {
-    double series = 0;
-    for (const auto& [id, segment] : drainage.segments) series += 1.0 + segment->nbNeighbour;
+    const double series = seriesCount(drainage);
     constexpr double rows = PackedBlock::kRows;
     const double blocks = std::ceil((double(generations) + 1.0) / rows);
     // Every packed block at 16 bits a value with its column headers, and the open rows.
     return series * (blocks * (rows * sizeof(int16_t) + 8) + rows * sizeof(int16_t));
 }
 
-StateDB::StateDB(TSegmentVector& network, int32_t generations, bool changing)
-    : drainage(&network), everyGenerationDiffers(changing), memoryBudget_(memoryBudgetBytes()) {
+double StateDB::defaultMemoryLimit() {
+    return std::min(2e9, memoryBudgetBytes() / 4);
+}
+
+StateDB::StateDB(TSegmentVector& network, int32_t generations, bool changing, double memoryLimit,
+                 std::filesystem::path scratchFolder)
+    : drainage(&network),
+      everyGenerationDiffers(changing),
+      memoryBudget_(memoryBudgetBytes()),
+      memoryLimit_(memoryLimit),
+      spilled_(std::make_unique<SpilledBlocks>(std::move(scratchFolder), kCachedBlocks)) {
     nbCells = drainage->size();
     nbGenerations = generations;
-    checkFits(*drainage, everyGenerationDiffers, nbGenerations, memoryBudget_);
+    checkFits(*drainage, everyGenerationDiffers, nbGenerations, memoryBudget_, memoryLimit_,
+              spilled_->folder());
 
     cells.reserve(std::size_t(nbCells));
     segments.reserve(std::size_t(nbCells));
@@ -120,7 +154,9 @@ void StateDB::startRows(int32_t generations) {
     freeRows_.clear();
     users_.clear();
     packed_.clear();
+    spilled_->clear();
     packedBytes_ = 0;
+    packedInMemory_ = 0;
     sealedRows_ = 0;
     openRows_ = 0;
     // A reset keeps the open rows it has: the next simulation fills them again without new pages.
@@ -155,7 +191,12 @@ int32_t StateDB::newRow() {
 void StateDB::packOpenRows() {
     try {
         auto block = std::make_unique<PackedBlock>(open_.data(), rowLength_);
-        const double bytes = packedBytes_ + double(block->bytes()) + double(open_.used()) * sizeof(int16_t);
+        double inMemory = packedInMemory_ + double(block->bytes());
+        if (inMemory > memoryLimit_) {
+            spilled_->spill(*block, packed_.size());
+            inMemory -= double(block->wordBytes());
+        }
+        const double bytes = inMemory + double(open_.used()) * sizeof(int16_t);
         if (bytes > memoryBudget_) {
             throw TException("The generation database of " + std::to_string(nbCells) +
                              " segments needs more than " + megabytes(bytes) + " for " +
@@ -163,6 +204,7 @@ void StateDB::packOpenRows() {
                              " different generations, more than this computer's memory allows; use fewer "
                              "generations or a coarser drainage!");
         }
+        packedInMemory_ = inMemory;
         packedBytes_ += double(block->bytes());
         packed_.push_back(std::move(block));
     } catch (const std::bad_alloc&) {
@@ -184,7 +226,9 @@ void StateDB::copyRow(int32_t from, int16_t* to) const {
     } else if (from >= sealedRows_) {
         std::copy_n(open_.data() + std::size_t(from - sealedRows_) * rowLength_, rowLength_, to);
     } else {
-        packed_[std::size_t(from / PackedBlock::kRows)]->copyRow(from % PackedBlock::kRows, to);
+        const auto b = std::size_t(from / PackedBlock::kRows);
+        if (!packed_[b]->hasWords()) spilled_->load(packed_, b);
+        packed_[b]->copyRow(from % PackedBlock::kRows, to);
     }
 }
 
@@ -236,7 +280,8 @@ void StateDB::reset() {
 
 void StateDB::grow(int32_t generations) {
     if (nbGenerations >= generations) return;
-    checkFits(*drainage, everyGenerationDiffers, generations, memoryBudget_);
+    checkFits(*drainage, everyGenerationDiffers, generations, memoryBudget_, memoryLimit_,
+              spilled_->folder());
     std::vector<int16_t> first(rowLength_);
     copyRow(rowId(0), first.data());
     startRows(generations);

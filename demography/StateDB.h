@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demography/PackedBlock.h"
+#include "demography/SpilledBlocks.h"
 #include "util/ZeroedBuffer.h"
 
 namespace vandrel {
@@ -60,12 +61,19 @@ public:
 // (plain 16-bit values that the forward model writes in place), and every block of older rows is
 // packed column by column (PackedBlock), where one deme's values over many generations lie together.
 // A packed row is never changed: a write to it goes to a fresh open copy.
+// Packed blocks stay in memory up to a limit; the words of those beyond it go to a scratch file in
+// the system's temporary folder (SpilledBlocks), so a history larger than memory still runs.
 class StateDB {
 public:
     // One record per segment of `drainage`, which must outlive the database. `everyGenerationDiffers`
-    // (a stochastic model or a changing environment) lets a database too large for memory be refused
-    // before anything is allocated.
-    StateDB(TSegmentVector& drainage, int32_t nbGenerations, bool everyGenerationDiffers);
+    // (a stochastic model or a changing environment) lets a database too large for memory or for the
+    // scratch folder be refused before anything is allocated. Packed blocks past `memoryLimit` bytes
+    // are written to a scratch file in `scratchFolder`.
+    StateDB(TSegmentVector& drainage, int32_t nbGenerations, bool everyGenerationDiffers,
+            double memoryLimit = defaultMemoryLimit(),
+            std::filesystem::path scratchFolder = std::filesystem::temp_directory_path());
+    // 2 GB, or a quarter of the memory budget on a smaller computer.
+    static double defaultMemoryLimit();
     StateDB(const StateDB&) = delete;
     StateDB& operator=(const StateDB&) = delete;
 
@@ -99,13 +107,22 @@ public:
         int32_t index = 0;  // the row within `block`
         int16_t operator[](std::size_t slot) const { return open ? open[slot] : block->get(index, slot); }
     };
+    // A place in a block on disk holds while no more than two places in other blocks are asked for.
     RowPlace place(int32_t row) const {
         if (row >= sealedRows_)
             return {open_.data() + std::size_t(row - sealedRows_) * rowLength_, nullptr, 0};
-        return {nullptr, packed_[std::size_t(row / PackedBlock::kRows)].get(), row % PackedBlock::kRows};
+        const auto b = std::size_t(row / PackedBlock::kRows);
+        if (spilled_->holds(b)) spilled_->load(packed_, b);
+        return {nullptr, packed_[b].get(), row % PackedBlock::kRows};
     }
     // Value `slot` of a stored row, and of generation t.
-    int16_t valueIn(int32_t row, std::size_t slot) const { return place(row)[slot]; }
+    int16_t valueIn(int32_t row, std::size_t slot) const {
+        if (row >= sealedRows_) return open_.data()[std::size_t(row - sealedRows_) * rowLength_ + slot];
+        const auto b = std::size_t(row / PackedBlock::kRows);
+        const int32_t index = row % PackedBlock::kRows;
+        return packed_[b]->hasWords() ? packed_[b]->get(index, slot)
+                                      : spilled_->value(packed_, b, index, slot);
+    }
     int16_t value(int32_t t, std::size_t slot) const { return valueIn(rowId(t), slot); }
     // Every value of generation t, in place. The pointer holds until a write to another generation,
     // which may pack the open rows.
@@ -117,6 +134,11 @@ public:
     static double bytesNeeded(const TSegmentVector& drainage, int32_t nbGenerations);
     // Bytes the rows now stored take: the packed blocks and the open rows.
     double bytesStored() const { return packedBytes_ + double(open_.used()) * sizeof(int16_t); }
+    // Of those, the bytes written to the scratch file.
+    double bytesOnDisk() const { return spilled_->bytesOnDisk(); }
+    // Blocks packed from now on stay in memory while the packed blocks there take at most `bytes`.
+    void setMemoryLimit(double bytes) { memoryLimit_ = bytes; }
+    double memoryLimit() const { return memoryLimit_; }
 
     std::vector<std::unique_ptr<StatesOfCell>> cells;  // ascending segment id
     std::vector<TSegment*> segments;                   // the segments of the cells, same order
@@ -146,7 +168,10 @@ private:
     int32_t openRows_ = 0;
     int32_t zeroRow_ = -1;  // the row of zeros every generation starts from, while it is open or known
     double packedBytes_ = 0;
+    double packedInMemory_ = 0;
     double memoryBudget_ = 0;
+    double memoryLimit_ = 0;
+    std::unique_ptr<SpilledBlocks> spilled_;  // a pointer: const readers fill its cache
 };
 
 inline int16_t TimeStoFull::get(int32_t t) const {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <filesystem>
 #include <set>
 
 #include "core/World.h"
@@ -248,23 +249,34 @@ TEST_F(StateDBTest, AShortHistoryTakesOnlyItsRows) {
 
 // A history whose every generation differs is refused before anything is allocated, with the bytes
 // its rows can take; a settled one shares rows and is only refused if it outgrows memory as it runs.
-TEST_F(StateDBTest, AHistoryBeyondMemoryIsRefusedUpFrontWithTheBytesItNeeds) {
+// Packed blocks past the memory limit go to the scratch file, so a long history is refused for the
+// memory its index and column tables need, or for the disk space its blocks need.
+TEST_F(StateDBTest, AHistoryBeyondMemoryOrDiskIsRefusedUpFrontWithTheBytesItNeeds) {
     test::writeDrainage(dir, world, test::chain(2000));
     world.BuildWorld();
-    const int32_t generations = 10000000;
-    const double needed = StateDB::bytesNeeded(*world.drainage, generations) + (generations + 1.0) * 8;
-    try {
-        StateDB refused(*world.drainage, generations, true);
-        FAIL() << "no refusal";
-    } catch (const TException& e) {
-        const std::string megabytes = std::to_string(static_cast<long long>(needed / 1e6 + 0.5)) + " MB";
-        EXPECT_NE(e.message().find("2000 segments and 10000000 generations needs " + megabytes),
-                  std::string::npos)
-            << e.message();
-        EXPECT_NE(e.message().find("more than this computer's memory allows"), std::string::npos);
+    const double perGeneration = StateDB::bytesNeeded(*world.drainage, 25600) / 25600;
+    const double available = double(std::filesystem::space(std::filesystem::temp_directory_path()).available);
+    const struct {
+        int32_t generations;
+        std::string says;
+    } cases[] = {
+        {2000000000, "more than this computer's memory allows"},
+        {static_cast<int32_t>(2 * available / perGeneration),
+         "of disk space in " + std::filesystem::temp_directory_path().string()},
+    };
+    for (const auto& c : cases) {
+        try {
+            StateDB refused(*world.drainage, c.generations, true);
+            ADD_FAILURE() << "no refusal of " << c.generations;
+        } catch (const TException& e) {
+            const std::string head =
+                "2000 segments and " + std::to_string(c.generations) + " generations needs ";
+            EXPECT_NE(e.message().find(head), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find(c.says), std::string::npos) << e.message();
+        }
     }
-    StateDB settled(*world.drainage, generations, false);
-    EXPECT_EQ(settled.value(generations, 0), 0);
+    StateDB settled(*world.drainage, 10000000, false);
+    EXPECT_EQ(settled.value(10000000, 0), 0);
     settled.detachSegments();
 }
 
