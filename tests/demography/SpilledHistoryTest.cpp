@@ -98,7 +98,9 @@ TEST_F(SpilledHistoryTest, EveryReadGivesWhatWasWrittenWhereverTheBlocksLie) {
             StateDB& db = build(limit.limit);
             EXPECT_EQ(db.bytesOnDisk() > 0, limit.spills);
             if (limit.limit == 0) allOnDisk = db.bytesOnDisk();
-            if (limit.spills && limit.limit > 0) EXPECT_LT(db.bytesOnDisk(), allOnDisk);
+            if (limit.spills && limit.limit > 0) {
+                EXPECT_LT(db.bytesOnDisk(), allOnDisk);
+            }
             reader.read(db);
             world.stateDB->detachSegments();
             world.stateDB.reset();
