@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,21 +11,32 @@
 
 namespace vandrel {
 
-PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
-    : rowLength_(rowLength), columns_(std::make_unique<Column[]>(rowLength)) {
-    // Rows are read one after the other, as they lie in memory, for the ranges and for the packing.
-    std::vector<int16_t> top(rows, rows + rowLength);
-    for (std::size_t c = 0; c < rowLength; ++c) columns_[c].base = rows[c];
-    for (int32_t r = 1; r < kRows; ++r) {
+namespace {
+
+// Smallest and largest value of every column, row by row as the rows lie in memory; the inner loop
+// over columns runs in vector registers.
+void columnRanges(const int16_t* rows, std::size_t rowLength, int16_t* low, int16_t* high) {
+    std::copy(rows, rows + rowLength, low);
+    std::copy(rows, rows + rowLength, high);
+    for (int32_t r = 1; r < PackedBlock::kRows; ++r) {
         const int16_t* row = rows + std::size_t(r) * rowLength;
         for (std::size_t c = 0; c < rowLength; ++c) {
-            columns_[c].base = std::min(columns_[c].base, row[c]);
-            top[c] = std::max(top[c], row[c]);
+            low[c] = std::min(low[c], row[c]);
+            high[c] = std::max(high[c], row[c]);
         }
     }
+}
+
+}  // namespace
+
+PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
+    : rowLength_(rowLength), columns_(std::make_unique<Column[]>(rowLength)) {
+    std::vector<int16_t> low(rowLength), high(rowLength);
+    columnRanges(rows, rowLength, low.data(), high.data());
     for (std::size_t c = 0; c < rowLength; ++c) {
         Column& column = columns_[c];
-        const auto range = static_cast<uint32_t>(int32_t{top[c]} - int32_t{column.base});
+        column.base = low[c];
+        const auto range = static_cast<uint32_t>(int32_t{high[c]} - int32_t{low[c]});
         column.width = static_cast<uint8_t>(std::bit_width(range));
         column.start = static_cast<uint32_t>(wordCount_);
         wordCount_ += std::size_t(column.width) * kRows / 64;  // kRows is a multiple of 64
@@ -33,17 +45,20 @@ PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
                              std::to_string(rowLength) + " values a generation)!");
     }
     words_ = std::make_unique<uint64_t[]>(wordCount_ + 1);
+    // Every value is ORed in with one unaligned 64-bit read and write at its first byte, as `get`
+    // reads it: no branch for a value that crosses a word, and a constant column ORs in zeros.
+    unsigned char* const bytes = reinterpret_cast<unsigned char*>(words_.get());
     for (int32_t r = 0; r < kRows; ++r) {
         const int16_t* row = rows + std::size_t(r) * rowLength;
         for (std::size_t c = 0; c < rowLength; ++c) {
-            const Column& column = columns_[c];
-            if (column.width == 0) continue;
+            const Column column = columns_[c];
             const auto v = static_cast<uint64_t>(int32_t{row[c]} - int32_t{column.base});
-            const auto bit = static_cast<uint64_t>(r) * column.width;
-            uint64_t* words = words_.get() + column.start + (bit >> 6);
-            const uint32_t shift = bit & 63;
-            words[0] |= v << shift;
-            if (shift + column.width > 64) words[1] |= v >> (64 - shift);
+            const uint32_t bit = static_cast<uint32_t>(r) * column.width;
+            unsigned char* at = bytes + std::size_t(column.start) * 8 + (bit >> 3);
+            uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            word |= v << (bit & 7);
+            std::memcpy(at, &word, sizeof word);
         }
     }
 }

@@ -5,12 +5,17 @@
 // read where it lies, without unpacking the rest of the block.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 namespace vandrel {
+
+// Bits are numbered from the lowest of each byte up, as a little-endian load sees them.
+static_assert(std::endian::native == std::endian::little);
 
 class PackedBlock {
 public:
@@ -20,15 +25,15 @@ public:
     // Throws TException when the packed columns would pass the 32-bit word offsets (2^32 words).
     PackedBlock(const int16_t* rows, std::size_t rowLength);
 
+    // A column's values are at most 16 bits wide, so wherever one starts within a byte, one unaligned
+    // 64-bit load from that byte holds it whole (the word array ends with a spare word for the last).
     int16_t get(int32_t row, std::size_t column) const {
-        const Column& c = columns_[column];
-        if (c.width == 0) return c.base;
-        const auto bit = static_cast<uint64_t>(row) * c.width;
-        const uint64_t* words = words_.get() + c.start + (bit >> 6);
-        const uint32_t shift = bit & 63;
-        uint64_t v = words[0] >> shift;
-        if (shift + c.width > 64) v |= words[1] << (64 - shift);
-        return static_cast<int16_t>(c.base + static_cast<int32_t>(v & ((uint64_t{1} << c.width) - 1)));
+        const Column c = columns_[column];
+        const uint32_t bit = static_cast<uint32_t>(row) * c.width;
+        uint64_t word;
+        std::memcpy(&word, bytesOf(c) + (bit >> 3), sizeof word);
+        const auto offset = static_cast<uint32_t>(word >> (bit & 7)) & ((1u << c.width) - 1);
+        return static_cast<int16_t>(c.base + static_cast<int32_t>(offset));
     }
     void copyRow(int32_t row, int16_t* out) const;
     std::size_t bytes() const;
@@ -47,11 +52,15 @@ public:
     int16_t getInColumn(const uint64_t* columnWords, int32_t row, std::size_t column) const;
 
 private:
-    struct Column {
+    struct alignas(8) Column {
         uint32_t start = 0;  // first word of the column's bits
         int16_t base = 0;    // smallest value of the column in the block
         uint8_t width = 0;   // bits per value
     };
+    const unsigned char* bytesOf(const Column& c) const {
+        return reinterpret_cast<const unsigned char*>(words_.get() + c.start);
+    }
+
     std::size_t rowLength_;
     std::size_t wordCount_ = 0;
     std::unique_ptr<Column[]> columns_;

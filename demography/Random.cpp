@@ -43,14 +43,26 @@ double ran3Seed(int32_t& idum) {
             if (s.ma[i] < 0) s.ma[i] += MBIG;
         }
     }
-    s.inext = 0;
-    s.inextp = 31;
+    s.next = 56;
     idum = 1;
-    return ran3(idum);
+    return ran3Refill(idum);
 }
 
-void ran3Strange(double value) {
-    logStream() << " ** strange ran3:" << value << std::endl;
+double ran3Refill(int32_t& idum) {
+    Ran3State& s = ran3State;
+    if (!s.initialised) return ran3Seed(idum);
+    // Entry i takes entry i + 31 (wrapping past 55 to 1) away, as the generator's two positions
+    // step together: the first 24 subtract entries of the previous round, the rest of this one.
+    for (int i = 1; i <= 24; ++i) {
+        const int32_t mj = s.ma[i] - s.ma[i + 31];
+        s.ma[i] = mj < 0 ? mj + MBIG : mj;
+    }
+    for (int i = 25; i <= 55; ++i) {
+        const int32_t mj = s.ma[i] - s.ma[i - 24];
+        s.ma[i] = mj < 0 ? mj + MBIG : mj;
+    }
+    s.next = 2;
+    return s.ma[1] * 1e-9;
 }
 
 void initialize_ran3(int32_t seed) {

@@ -7,36 +7,32 @@
 
 namespace vandrel {
 
-// State of ran3, process-wide: the table, the two positions into it and whether it was seeded.
+// State of ran3, process-wide: the table, the position of the next number in it and whether it was
+// seeded. The table advances 55 numbers at a time (`ran3Refill`), in the order the generator defines,
+// so that a draw is a load and a step; `next` is 56 when the table is used up.
 struct Ran3State {
     int32_t ma[56] = {};
-    int32_t inext = 0;
-    int32_t inextp = 0;
+    int32_t next = 56;
     bool initialised = false;
 };
 inline Ran3State ran3State;
 
 // Seeds the stream from a negative control value (or when it never was) and draws the first number.
 double ran3Seed(int32_t& idum);
-// Logs a result of 1 or more, which the construction excludes.
-void ran3Strange(double value);
+// Advances the table by its 55 numbers (seeding it first if it never was) and draws the first.
+double ran3Refill(int32_t& idum);
 
 // Knuth's subtractive generator. A negative control value re-seeds the stream from it and is
-// then set to 1; a value >= 0 just draws the next number. Results are multiples of 1e-9 in [0, 1).
+// then set to 1; a value >= 0 just draws the next number. Results are multiples of 1e-9 in [0, 1)
+// (every table entry lies in [0, 10^9), so 1 is never reached).
 // Inline: the coalescent draws once per lineage and generation.
 inline double ran3(int32_t& idum) {
     Ran3State& s = ran3State;
-    if (idum < 0 || !s.initialised) [[unlikely]]
+    if (idum < 0) [[unlikely]]
         return ran3Seed(idum);
-    if (++s.inext == 56) s.inext = 1;
-    if (++s.inextp == 56) s.inextp = 1;
-    int32_t mj = s.ma[s.inext] - s.ma[s.inextp];
-    if (mj < 0) mj += 1000000000;
-    s.ma[s.inext] = mj;
-    const double result = mj * 1e-9;
-    if (result >= 1) [[unlikely]]
-        ran3Strange(result);
-    return result;
+    if (s.next == 56) [[unlikely]]
+        return ran3Refill(idum);
+    return s.ma[s.next++] * 1e-9;
 }
 
 // Seeds ran3 and logs the seed; seed 0 or below -161803398 is replaced by a clock-based one.

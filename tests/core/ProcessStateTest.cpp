@@ -32,10 +32,9 @@ struct Snapshot {
     }
     bool operator==(const Snapshot& o) const {
         return std::equal(std::begin(ran3.ma), std::end(ran3.ma), std::begin(o.ran3.ma)) &&
-               ran3.inext == o.ran3.inext && ran3.inextp == o.ran3.inextp &&
-               ran3.initialised == o.ran3.initialised && control == o.control && generation == o.generation &&
-               timeBP == o.timeBP && nodes == o.nodes && wh.x == o.wh.x && wh.y == o.wh.y && wh.z == o.wh.z &&
-               overflow == o.overflow;
+               ran3.next == o.ran3.next && ran3.initialised == o.ran3.initialised && control == o.control &&
+               generation == o.generation && timeBP == o.timeBP && nodes == o.nodes && wh.x == o.wh.x &&
+               wh.y == o.wh.y && wh.z == o.wh.z && overflow == o.overflow;
     }
 };
 

@@ -1,6 +1,7 @@
 // The two uniform streams: published reference values, seeding and its log lines.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -78,6 +79,36 @@ TEST_F(RandomTest, InitializeRan3SeedsAndDrawsOnceThenCallersContinueTheSequence
         EXPECT_EQ(log.text(), "Random generator initialized with seed = " + std::to_string(seed) + "\n");
         for (size_t i = 1; i < values.size(); ++i)
             EXPECT_NEAR(ran3(ran3Control), values[i], 0.6e-9) << "seed " << seed << ", value " << i;
+    }
+}
+
+// Fingerprints of long streams recorded from the generator before its table learnt to advance in
+// rounds: any change of order, of arithmetic or of a reseed's effect shows in the hash.
+TEST_F(RandomTest, LongStreamsKeepEveryBitOfTheirValues) {
+    const auto hashOf = [](int32_t control, int count, double& first, double& last) {
+        uint64_t hash = 14695981039346656037ull;
+        for (int i = 0; i < count; ++i) {
+            last = ran3(control);
+            if (i == 0) first = last;
+            hash = (hash ^ std::bit_cast<uint64_t>(last)) * 1099511628211ull;
+        }
+        return hash;
+    };
+    double first = 0, last = 0;
+    EXPECT_EQ(hashOf(1, 1000, first, last), 0x7b8e859bf9d46b10ull) << "a draw before any seed";
+    const struct {
+        int32_t seed;
+        double first, last;
+        uint64_t hash;
+    } cases[] = {{-1, 0.298227348, 0.731482829, 0xf9782bdd83945b97ull},
+                 {-7, 0.884048336, 0.123042475, 0xc94479bd866feb90ull},
+                 {-99, 0.199970152, 0.126957047, 0x8ca5073858c18550ull},
+                 {-123456789, 0.218471772, 0.432412337, 0x664b33b10e9c7b82ull},
+                 {-161803398, 0.613610054, 0.373302406, 0xbaa21f57449746deull}};
+    for (const auto& c : cases) {  // each reseeds in the middle of the previous stream
+        EXPECT_EQ(hashOf(c.seed, 1000000, first, last), c.hash) << "seed " << c.seed;
+        EXPECT_NEAR(first, c.first, 0.6e-9) << "seed " << c.seed;
+        EXPECT_NEAR(last, c.last, 0.6e-9) << "seed " << c.seed;
     }
 }
 
