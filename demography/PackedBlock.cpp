@@ -78,14 +78,7 @@ std::pair<std::size_t, std::size_t> PackedBlock::columnWords(std::size_t column)
 
 int16_t PackedBlock::getInColumn(const uint64_t* words, int32_t row, std::size_t column) const {
     // The column's words stand where the block's would, shifted by the column's start.
-    const Column& c = columns_[column];
-    if (c.width == 0) return c.base;
-    const auto bit = static_cast<uint64_t>(row) * c.width;
-    const uint32_t shift = bit & 63;
-    const uint64_t* at = words + (bit >> 6);
-    uint64_t v = at[0] >> shift;
-    if (shift + c.width > 64) v |= at[1] << (64 - shift);
-    return static_cast<int16_t>(c.base + static_cast<int32_t>(v & ((uint64_t{1} << c.width) - 1)));
+    return valueAt(reinterpret_cast<const unsigned char*>(words), columns_[column], row);
 }
 
 }  // namespace vandrel

@@ -29,11 +29,7 @@ public:
     // 64-bit load from that byte holds it whole (the word array ends with a spare word for the last).
     int16_t get(int32_t row, std::size_t column) const {
         const Column c = columns_[column];
-        const uint32_t bit = static_cast<uint32_t>(row) * c.width;
-        uint64_t word;
-        std::memcpy(&word, bytesOf(c) + (bit >> 3), sizeof word);
-        const auto offset = static_cast<uint32_t>(word >> (bit & 7)) & ((1u << c.width) - 1);
-        return static_cast<int16_t>(c.base + static_cast<int32_t>(offset));
+        return valueAt(reinterpret_cast<const unsigned char*>(words_.get() + c.start), c, row);
     }
     void copyRow(int32_t row, int16_t* out) const;
     std::size_t bytes() const;
@@ -57,8 +53,13 @@ private:
         int16_t base = 0;    // smallest value of the column in the block
         uint8_t width = 0;   // bits per value
     };
-    const unsigned char* bytesOf(const Column& c) const {
-        return reinterpret_cast<const unsigned char*>(words_.get() + c.start);
+    // Value `row` of a column whose words start at `bytes`.
+    static int16_t valueAt(const unsigned char* bytes, Column c, int32_t row) {
+        const uint32_t bit = static_cast<uint32_t>(row) * c.width;
+        uint64_t word;
+        std::memcpy(&word, bytes + (bit >> 3), sizeof word);
+        const auto offset = static_cast<uint32_t>(word >> (bit & 7)) & ((1u << c.width) - 1);
+        return static_cast<int16_t>(c.base + static_cast<int32_t>(offset));
     }
 
     std::size_t rowLength_;
