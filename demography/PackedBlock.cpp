@@ -13,14 +13,30 @@ namespace vandrel {
 
 namespace {
 
-// Smallest and largest value of every column, row by row as the rows lie in memory; the inner loop
-// over columns runs in vector registers.
+// Eight columns at a time: written out, because the compiler leaves the plain loop scalar (it cannot
+// tell the ranges from the rows).
+typedef int16_t Shorts8 __attribute__((vector_size(16)));
+
+Shorts8 load8(const int16_t* at) {
+    Shorts8 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// Smallest and largest value of every column, row by row as the rows lie in memory.
 void columnRanges(const int16_t* rows, std::size_t rowLength, int16_t* low, int16_t* high) {
     std::copy(rows, rows + rowLength, low);
     std::copy(rows, rows + rowLength, high);
+    const std::size_t vectorEnd = rowLength - rowLength % 8;
     for (int32_t r = 1; r < PackedBlock::kRows; ++r) {
         const int16_t* row = rows + std::size_t(r) * rowLength;
-        for (std::size_t c = 0; c < rowLength; ++c) {
+        for (std::size_t c = 0; c < vectorEnd; c += 8) {
+            const Shorts8 v = load8(row + c), lo = load8(low + c), hi = load8(high + c);
+            const Shorts8 newLow = v < lo ? v : lo, newHigh = v > hi ? v : hi;
+            std::memcpy(low + c, &newLow, sizeof newLow);
+            std::memcpy(high + c, &newHigh, sizeof newHigh);
+        }
+        for (std::size_t c = vectorEnd; c < rowLength; ++c) {
             low[c] = std::min(low[c], row[c]);
             high[c] = std::max(high[c], row[c]);
         }
@@ -45,12 +61,19 @@ PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
                              std::to_string(rowLength) + " values a generation)!");
     }
     words_ = std::make_unique<uint64_t[]>(wordCount_ + 1);
+    // Most migrant columns hold one value all block long and have no bits: only the others are
+    // visited, row by row as the rows lie in memory.
+    std::vector<uint32_t> varying;
+    varying.reserve(rowLength);
+    for (std::size_t c = 0; c < rowLength; ++c) {
+        if (columns_[c].width != 0) varying.push_back(static_cast<uint32_t>(c));
+    }
     // Every value is ORed in with one unaligned 64-bit read and write at its first byte, as `get`
-    // reads it: no branch for a value that crosses a word, and a constant column ORs in zeros.
+    // reads it: no branch for a value that crosses a word.
     unsigned char* const bytes = reinterpret_cast<unsigned char*>(words_.get());
     for (int32_t r = 0; r < kRows; ++r) {
         const int16_t* row = rows + std::size_t(r) * rowLength;
-        for (std::size_t c = 0; c < rowLength; ++c) {
+        for (const uint32_t c : varying) {
             const Column column = columns_[c];
             const auto v = static_cast<uint64_t>(int32_t{row[c]} - int32_t{column.base});
             const uint32_t bit = static_cast<uint32_t>(r) * column.width;
