@@ -5,7 +5,9 @@
 // and a 10^5-segment drainage over 2·10^4 generations of model 4.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "bench/HistoryInformation.h"
 #include "bench/SyntheticDrainage.h"
 #include "core/World.h"
+#include "demography/PackedBlock.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
 #include "support/NullWindow.h"
@@ -23,6 +26,12 @@
 
 namespace vandrel::bench {
 namespace {
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 double perSegmentGeneration(const World& world, int32_t generations) {
     return double(world.drainage->size()) * (double(generations) + 1);
@@ -37,6 +46,17 @@ void countStorage(benchmark::State& state, const World& world, int32_t generatio
     getrusage(RUSAGE_SELF, &usage);
     state.counters["process_peak_MB"] = double(usage.ru_maxrss) / 1024;  // of the whole run so far
 }
+
+// Notes this thread's CPU time as the run shows its first generation done and its last.
+class GenerationClock : public NullWindow {
+public:
+    int refreshInterval() override { return 1; }
+    void setDisplayTime(int32_t generation, bool) override {
+        if (generation == 1) first = threadSeconds();
+        last = threadSeconds();
+    }
+    double first = 0, last = 0;
+};
 
 // Every segment starts full (one source of 1000 on each), so every segment works every generation.
 class FullDrainage {
@@ -55,30 +75,32 @@ public:
         world_.BuildDB();
     }
     World& world() { return world_; }
-    // The starting conditions (reading the sources) are set outside the timing; only the generations count.
+    // A whole run as a user starts it, which holds the states in the model's flat arrays from the
+    // first generation to the last. Timed from the end of generation 1 to the end of the last, in
+    // this thread's CPU time (the steadier figure on a shared machine), and scaled to the run's
+    // generations: neither the starting conditions (one source a segment, read and placed) nor
+    // anything after the loop counts. The benchmarks that call this use manual time.
     void simulateTimed(benchmark::State& state, int32_t generations) {
-        state.PauseTiming();
-        world_.SetStartingConditions();
-        world_.seedRandomStream();
-        state.ResumeTiming();
-        for (int32_t t = 1; t <= generations; ++t) {
-            currentGeneration = t;
-            world_.IterateCells();
-        }
+        if (world_.settings.nbGenerations != generations || generations < 2)
+            throw std::logic_error("generations");
+        world_.SimulateDemography();
+        state.SetIterationTime((window_.last - window_.first) * (double(generations) + 1) /
+                               (double(generations) - 1));
         quiet_.str("");
     }
 
 private:
     std::ostringstream quiet_;
     ScratchFolder folder_;
-    NullWindow window_;
+    GenerationClock window_;
     World world_;
 };
 
-// range(0) segments, range(1) the model; as many segment-generations on either size.
+// range(0) segments, range(1) the model; as many segment-generations on either size, but at least
+// two blocks of generations, so that the larger drainage pays for packing its rows as a real run does.
 void BM_ForwardCost(benchmark::State& state) {
     const auto segments = static_cast<int>(state.range(0));
-    const int32_t generations = 20000000 / segments;
+    const int32_t generations = std::max(20000000 / segments, 2 * PackedBlock::kRows + 1);
     FullDrainage drainage(segments, static_cast<int>(state.range(1)), generations);
     for (auto _ : state) drainage.simulateTimed(state, generations);
     state.counters["ns_per_segment_generation"] =
@@ -93,6 +115,7 @@ BENCHMARK(BM_ForwardCost)
     ->Args({1000, 4})
     ->Args({100000, 4})
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(1);
 
 // Rows as a stochastic history writes them (sizes near K, a few migrants, all jittering), then
@@ -207,7 +230,7 @@ void BM_LargeDrainage_Model4(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     countStorage(state, drainage.world(), kGenerations);
 }
-BENCHMARK(BM_LargeDrainage_Model4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeDrainage_Model4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The same drainage over range(0) generations with at most range(1) MB of packed blocks in memory,
 // the rest in the scratch file; then every generation read backward as the coalescent reads it
@@ -229,7 +252,11 @@ void BM_LargeDrainage_Model4_Spilled(benchmark::State& state) {
     state.counters["backward_us_per_generation"] = spent.count() / (double(generations) + 1);
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_LargeDrainage_Model4_Spilled)->Args({2000, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeDrainage_Model4_Spilled)
+    ->Args({2000, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace vandrel::bench

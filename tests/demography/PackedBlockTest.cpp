@@ -13,9 +13,9 @@ namespace {
 
 constexpr int32_t kRows = PackedBlock::kRows;
 
-// Column c of row r: one column per case below.
+// Column c of row r: the cases below, in turn.
 int16_t valueOf(int32_t r, std::size_t c) {
-    switch (c) {
+    switch (c % 8) {
         case 0:
             return 0;  // never populated
         case 1:
@@ -42,16 +42,20 @@ std::vector<int16_t> rowsOf(std::size_t columns) {
     return rows;
 }
 
+// One row of each case, and rows long enough to be packed in several slices, whose lengths are no
+// multiple of the eight columns compared at once.
 TEST(PackedBlockTest, EveryValueComesBackAsStored) {
-    const std::size_t columns = 8;
-    const std::vector<int16_t> rows = rowsOf(columns);
-    const PackedBlock block(rows.data(), columns);
-    std::vector<int16_t> copy(columns);
-    for (int32_t r = 0; r < kRows; ++r) {
-        block.copyRow(r, copy.data());
-        for (std::size_t c = 0; c < columns; ++c) {
-            ASSERT_EQ(block.get(r, c), valueOf(r, c)) << "row " << r << " column " << c;
-            ASSERT_EQ(copy[c], valueOf(r, c)) << "row " << r << " column " << c;
+    for (const std::size_t columns : {std::size_t{8}, std::size_t{13}, std::size_t{2 * 2048 + 13}}) {
+        const std::vector<int16_t> rows = rowsOf(columns);
+        const PackedBlock block(rows.data(), columns);
+        std::vector<int16_t> copy(columns);
+        for (int32_t r = 0; r < kRows; ++r) {
+            block.copyRow(r, copy.data());
+            for (std::size_t c = 0; c < columns; ++c) {
+                ASSERT_EQ(block.get(r, c), valueOf(r, c))
+                    << "row " << r << " column " << c << " of " << columns;
+                ASSERT_EQ(copy[c], valueOf(r, c)) << "row " << r << " column " << c << " of " << columns;
+            }
         }
     }
 }
