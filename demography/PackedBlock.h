@@ -31,6 +31,15 @@ public:
         const Column c = columns_[column];
         return valueAt(reinterpret_cast<const unsigned char*>(words_.get() + c.start), c, row);
     }
+    // Columns first ... first + count - 1 of a row added up, the block's tables read once.
+    int32_t sum(int32_t row, std::size_t first, std::size_t count) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(words_.get());
+        const Column* column = columns_.get() + first;
+        int32_t total = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            total += valueAt(bytes + std::size_t(column[k].start) * 8, column[k], row);
+        return total;
+    }
     void copyRow(int32_t row, int16_t* out) const;
     std::size_t bytes() const;
 

@@ -106,6 +106,13 @@ public:
         const PackedBlock* block = nullptr;
         int32_t index = 0;  // the row within `block`
         int16_t operator[](std::size_t slot) const { return open ? open[slot] : block->get(index, slot); }
+        // Slots first ... first + count - 1 added up (a cell's immigrants from all its neighbours).
+        int32_t sum(std::size_t first, std::size_t count) const {
+            if (!open) return block->sum(index, first, count);
+            int32_t total = 0;
+            for (std::size_t k = 0; k < count; ++k) total += open[first + k];
+            return total;
+        }
     };
     // A place in a block on disk holds while no more than two places in other blocks are asked for.
     RowPlace place(int32_t row) const {

@@ -268,10 +268,7 @@ namespace {
     const StatesOfCell& cell = *deme.cellStates;
     int total = deme.migrantTotal;
     if (deme.migrantRow != rows.now) {
-        const std::size_t immigrants = cell.offset + 1;
-        const int32_t neighbourCount = deme.segment->nbNeighbour;
-        total = 0;
-        for (int32_t k = 0; k < neighbourCount; ++k) total += rows.atNow[immigrants + std::size_t(k)];
+        total = rows.atNow.sum(cell.offset + 1, static_cast<std::size_t>(deme.segment->nbNeighbour));
         deme.migrantRow = rows.now;
         deme.migrantTotal = total;
     }

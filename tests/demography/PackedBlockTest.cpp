@@ -42,8 +42,8 @@ std::vector<int16_t> rowsOf(std::size_t columns) {
     return rows;
 }
 
-// One row of each case, and rows long enough to be packed in several slices, whose lengths are no
-// multiple of the eight columns compared at once.
+// One row of each case (and a sum over several), and rows long enough to be packed in several slices, whose
+// lengths are no multiple of the eight columns compared at once.
 TEST(PackedBlockTest, EveryValueComesBackAsStored) {
     for (const std::size_t columns : {std::size_t{8}, std::size_t{13}, std::size_t{2 * 2048 + 13}}) {
         const std::vector<int16_t> rows = rowsOf(columns);
@@ -51,6 +51,9 @@ TEST(PackedBlockTest, EveryValueComesBackAsStored) {
         std::vector<int16_t> copy(columns);
         for (int32_t r = 0; r < kRows; ++r) {
             block.copyRow(r, copy.data());
+            int32_t total = 0;
+            for (std::size_t c = 3; c < 8; ++c) total += valueOf(r, c);
+            ASSERT_EQ(block.sum(r, 3, 5), total) << "row " << r;
             for (std::size_t c = 0; c < columns; ++c) {
                 ASSERT_EQ(block.get(r, c), valueOf(r, c))
                     << "row " << r << " column " << c << " of " << columns;
