@@ -84,6 +84,7 @@ private:
     void runDeterministic(int16_t* row);
     std::size_t growAll();
     void shareAll(std::size_t end);
+    void prepareLanes();
     void sendAll(std::size_t end, int16_t* row);
     void sendShares(std::size_t cell, int16_t* row);
     void splitMany(std::size_t cell, int16_t* row);
@@ -113,6 +114,13 @@ private:
     std::vector<float> grownRest_;
     std::vector<uint8_t> sends_;
     std::vector<int16_t> shares_;
+    // Per cell of at most four neighbours, four lanes: the part of a neighbour's weight that moves
+    // only with K, the keep marks and the up/down factor (0 for an absent or unkept neighbour), and
+    // the cell whose size divides it (the cell itself for those, whose size is never below 1).
+    std::vector<float> laneRoom_;
+    std::vector<uint32_t> laneCell_;
+    uint64_t lanesOf_ = 0;  // the flat state's version they were made for, or 0
+    std::array<float, 5> laneFactors_{};
     const char* failure_ = nullptr;        // what growAll found beyond the counts, at the cell it stopped at
     std::array<float, 5> factorOfKind_{};  // the weight of a move by neighbour kind, this generation
     std::array<RateEntry, 4096> rateCache_{};

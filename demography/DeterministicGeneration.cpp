@@ -112,29 +112,53 @@ void DemographicModel::sendAll(std::size_t end, int16_t* row) {
     }
 }
 
+// The lanes of every cell, again whenever K, the keep marks or the factors may have changed.
+void DemographicModel::prepareLanes() {
+    if (lanesOf_ == flat_.version() && laneFactors_ == factorOfKind_) return;
+    const std::size_t n = flat_.size();
+    laneRoom_.assign(4 * n, 0.0f);
+    laneCell_.assign(4 * n, 0);
+    for (std::size_t cell = 0; cell < n; ++cell) {
+        const uint32_t first = flat_.firstNeighbour[cell];
+        const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const std::size_t lane = 4 * cell + j;
+            laneCell_[lane] = static_cast<uint32_t>(cell);
+            if (j >= nbNeighbour || nbNeighbour > 4) continue;
+            const uint32_t other = flat_.neighbourCell[first + j];
+            if (!flat_.keep[other]) continue;
+            laneRoom_[lane] =
+                factorOfKind_[flat_.neighbourKind[first + j]] * static_cast<float>(flat_.K[other] + 1);
+            laneCell_[lane] = other;
+        }
+    }
+    lanesOf_ = flat_.version();
+    laneFactors_ = factorOfKind_;
+}
+
 // The shares of every cell of at most four neighbours, a lane a neighbour. They depend on sizes
 // alone, not on the balances, so no cell waits on the one before. An absent or missing neighbour
-// weighs +0, which leaves the sum of the weights as the one-pass sum of the present ones.
+// weighs +0 (+0 divided by a size of at least 1), which leaves the sum of the weights as the
+// one-pass sum of the present ones. A lane's weight is (factor x room) / size, as in one pass.
 void DemographicModel::shareAll(std::size_t end) {
+    prepareLanes();
     for (std::size_t cell = 0; cell < end; ++cell) {
         const uint32_t first = flat_.firstNeighbour[cell];
         const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
         const int16_t emigrants = leaving_[cell];
         sends_[cell] = 0;
         if (flat_.N[cell] <= 0 || nbNeighbour > 4 || emigrants < 1) continue;
-        Floats4 factor = {0, 0, 0, 0}, room = {0, 0, 0, 0}, size = {1, 1, 1, 1};
-#pragma GCC unroll 4
-        for (std::size_t j = 0; j < 4; ++j) {
-            if (j >= nbNeighbour) break;
-            const uint32_t other = flat_.neighbourCell[first + j];
-            if (!flat_.keep[other]) continue;
-            // The one-pass order has grown the cells before this one and itself.
-            const int16_t N = other <= cell ? grownN_[other] : flat_.N[other];
-            factor[j] = factorOfKind_[flat_.neighbourKind[first + j]];
-            room[j] = static_cast<float>(flat_.K[other] + 1);
-            size[j] = static_cast<float>(N + 1);
-        }
-        const Floats4 weight = factor * room / size;
+        Floats4 room;
+        std::memcpy(&room, laneRoom_.data() + 4 * cell, sizeof room);
+        const uint32_t* others = laneCell_.data() + 4 * cell;
+        // The one-pass order has grown the cells before this one and itself. The four sizes are
+        // put together in registers: written to memory one by one and read back as a vector, they
+        // would wait for each write.
+        const auto sizeOf = [&](uint32_t other) {
+            return int32_t{other <= cell ? grownN_[other] : flat_.N[other]} + 1;
+        };
+        const Ints4 sizes = {sizeOf(others[0]), sizeOf(others[1]), sizeOf(others[2]), sizeOf(others[3])};
+        const Floats4 weight = room / __builtin_convertvector(sizes, Floats4);
         const float total = 0 + weight[0] + weight[1] + weight[2] + weight[3];
         if (!(total > 0)) continue;
         const Ints4 share = sharesOf(emigrants, weight / total);

@@ -68,6 +68,7 @@ void ForwardState::build(const StateDB& db) {
     keep.assign(n, 0);
     db_ = &db;
     builtFrom_.assign(db.segments.begin(), db.segments.end());
+    ++version_;
 }
 
 bool ForwardState::builtFor(const StateDB& db) const {
@@ -92,10 +93,12 @@ void ForwardState::load(const std::vector<TSegment*>& segments) {
         growthRest[i] = s.state.growthRest;
         keep[i] = s.keep ? 1 : 0;
     }
+    ++version_;
 }
 
 void ForwardState::loadKeep(const std::vector<TSegment*>& segments) {
     for (std::size_t i = 0; i < segments.size(); ++i) keep[i] = segments[i]->keep ? 1 : 0;
+    ++version_;
 }
 
 void ForwardState::store(const std::vector<TSegment*>& segments) const {

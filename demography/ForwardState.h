@@ -25,6 +25,9 @@ struct ForwardState {
     void loadKeep(const std::vector<TSegment*>& segments);
 
     std::size_t size() const { return id.size(); }
+    // Changes whenever the tables, K or the keep marks may have: what is derived from them is kept
+    // until then.
+    uint64_t version() const { return version_; }
 
     // Per cell.
     std::vector<int16_t> N, K, balance;
@@ -39,6 +42,7 @@ struct ForwardState {
     std::vector<uint32_t> outgoingSlot;  // of the migrants to that neighbour in a row
 
 private:
+    uint64_t version_ = 0;
     const StateDB* db_ = nullptr;
     std::vector<const TSegment*> builtFrom_;
 };

@@ -336,15 +336,18 @@ TEST_F(DemographicModelTest, MigrantsBeyondSixteenBitsStopTheSimulation) {
 // Model 1 over the flat state (growth of every cell first, then the split, four neighbours to a
 // vector) against the one-pass steps on the segments, over several generations: cells of one to five
 // neighbours, an absent one, one without capacity, an empty one, uneven sizes and unequal up/down
-// weights. Sizes, balances, growth rests and every stored value must agree exactly.
+// weights, which change on their own and then some keep marks do. Sizes, balances, growth rests and every
+// stored value must agree exactly.
 TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
     // Five segments meet at node 7 (five neighbours each), then a chain with a side branch.
     const std::vector<SegmentSpec> starAndChain{{1, 1, 7}, {2, 2, 7},  {3, 3, 7},  {4, 4, 7},  {5, 7, 8},
                                                 {6, 8, 9}, {7, 10, 9}, {8, 9, 11}, {9, 11, 12}};
     constexpr int32_t kGenerations = 12;
     build(starAndChain, kGenerations);
-    world.settings.migrUpDown = 1.5f;
-    const auto run = [&](bool flat) {
+    // The states after every generation (but in a held run, which keeps them in its flat arrays
+    // until released: after the last), and every stored value.
+    enum Run { steps, flat, held };
+    const auto run = [&](Run how) {
         const int16_t sizes[] = {900, 40, 500, 700, 1000, 300, 5, 0, 2};
         for (TSegment* s : all()) {
             s->state = State{sizes[s->id - 1], 1000, 0, 0.25f};
@@ -352,28 +355,56 @@ TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
         }
         seg(7).state.K = 0;
         world.stateDB->reset();
+        world.settings.migrUpDown = 1.5f;
         DemographicModel fresh{world.settings};
+        if (how == held) fresh.holdState(*world.stateDB);
         std::vector<int16_t> counts;
         std::vector<float> rests;
+        const auto keepStates = [&] {
+            for (const TSegment* s : all()) {
+                counts.insert(counts.end(), {s->state.N, s->state.BilanMigr});
+                rests.push_back(s->state.growthRest);
+            }
+        };
         for (int32_t t = 1; t <= kGenerations; ++t) {
             currentGeneration = t;
-            if (flat) {
+            if (t == kGenerations / 3) world.settings.migrUpDown = 0.5f;
+            if (t == 2 * kGenerations / 3) {
+                seg(3).keep = true;
+                seg(6).keep = false;
+                if (how == held) fresh.reloadKeep(*world.stateDB);
+            }
+            if (how != steps) {
                 fresh.runGeneration(*world.stateDB, 1, t);
             } else {
                 DemographicModel::clearBalances(all());
                 fresh.runMigrationModel(all(), 1);
                 DemographicModel::applyBalances(all(), t);
             }
-            for (const TSegment* s : all()) {
-                counts.insert(counts.end(), {s->state.N, s->state.BilanMigr});
-                rests.push_back(s->state.growthRest);
+            if (how != held || t == kGenerations) {
+                if (how == held) fresh.releaseState(*world.stateDB);
+                keepStates();
             }
             for (std::size_t slot = 0; slot < world.stateDB->rowLength(); ++slot)
                 counts.push_back(world.stateDB->value(t, slot));
         }
         return std::make_pair(counts, rests);
     };
-    EXPECT_EQ(run(true), run(false));
+    const auto bySteps = run(steps);
+    EXPECT_EQ(run(flat), bySteps);
+    // Held, the states of generations before the last are left out of the steps' record.
+    const auto byHeld = run(held);
+    std::vector<int16_t> counts;
+    const std::size_t statesPerGeneration = 2 * all().size();
+    const std::size_t perGeneration = statesPerGeneration + world.stateDB->rowLength();
+    for (int32_t t = 1; t <= kGenerations; ++t) {
+        const auto from = bySteps.first.begin() + std::ptrdiff_t(std::size_t(t - 1) * perGeneration);
+        counts.insert(counts.end(), from + std::ptrdiff_t(t == kGenerations ? 0 : statesPerGeneration),
+                      from + std::ptrdiff_t(perGeneration));
+    }
+    EXPECT_EQ(byHeld.first, counts);
+    EXPECT_EQ(byHeld.second,
+              std::vector<float>(bySteps.second.end() - std::ptrdiff_t(all().size()), bySteps.second.end()));
 }
 
 // ---------------------------------------------------------------------------------------------
