@@ -116,7 +116,8 @@ private:
     std::vector<int16_t> shares_;
     // Per cell of at most four neighbours, four lanes: the part of a neighbour's weight that moves
     // only with K, the keep marks and the up/down factor (0 for an absent or unkept neighbour), and
-    // the cell whose size divides it (the cell itself for those, whose size is never below 1).
+    // the cell whose size divides it (the cell itself for those: a cell that sends has grown to at
+    // least one, so such a lane weighs +0 whatever the growth rate).
     std::vector<float> laneRoom_;
     std::vector<uint32_t> laneCell_;
     uint64_t lanesOf_ = 0;  // the flat state's version they were made for, or 0

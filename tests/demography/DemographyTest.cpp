@@ -335,9 +335,9 @@ TEST_F(DemographicModelTest, MigrantsBeyondSixteenBitsStopTheSimulation) {
 
 // Model 1 over the flat state (growth of every cell first, then the split, four neighbours to a
 // vector) against the one-pass steps on the segments, over several generations: cells of one to five
-// neighbours, an absent one, one without capacity, an empty one, uneven sizes and unequal up/down
-// weights, which change on their own and then some keep marks do. Sizes, balances, growth rests and every
-// stored value must agree exactly.
+// neighbours, an absent one, one without capacity, an empty one, uneven sizes, a positive and a
+// negative growth rate and unequal up/down weights, which change on their own and then some keep
+// marks do. Sizes, balances, growth rests and every stored value must agree exactly.
 TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
     // Five segments meet at node 7 (five neighbours each), then a chain with a side branch.
     const std::vector<SegmentSpec> starAndChain{{1, 1, 7}, {2, 2, 7},  {3, 3, 7},  {4, 4, 7},  {5, 7, 8},
@@ -354,6 +354,7 @@ TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
             s->keep = s->id != 3;
         }
         seg(7).state.K = 0;
+        seg(1).state.K = 300;
         world.stateDB->reset();
         world.settings.migrUpDown = 1.5f;
         DemographicModel fresh{world.settings};
@@ -390,21 +391,26 @@ TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
         }
         return std::make_pair(counts, rests);
     };
-    const auto bySteps = run(steps);
-    EXPECT_EQ(run(flat), bySteps);
-    // Held, the states of generations before the last are left out of the steps' record.
-    const auto byHeld = run(held);
-    std::vector<int16_t> counts;
-    const std::size_t statesPerGeneration = 2 * all().size();
-    const std::size_t perGeneration = statesPerGeneration + world.stateDB->rowLength();
-    for (int32_t t = 1; t <= kGenerations; ++t) {
-        const auto from = bySteps.first.begin() + std::ptrdiff_t(std::size_t(t - 1) * perGeneration);
-        counts.insert(counts.end(), from + std::ptrdiff_t(t == kGenerations ? 0 : statesPerGeneration),
-                      from + std::ptrdiff_t(perGeneration));
+    // A negative growth rate shrinks a segment far above its capacity below zero (segment 1).
+    for (const float growthRate : {0.2f, -0.5f}) {
+        SCOPED_TRACE(growthRate);
+        world.settings.growthRate = growthRate;
+        const auto bySteps = run(steps);
+        EXPECT_EQ(run(flat), bySteps);
+        // Held, the states of generations before the last are left out of the steps' record.
+        const auto byHeld = run(held);
+        std::vector<int16_t> counts;
+        const std::size_t statesPerGeneration = 2 * all().size();
+        const std::size_t perGeneration = statesPerGeneration + world.stateDB->rowLength();
+        for (int32_t t = 1; t <= kGenerations; ++t) {
+            const auto from = bySteps.first.begin() + std::ptrdiff_t(std::size_t(t - 1) * perGeneration);
+            counts.insert(counts.end(), from + std::ptrdiff_t(t == kGenerations ? 0 : statesPerGeneration),
+                          from + std::ptrdiff_t(perGeneration));
+        }
+        EXPECT_EQ(byHeld.first, counts);
+        EXPECT_EQ(byHeld.second, std::vector<float>(bySteps.second.end() - std::ptrdiff_t(all().size()),
+                                                    bySteps.second.end()));
     }
-    EXPECT_EQ(byHeld.first, counts);
-    EXPECT_EQ(byHeld.second,
-              std::vector<float>(bySteps.second.end() - std::ptrdiff_t(all().size()), bySteps.second.end()));
 }
 
 // ---------------------------------------------------------------------------------------------
