@@ -36,6 +36,8 @@ for entry in "${cases[@]}"; do
     "$root/bench/w2-real/generate.sh" "$dir" 3000 5
   else
     cp -r "$root/$folder/." "$dir/"
+    # Outputs of an earlier run of the example (the README's first command) are not inputs.
+    rm -rf "$dir/GeneticOutput" "$dir/DemographyOutput"
   fi
   # A case may replace input files of its example with its own (tests/data/golden/<case>/).
   if [[ -d "$root/tests/data/golden/$name" ]]; then cp -r "$root/tests/data/golden/$name/." "$dir/"; fi
