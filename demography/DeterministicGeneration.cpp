@@ -137,9 +137,10 @@ void DemographicModel::prepareLanes() {
 }
 
 // The shares of every cell of at most four neighbours, a lane a neighbour. They depend on sizes
-// alone, not on the balances, so no cell waits on the one before. An absent or missing neighbour
-// weighs +0 (+0 divided by the sending cell's own size, at least 1), which leaves the sum of the weights as
-// the one-pass sum of the present ones. A lane's weight is (factor x room) / size, as in one pass.
+// alone, not on the balances, so no cell waits on the one before. A lane's weight is
+// (factor x room) / size, as in one pass; an absent or missing neighbour weighs +0 (+0 divided by
+// the sending cell's own size, at least 1), which leaves the sum of the weights as the one-pass sum
+// of the present ones.
 void DemographicModel::shareAll(std::size_t end) {
     prepareLanes();
     for (std::size_t cell = 0; cell < end; ++cell) {

@@ -54,14 +54,17 @@ constexpr std::size_t kSliceColumns = 2048;
 
 PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
     : rowLength_(rowLength), columns_(std::make_unique<Column[]>(rowLength)) {
-    int16_t low[kSliceColumns], high[kSliceColumns];
-    for (std::size_t begin = 0; begin < rowLength; begin += kSliceColumns) {
-        const std::size_t end = std::min(rowLength, begin + kSliceColumns);
+    const auto forEachSlice = [rowLength](auto&& work) {
+        for (std::size_t begin = 0; begin < rowLength; begin += kSliceColumns)
+            work(begin, std::min(rowLength, begin + kSliceColumns));
+    };
+    forEachSlice([&](std::size_t begin, std::size_t end) {
+        int16_t low[kSliceColumns], high[kSliceColumns];
         columnRanges(rows, rowLength, begin, end, low, high);
         for (std::size_t c = begin; c < end; ++c) {
             Column& column = columns_[c];
             column.base = low[c - begin];
-            const auto range = static_cast<uint32_t>(int32_t{high[c - begin]} - int32_t{low[c - begin]});
+            const auto range = static_cast<uint32_t>(int32_t{high[c - begin]} - int32_t{column.base});
             column.width = static_cast<uint8_t>(std::bit_width(range));
             column.start = static_cast<uint32_t>(wordCount_);
             wordCount_ += std::size_t(column.width) * kRows / 64;  // kRows is a multiple of 64
@@ -69,13 +72,12 @@ PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
                 throw TException("A block of the generation database is too large to pack (" +
                                  std::to_string(rowLength) + " values a generation)!");
         }
-    }
+    });
     words_ = std::make_unique<uint64_t[]>(wordCount_ + 1);
     unsigned char* const bytes = reinterpret_cast<unsigned char*>(words_.get());
     std::vector<uint32_t> varying;
-    varying.reserve(kSliceColumns);
-    for (std::size_t begin = 0; begin < rowLength; begin += kSliceColumns) {
-        const std::size_t end = std::min(rowLength, begin + kSliceColumns);
+    varying.reserve(std::min(rowLength, kSliceColumns));
+    forEachSlice([&](std::size_t begin, std::size_t end) {
         // Most migrant columns hold one value all block long and have no bits: only the others are
         // visited.
         varying.clear();
@@ -97,7 +99,7 @@ PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
                 std::memcpy(at, &word, sizeof word);
             }
         }
-    }
+    });
 }
 
 void PackedBlock::copyRow(int32_t row, int16_t* out) const {
