@@ -78,12 +78,11 @@ private:
     void recordEmigrants(std::size_t cell, int16_t* row, std::size_t nbNeighbour) const;
     int32_t applyFlatBalances(int16_t* row);
 
-    // Model 1 in passes over all cells (DeterministicGeneration.cpp), each free of waits on the cell
-    // before: growth and emigrant counts, then the shares of the emigrants (sizes only), then in
-    // cell order the sizes taken and the shares sent. The results are those of the one-pass order.
+    // Model 1 in two passes over all cells (DeterministicGeneration.cpp): growth and emigrant
+    // counts, then in cell order the sizes taken and the emigrants split and sent. The results are
+    // those of the one-pass order.
     void runDeterministic(int16_t* row);
     std::size_t growAll();
-    void shareAll(std::size_t end);
     void prepareLanes();
     void sendAll(std::size_t end, int16_t* row);
     void sendShares(std::size_t cell, int16_t* row);
@@ -108,12 +107,9 @@ private:
     // Scratch per neighbour of the cell being processed, kept to avoid allocating every time.
     std::vector<float> weights_;
     std::vector<int16_t> emigrants_;
-    // Model 1's passes. Per cell: the size and growth rest after growth, the emigrants, and (for a
-    // cell of at most four neighbours) whether it sends; per neighbour entry, the share sent there.
+    // Model 1's passes. Per cell: the size and growth rest after growth, and the emigrants.
     std::vector<int16_t> grownN_, leaving_;
     std::vector<float> grownRest_;
-    std::vector<uint8_t> sends_;
-    std::vector<int16_t> shares_;
     // Per cell of at most four neighbours, four lanes: the part of a neighbour's weight that moves
     // only with K, the keep marks and the up/down factor (0 for an absent or unkept neighbour), and
     // the cell whose size divides it (the cell itself for those: a cell that sends has grown to at

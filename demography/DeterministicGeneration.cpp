@@ -1,8 +1,9 @@
-// Model 1's generation in passes over the flat state. In one pass, every cell waited on the cell
+// Model 1's generation in two passes over the flat state. In one pass, every cell waited on the cell
 // before it (its growth, two float divisions, then its split, two more). Here the growth of all cells
-// comes first, then the shares of every cell's emigrants, computed from the sizes the one-pass order
-// would have shown it (the grown size of the cells before it and of itself, the old size of those
-// after), and only then, in cell order, the sizes are taken and the shares sent and recorded.
+// comes first; then, in cell order, each cell takes its grown size, splits its emigrants by the sizes
+// the one-pass order would have shown it (the grown size of the cells before it and of itself, the
+// old size of those after: exactly what the sizes array holds at that point) and sends them. The
+// growth no longer stands between one cell's divisions and the next.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -45,14 +46,11 @@ void DemographicModel::runDeterministic(int16_t* row) {
         grownN_.assign(n, 0);
         leaving_.assign(n, 0);
         grownRest_.assign(n, 0);
-        sends_.assign(n, 0);
     }
-    shares_.resize(flat_.neighbourCell.size());
     const float upstream = settings_.migrUpDown;
     const float downstream = 1 / settings_.migrUpDown;
     factorOfKind_ = {1.0f, downstream, upstream, downstream, upstream};
     const std::size_t end = growAll();
-    shareAll(end);
     sendAll(end, row);
     if (end < n) failAt(end);
 }
@@ -96,8 +94,9 @@ std::size_t DemographicModel::growAll() {
     return flat_.size();
 }
 
-// Cells 0 ... end - 1 in order: each takes its grown state and sends its emigrants.
+// Cells 0 ... end - 1 in order: each takes its grown state, then splits and sends its emigrants.
 void DemographicModel::sendAll(std::size_t end, int16_t* row) {
+    prepareLanes();
     for (std::size_t cell = 0; cell < end; ++cell) {
         if (flat_.N[cell] > 0) {
             flat_.N[cell] = grownN_[cell];
@@ -136,55 +135,35 @@ void DemographicModel::prepareLanes() {
     laneFactors_ = factorOfKind_;
 }
 
-// The shares of every cell of at most four neighbours, a lane a neighbour. They depend on sizes
-// alone, not on the balances, so no cell waits on the one before. A lane's weight is
-// (factor x room) / size, as in one pass; an absent or missing neighbour weighs +0 (+0 divided by
-// the sending cell's own size, at least 1), which leaves the sum of the weights as the one-pass sum
-// of the present ones.
-void DemographicModel::shareAll(std::size_t end) {
-    prepareLanes();
-    for (std::size_t cell = 0; cell < end; ++cell) {
-        const uint32_t first = flat_.firstNeighbour[cell];
-        const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
-        const int16_t emigrants = leaving_[cell];
-        sends_[cell] = 0;
-        if (flat_.N[cell] <= 0 || nbNeighbour > 4 || emigrants < 1) continue;
-        Floats4 room;
-        std::memcpy(&room, laneRoom_.data() + 4 * cell, sizeof room);
-        const uint32_t* others = laneCell_.data() + 4 * cell;
-        // The one-pass order has grown the cells before this one and itself. The four sizes are
-        // put together in registers: written to memory one by one and read back as a vector, they
-        // would wait for each write.
-        const auto sizeOf = [&](uint32_t other) {
-            return int32_t{other <= cell ? grownN_[other] : flat_.N[other]} + 1;
-        };
-        const Ints4 sizes = {sizeOf(others[0]), sizeOf(others[1]), sizeOf(others[2]), sizeOf(others[3])};
-        const Floats4 weight = room / __builtin_convertvector(sizes, Floats4);
-        const float total = 0 + weight[0] + weight[1] + weight[2] + weight[3];
-        if (!(total > 0)) continue;
-        const Ints4 share = sharesOf(emigrants, weight / total);
-        for (std::size_t j = 0; j < nbNeighbour; ++j) shares_[first + j] = static_cast<int16_t>(share[j]);
-        sends_[cell] = 1;
-    }
-}
-
-// sendEmigrants and recordEmigrants of the shares above.
+// The shares of a cell of at most four neighbours, a lane a neighbour, then sent and recorded as
+// sendEmigrants and recordEmigrants do. A lane's weight is (factor x room) / size, as in one pass; an
+// absent or missing neighbour weighs +0 (+0 divided by the sending cell's own size, at least 1),
+// which leaves the sum of the weights as the one-pass sum of the present ones, and its share 0.
 void DemographicModel::sendShares(std::size_t cell, int16_t* row) {
     const uint32_t first = flat_.firstNeighbour[cell];
     const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
     const uint32_t* slots = flat_.outgoingSlot.data() + first;
-    if (!sends_[cell]) {
-        for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = 0;
-        return;
+    const int16_t emigrants = leaving_[cell];
+    Ints4 share = {};
+    if (emigrants >= 1) {
+        Floats4 room;
+        std::memcpy(&room, laneRoom_.data() + 4 * cell, sizeof room);
+        const uint32_t* others = laneCell_.data() + 4 * cell;
+        // The four sizes are put together in registers: written to memory one by one and read back
+        // as a vector, they would wait for each write.
+        const int16_t* N = flat_.N.data();
+        const Ints4 sizes = {N[others[0]] + 1, N[others[1]] + 1, N[others[2]] + 1, N[others[3]] + 1};
+        const Floats4 weight = room / __builtin_convertvector(sizes, Floats4);
+        const float total = 0 + weight[0] + weight[1] + weight[2] + weight[3];
+        if (total > 0) {
+            share = sharesOf(emigrants, weight / total);
+            addMigrants(cell, -(share[0] + share[1] + share[2] + share[3]));
+            for (std::size_t j = 0; j < nbNeighbour; ++j) {
+                if (share[j] != 0) addMigrants(flat_.neighbourCell[first + j], share[j]);
+            }
+        }
     }
-    const int16_t* share = shares_.data() + first;
-    int32_t sent = 0;
-    for (std::size_t j = 0; j < nbNeighbour; ++j) sent += share[j];
-    addMigrants(cell, -sent);
-    for (std::size_t j = 0; j < nbNeighbour; ++j) {
-        if (share[j] != 0) addMigrants(flat_.neighbourCell[first + j], share[j]);
-        row[slots[j]] = share[j];
-    }
+    for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = static_cast<int16_t>(share[j]);
 }
 
 // A cell of more neighbours, through the one-pass steps.

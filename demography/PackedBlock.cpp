@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "util/TException.h"
 
@@ -45,12 +44,33 @@ void columnRanges(const int16_t* rows, std::size_t rowLength, std::size_t begin,
     }
 }
 
-// A block is packed a slice of columns at a time: one slice's ranges, column table and packed words
-// stay in the caches while its 256 rows go by. Row by row over a whole large row (10^5 segments make
-// rows of some 400 000 values) every value would write to a different cache line.
+// The ranges are found a slice of columns at a time, so that the slice's smallest and largest
+// values stay in the caches while its 256 rows go by.
 constexpr std::size_t kSliceColumns = 2048;
 
 }  // namespace
+
+// One column's offsets gathered in a register and written a whole word at a time. A word is stored
+// after every value, full or not, and the pointer moves on only once it is full: no branch on where
+// the words end. The column's bits end on a word boundary (kRows is a multiple of 64).
+void PackedBlock::packColumn(const int16_t* values, std::size_t stride, Column column, uint64_t* out) {
+    const uint32_t width = column.width;
+    uint64_t word = 0;
+    uint32_t fill = 0;
+    for (int32_t r = 0; r < kRows; ++r) {
+        const auto v = static_cast<uint64_t>(
+            static_cast<uint32_t>(int32_t{values[std::size_t(r) * stride]} - int32_t{column.base}));
+        word |= v << fill;
+        *out = word;
+        const uint32_t next = fill + width;
+        const bool full = next >= 64;
+        out += full;
+        // A value cut by the word's end starts the next word with its high bits (none when it
+        // ended exactly there: a shift by the whole width).
+        word = full ? v >> (64 - fill) : word;
+        fill = next & 63;
+    }
+}
 
 PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
     : rowLength_(rowLength), columns_(std::make_unique<Column[]>(rowLength)) {
@@ -73,33 +93,13 @@ PackedBlock::PackedBlock(const int16_t* rows, std::size_t rowLength)
                                  std::to_string(rowLength) + " values a generation)!");
         }
     });
-    words_ = std::make_unique<uint64_t[]>(wordCount_ + 1);
-    unsigned char* const bytes = reinterpret_cast<unsigned char*>(words_.get());
-    std::vector<uint32_t> varying;
-    varying.reserve(std::min(rowLength, kSliceColumns));
-    forEachSlice([&](std::size_t begin, std::size_t end) {
-        // Most migrant columns hold one value all block long and have no bits: only the others are
-        // visited.
-        varying.clear();
-        for (std::size_t c = begin; c < end; ++c) {
-            if (columns_[c].width != 0) varying.push_back(static_cast<uint32_t>(c));
-        }
-        // Every value is ORed in with one unaligned 64-bit read and write at its first byte, as `get`
-        // reads it: no branch for a value that crosses a word.
-        for (int32_t r = 0; r < kRows; ++r) {
-            const int16_t* row = rows + std::size_t(r) * rowLength;
-            for (const uint32_t c : varying) {
-                const Column column = columns_[c];
-                const auto v = static_cast<uint64_t>(int32_t{row[c]} - int32_t{column.base});
-                const uint32_t bit = static_cast<uint32_t>(r) * column.width;
-                unsigned char* at = bytes + std::size_t(column.start) * 8 + (bit >> 3);
-                uint64_t word;
-                std::memcpy(&word, at, sizeof word);
-                word |= v << (bit & 7);
-                std::memcpy(at, &word, sizeof word);
-            }
-        }
-    });
+    // Every word is written whole below, but for the spare one past the last column.
+    words_ = std::make_unique_for_overwrite<uint64_t[]>(wordCount_ + 1);
+    words_[wordCount_] = 0;
+    for (std::size_t c = 0; c < rowLength; ++c) {
+        if (columns_[c].width != 0)
+            packColumn(rows + c, rowLength, columns_[c], words_.get() + columns_[c].start);
+    }
 }
 
 void PackedBlock::copyRow(int32_t row, int16_t* out) const {

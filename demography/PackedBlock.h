@@ -62,6 +62,7 @@ private:
         int16_t base = 0;    // smallest value of the column in the block
         uint8_t width = 0;   // bits per value
     };
+    static void packColumn(const int16_t* values, std::size_t stride, Column column, uint64_t* out);
     // Value `row` of a column whose words start at `bytes`.
     static int16_t valueAt(const unsigned char* bytes, Column c, int32_t row) {
         const uint32_t bit = static_cast<uint32_t>(row) * c.width;
