@@ -40,6 +40,18 @@ public:
             total += valueAt(bytes + std::size_t(column[k].start) * 8, column[k], row);
         return total;
     }
+    // One column, for a reader that comes back to it row after row: where its bits lie and how to
+    // read them, without the block's tables. Valid while the block keeps these words.
+    struct ColumnView {
+        const unsigned char* bytes = nullptr;
+        int16_t base = 0;
+        uint8_t width = 0;
+        int16_t operator[](int32_t row) const { return valueAt(bytes, {0, base, width}, row); }
+    };
+    ColumnView view(std::size_t column) const {
+        const Column c = columns_[column];
+        return {reinterpret_cast<const unsigned char*>(words_.get() + c.start), c.base, c.width};
+    }
     void copyRow(int32_t row, int16_t* out) const;
     std::size_t bytes() const;
 

@@ -91,9 +91,47 @@ inline int sizeBefore(const StatesOfCell& cell) {
     return rowsNow(*cell.db).atBefore[cell.offset];
 }
 
+// The deme's cursor, aimed at `block` when it is not already.
+[[gnu::noinline]] void aim(TDeme& deme, const PackedBlock& block) {
+    TDeme::Cursor& cursor = deme.cursor;
+    cursor.block = &block;
+    cursor.words = block.wordData();
+    const std::size_t offset = deme.cellStates->offset;
+    cursor.size = block.view(offset);
+    const auto neighbours = static_cast<std::size_t>(deme.segment->nbNeighbour);
+    const bool kept = neighbours <= cursor.immigrants.size();
+    cursor.immigrantColumns = kept ? static_cast<int32_t>(neighbours) : -1;
+    for (std::size_t k = 0; kept && k < neighbours; ++k) cursor.immigrants[k] = block.view(offset + 1 + k);
+}
+
+inline const TDeme::Cursor& cursorIn(TDeme& deme, const PackedBlock& block) {
+    const TDeme::Cursor& cursor = deme.cursor;
+    if (cursor.block != &block || cursor.words != block.wordData()) [[unlikely]]
+        aim(deme, block);
+    return cursor;
+}
+
+// The deme's size, and the immigrants it received from all its neighbours, in a stored row.
+inline int sizeAt(TDeme& deme, const StateDB::RowPlace& place) {
+    if (place.open) return place.open[deme.cellStates->offset];
+    return cursorIn(deme, *place.block).size[place.index];
+}
+inline int immigrantsAt(TDeme& deme, const StateDB::RowPlace& place) {
+    const auto sumInPlace = [&] {
+        return place.sum(deme.cellStates->offset + 1, static_cast<std::size_t>(deme.segment->nbNeighbour));
+    };
+    if (place.open) return sumInPlace();
+    const TDeme::Cursor& cursor = cursorIn(deme, *place.block);
+    if (cursor.immigrantColumns < 0) return sumInPlace();
+    int total = 0;
+    for (int32_t k = 0; k < cursor.immigrantColumns; ++k)
+        total += cursor.immigrants[std::size_t(k)][place.index];
+    return total;
+}
+
 // A deme's size at the clock: most often read already, as its size before the last step.
-inline int sizeIn(const TDeme& deme, const GenerationRows& rows) {
-    return deme.knownRow == rows.now ? deme.knownSize : rows.atNow[deme.cellStates->offset];
+inline int sizeIn(TDeme& deme, const GenerationRows& rows) {
+    return deme.knownRow == rows.now ? deme.knownSize : sizeAt(deme, rows.atNow);
 }
 
 inline int* scratch(int32_t entries) {
@@ -261,22 +299,21 @@ namespace {
 
 // Until a lineage turns out to be an immigrant nothing changes but the stream, so the common
 // generation is one draw per lineage and a compare, inlined into the generation loop.
-[[gnu::always_inline]] inline void migrate(TDeme& deme, const GenerationRows& rows) {
+[[gnu::always_inline]] inline void migrate(TDeme& deme, const GenerationRows& rows, int32_t clock) {
     const int N = deme.size;
     if (N == 0) logMigrationFromEmptyDeme(deme);
     // The row of the clock holds generation 0 for any clock up to 0, as immigrants(max(c, 0)) wants.
-    const StatesOfCell& cell = *deme.cellStates;
     int total = deme.migrantTotal;
     if (deme.migrantRow != rows.now) {
-        total = rows.atNow.sum(cell.offset + 1, static_cast<std::size_t>(deme.segment->nbNeighbour));
+        total = immigrantsAt(deme, rows.atNow);
         deme.migrantRow = rows.now;
         deme.migrantTotal = total;
     }
     if (total == 0 && N != 0) return;
 
     int next = 0;
-    if (currentGeneration > 0) {
-        next = rows.atBefore[cell.offset];
+    if (clock > 0) {
+        next = sizeAt(deme, rows.atBefore);
         // The size at the next step of the clock, should the deme still be active then.
         deme.knownRow = rows.before;
         deme.knownSize = next;
@@ -298,8 +335,9 @@ namespace {
 void TDeme::implementMigration() {
     // Called on its own: the database may have changed since the last call.
     migrantRow = knownRow = -1;
+    cursor = {};
     coalescentState.rows = {};
-    migrate(*this, rowsNow(*cellStates->db));
+    migrate(*this, rowsNow(*cellStates->db), currentGeneration);
 }
 
 void TDeme::redistributeLineages() {
@@ -446,7 +484,7 @@ struct Run {
                 }
             }
             coalesce(deme);
-            migrate(deme, rows);
+            migrate(deme, rows, clock);
         }
         // Only a move empties a deme or fills one; a sample of no gene is dropped at the first step.
         if (coalescentState.migrationEvents != movesBefore || K == 0) {
@@ -584,7 +622,10 @@ void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, Coal
         ~ForgetRows() { coalescentState.rows = {}; }
     } forgetRows;
     for (const auto& deme : collection.demeTable) {
-        if (deme) deme->migrantRow = deme->knownRow = -1;
+        if (deme) {
+            deme->migrantRow = deme->knownRow = -1;
+            deme->cursor = {};
+        }
     }
     prepareTree(collection.tree, currentGeneration);
 

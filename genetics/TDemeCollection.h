@@ -2,12 +2,14 @@
 // with its lineages (nodes of the genealogy), and the collection that owns them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "demography/PackedBlock.h"
 #include "genetics/Tree.h"
 
 namespace vandrel {
@@ -89,6 +91,17 @@ public:
     int migrantTotal = 0;
     int32_t knownRow = -1;
     int knownSize = 0;
+    // Where the deme's own columns lie in the packed block the coalescent read last (the block and
+    // its words: a block whose words went to disk and came back has new ones), so that the
+    // generations after it in that block read their values without the block's tables. Only the
+    // first four immigrant columns are kept; a deme of more neighbours reads through the block.
+    struct Cursor {
+        const PackedBlock* block = nullptr;
+        const uint64_t* words = nullptr;
+        PackedBlock::ColumnView size;
+        std::array<PackedBlock::ColumnView, 4> immigrants;
+        int32_t immigrantColumns = -1;  // the deme's neighbours, or -1 for more than four
+    } cursor;
     TListNode lineages;
     TListNode sampledLineages;
     TListNode incomingLineages;

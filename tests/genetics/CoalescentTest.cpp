@@ -399,6 +399,44 @@ TEST_F(CoalescentTest, SameSeedSameGenealogy) {
     EXPECT_EQ(genealogy(), first);
 }
 
+// A history of many packed blocks, read through each deme's cursor into its block, gives the same
+// genealogies when the blocks' words go to disk and come back (new words for the same block) as
+// when they stay; a junction of six segments reads its immigrants through the block itself.
+TEST_F(CoalescentTest, GenealogiesAreTheSameWhereverTheHistoryLies) {
+    // Segments 1-6 meet at node 1; a chain 7-9 hangs below segment 6.
+    std::vector<test::SegmentSpec> drainage;
+    for (int s = 1; s <= 6; ++s) drainage.push_back({s, s + 1, 1});
+    drainage.push_back({7, 20, 7});
+    drainage.push_back({8, 21, 20});
+    drainage.push_back({9, 22, 21});
+    const auto genealogies = [&](double memoryLimit) {
+        resetNodeCounter();
+        prepare(drainage, 3000, {{"Src", 50, 9}}, {{"A", 5, 1}, {"B", 4, 8}, {"C", 3, 4}});
+        world.settings.demogModel = 4;
+        build();
+        world.stateDB->setMemoryLimit(memoryLimit);
+        world.seedRandomStream();  // once, or it would seed over the stream set here
+        initialize_ran3(-3);
+        world.SimulateDemography();
+        EXPECT_EQ(world.stateDB->bytesOnDisk() > 0, memoryLimit == 0);
+        EXPECT_EQ(readSamples(), 1);
+        initialize_ran3(-5);
+        std::vector<int> shapes;
+        for (int replicate = 1; replicate <= 20; ++replicate) {
+            EXPECT_EQ(runReplicate(replicate), "");
+            for (int k = 0; k < tree().nodeCount(); ++k) {
+                const TNode& node = tree().node(k);
+                shapes.insert(shapes.end(),
+                              {node.time, node.ancestor ? node.ancestor->id : -1, (*node.locations)[0]});
+            }
+            demes().resetReplicate();
+        }
+        return shapes;
+    };
+    const std::vector<int> inMemory = genealogies(1e9);
+    EXPECT_EQ(genealogies(0), inMemory);
+}
+
 TEST_F(CoalescentTest, WindowHearsOfTheRunAtItsIntervals) {
     struct Case {
         const char* title;
