@@ -116,7 +116,10 @@ private:
     // least one, so such a lane weighs +0 whatever the growth rate).
     std::vector<float> laneRoom_;
     std::vector<uint32_t> laneCell_;
-    uint64_t lanesOf_ = 0;  // the flat state's version they were made for, or 0
+    uint64_t lanesOf_ = 0;         // the flat state's version they were made for, or 0
+    uint32_t mostNeighbours_ = 0;  // of any cell, with the lanes
+    // This generation no balance can pass the counts, whatever the order of the sends (growAll).
+    bool balancesBounded_ = false;
     std::array<float, 5> laneFactors_{};
     const char* failure_ = nullptr;        // what growAll found beyond the counts, at the cell it stopped at
     std::array<float, 5> factorOfKind_{};  // the weight of a move by neighbour kind, this generation

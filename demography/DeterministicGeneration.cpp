@@ -50,6 +50,7 @@ void DemographicModel::runDeterministic(int16_t* row) {
     const float upstream = settings_.migrUpDown;
     const float downstream = 1 / settings_.migrUpDown;
     factorOfKind_ = {1.0f, downstream, upstream, downstream, upstream};
+    prepareLanes();
     const std::size_t end = growAll();
     sendAll(end, row);
     if (end < n) failAt(end);
@@ -62,6 +63,7 @@ std::size_t DemographicModel::growAll() {
     refreshRateCache();
     const float r = settings_.growthRate;
     failure_ = nullptr;
+    int16_t mostLeaving = 0;
     for (std::size_t cell = 0; cell < flat_.size(); ++cell) {
         const int16_t N = flat_.N[cell];
         const int16_t K = flat_.K[cell];
@@ -90,13 +92,18 @@ std::size_t DemographicModel::growAll() {
         grownN_[cell] = n;
         grownRest_[cell] = rest;
         leaving_[cell] = emigrants;
+        mostLeaving = std::max(mostLeaving, emigrants);
     }
+    // A cell's balance takes at most its emigrants out, spread over at most `mostNeighbours_`
+    // neighbours, and takes in one share from each neighbour, none beyond its sender's emigrants
+    // (a share is its weight's part of them, and no weight passes the sum): while twice the most
+    // emigrants times the most neighbours stays within the counts, no partial balance can pass them.
+    balancesBounded_ = 2 * int64_t{mostNeighbours_} * mostLeaving <= std::numeric_limits<int16_t>::max();
     return flat_.size();
 }
 
 // Cells 0 ... end - 1 in order: each takes its grown state, then splits and sends its emigrants.
 void DemographicModel::sendAll(std::size_t end, int16_t* row) {
-    prepareLanes();
     for (std::size_t cell = 0; cell < end; ++cell) {
         if (flat_.N[cell] > 0) {
             flat_.N[cell] = grownN_[cell];
@@ -131,6 +138,10 @@ void DemographicModel::prepareLanes() {
             laneCell_[lane] = other;
         }
     }
+    mostNeighbours_ = 0;
+    for (std::size_t cell = 0; cell < n; ++cell)
+        mostNeighbours_ =
+            std::max(mostNeighbours_, flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell]);
     lanesOf_ = flat_.version();
     laneFactors_ = factorOfKind_;
 }
@@ -155,15 +166,24 @@ void DemographicModel::sendShares(std::size_t cell, int16_t* row) {
         const Ints4 sizes = {N[others[0]] + 1, N[others[1]] + 1, N[others[2]] + 1, N[others[3]] + 1};
         const Floats4 weight = room / __builtin_convertvector(sizes, Floats4);
         const float total = 0 + weight[0] + weight[1] + weight[2] + weight[3];
-        if (total > 0) {
-            share = sharesOf(emigrants, weight / total);
-            addMigrants(cell, -(share[0] + share[1] + share[2] + share[3]));
-            for (std::size_t j = 0; j < nbNeighbour; ++j) {
-                if (share[j] != 0) addMigrants(flat_.neighbourCell[first + j], share[j]);
-            }
-        }
+        if (total > 0) share = sharesOf(emigrants, weight / total);
     }
-    for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = static_cast<int16_t>(share[j]);
+    const uint32_t* to = flat_.neighbourCell.data() + first;
+    const int32_t sent = share[0] + share[1] + share[2] + share[3];
+    if (balancesBounded_) {
+        int16_t* balance = flat_.balance.data();
+        balance[cell] = static_cast<int16_t>(balance[cell] - sent);
+        for (std::size_t j = 0; j < nbNeighbour; ++j) {
+            balance[to[j]] = static_cast<int16_t>(balance[to[j]] + share[j]);
+            row[slots[j]] = static_cast<int16_t>(share[j]);
+        }
+        return;
+    }
+    if (sent != 0) addMigrants(cell, -sent);
+    for (std::size_t j = 0; j < nbNeighbour; ++j) {
+        if (share[j] != 0) addMigrants(to[j], share[j]);
+        row[slots[j]] = static_cast<int16_t>(share[j]);
+    }
 }
 
 // A cell of more neighbours, through the one-pass steps.

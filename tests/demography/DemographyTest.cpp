@@ -347,14 +347,16 @@ TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
     // The states after every generation (but in a held run, which keeps them in its flat arrays
     // until released: after the last), and every stored value.
     enum Run { steps, flat, held };
+    int16_t scale = 1;
     const auto run = [&](Run how) {
         const int16_t sizes[] = {900, 40, 500, 700, 1000, 300, 5, 0, 2};
         for (TSegment* s : all()) {
-            s->state = State{sizes[s->id - 1], 1000, 0, 0.25f};
+            s->state = State{static_cast<int16_t>(sizes[s->id - 1] * scale),
+                             static_cast<int16_t>(1000 * scale), 0, 0.25f};
             s->keep = s->id != 3;
         }
         seg(7).state.K = 0;
-        seg(1).state.K = 300;
+        seg(1).state.K = static_cast<int16_t>(300 * scale);
         world.stateDB->reset();
         world.settings.migrUpDown = 1.5f;
         DemographicModel fresh{world.settings};
@@ -391,10 +393,20 @@ TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
         }
         return std::make_pair(counts, rests);
     };
-    // A negative growth rate shrinks a segment far above its capacity below zero (segment 1).
-    for (const float growthRate : {0.2f, -0.5f}) {
-        SCOPED_TRACE(growthRate);
-        world.settings.growthRate = growthRate;
+    // A negative growth rate shrinks a segment far above its capacity below zero (segment 1). Ten
+    // times the sizes and half of every segment leaving: too many emigrants for the balances to be
+    // summed unchecked, so each addition is checked, in the one-pass order.
+    struct Case {
+        float growthRate;
+        int16_t scale;
+        float colonising, occupied;
+    };
+    for (const Case c : {Case{0.2f, 1, 0.5f, 0.1f}, Case{-0.5f, 1, 0.5f, 0.1f}, Case{0.2f, 10, 0.5f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.growthRate << " x" << c.scale);
+        world.settings.growthRate = c.growthRate;
+        world.settings.migrCol = c.colonising;
+        world.settings.migrOcc = c.occupied;
+        scale = c.scale;
         const auto bySteps = run(steps);
         EXPECT_EQ(run(flat), bySteps);
         // Held, the states of generations before the last are left out of the steps' record.
