@@ -50,25 +50,36 @@ constexpr std::size_t kSliceColumns = 2048;
 
 }  // namespace
 
-// One column's offsets gathered in a register and written a whole word at a time. A word is stored
+// One column's offsets gathered in registers and written a whole word at a time. A word is stored
 // after every value, full or not, and the pointer moves on only once it is full: no branch on where
-// the words end. The column's bits end on a word boundary (kRows is a multiple of 64).
+// the words end. Each quarter of the block's rows fills exactly `width` words of its own, so the four
+// quarters are packed side by side, four chains of shifts that do not wait on each other.
 void PackedBlock::packColumn(const int16_t* values, std::size_t stride, Column column, uint64_t* out) {
+    static_assert(kRows == 4 * 64);
     const uint32_t width = column.width;
-    uint64_t word = 0;
-    uint32_t fill = 0;
-    for (int32_t r = 0; r < kRows; ++r) {
-        const auto v = static_cast<uint64_t>(
-            static_cast<uint32_t>(int32_t{values[std::size_t(r) * stride]} - int32_t{column.base}));
-        word |= v << fill;
-        *out = word;
-        const uint32_t next = fill + width;
-        const bool full = next >= 64;
-        out += full;
-        // A value cut by the word's end starts the next word with its high bits (none when it
-        // ended exactly there: a shift by the whole width).
-        word = full ? v >> (64 - fill) : word;
-        fill = next & 63;
+    struct Quarter {
+        uint64_t word = 0;
+        uint32_t fill = 0;
+        uint64_t* out;
+    };
+    Quarter quarters[4] = {
+        {0, 0, out}, {0, 0, out + width}, {0, 0, out + 2 * width}, {0, 0, out + 3 * width}};
+    for (std::size_t r = 0; r < 64; ++r) {
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < 4; ++q) {
+            Quarter& at = quarters[q];
+            const auto v = static_cast<uint64_t>(
+                static_cast<uint32_t>(int32_t{values[(q * 64 + r) * stride]} - int32_t{column.base}));
+            at.word |= v << at.fill;
+            *at.out = at.word;
+            const uint32_t next = at.fill + width;
+            const bool full = next >= 64;
+            at.out += full;
+            // A value cut by the word's end starts the next word with its high bits (none when it
+            // ended exactly there: a shift by the whole width).
+            at.word = full ? v >> (64 - at.fill) : at.word;
+            at.fill = next & 63;
+        }
     }
 }
 
