@@ -42,8 +42,8 @@ std::vector<int16_t> rowsOf(std::size_t columns) {
     return rows;
 }
 
-// One row of each case (and a sum over several), and rows long enough to be packed in several slices, whose
-// lengths are no multiple of the eight columns compared at once.
+// One row of each case (read alone, through a column's view, and in a sum over several), and rows long enough
+// to be packed in several slices, whose lengths are no multiple of the eight columns compared at once.
 TEST(PackedBlockTest, EveryValueComesBackAsStored) {
     for (const std::size_t columns : {std::size_t{8}, std::size_t{13}, std::size_t{2 * 2048 + 13}}) {
         const std::vector<int16_t> rows = rowsOf(columns);
@@ -58,6 +58,8 @@ TEST(PackedBlockTest, EveryValueComesBackAsStored) {
                 ASSERT_EQ(block.get(r, c), valueOf(r, c))
                     << "row " << r << " column " << c << " of " << columns;
                 ASSERT_EQ(copy[c], valueOf(r, c)) << "row " << r << " column " << c << " of " << columns;
+                ASSERT_EQ(block.view(c)[r], valueOf(r, c))
+                    << "row " << r << " column " << c << " of " << columns;
             }
         }
     }
