@@ -118,6 +118,9 @@ private:
     std::vector<uint32_t> laneCell_;
     uint64_t lanesOf_ = 0;         // the flat state's version they were made for, or 0
     uint32_t mostNeighbours_ = 0;  // of any cell, with the lanes
+    // Per cell, r / K of the growth (made with the lanes, for the growth rate laneGrowth_).
+    std::vector<float> slope_;
+    float laneGrowth_ = 0;
     // This generation no balance can pass the counts, whatever the order of the sends (growAll).
     bool balancesBounded_ = false;
     std::array<float, 5> laneFactors_{};

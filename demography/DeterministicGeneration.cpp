@@ -73,7 +73,7 @@ std::size_t DemographicModel::growAll() {
         if (N > 0 && !flat_.keep[cell]) {
             n = 0;
         } else if (N > 0 && K >= 1) {
-            const float y = grownValue(r, N, K, rest);
+            const float y = grownValueBySlope(r, slope_[cell], N, rest);
             if (!(y > -32769.0f && y < 32768.0f)) [[unlikely]] {
                 failure_ = "population";
                 return cell;
@@ -118,10 +118,15 @@ void DemographicModel::sendAll(std::size_t end, int16_t* row) {
     }
 }
 
-// The lanes of every cell, again whenever K, the keep marks or the factors may have changed.
+// The lanes and growth slopes of every cell, again whenever K, the keep marks, the factors or the
+// growth rate may have changed.
 void DemographicModel::prepareLanes() {
-    if (lanesOf_ == flat_.version() && laneFactors_ == factorOfKind_) return;
+    const float r = settings_.growthRate;
+    if (lanesOf_ == flat_.version() && laneFactors_ == factorOfKind_ && laneGrowth_ == r) return;
     const std::size_t n = flat_.size();
+    slope_.resize(n);
+    for (std::size_t cell = 0; cell < n; ++cell)
+        slope_[cell] = flat_.K[cell] >= 1 ? r / static_cast<float>(flat_.K[cell]) : 0.0f;  // none grows
     laneRoom_.assign(4 * n, 0.0f);
     laneCell_.assign(4 * n, 0);
     for (std::size_t cell = 0; cell < n; ++cell) {
@@ -144,6 +149,7 @@ void DemographicModel::prepareLanes() {
             std::max(mostNeighbours_, flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell]);
     lanesOf_ = flat_.version();
     laneFactors_ = factorOfKind_;
+    laneGrowth_ = r;
 }
 
 // The shares of a cell of at most four neighbours, a lane a neighbour, then sent and recorded as

@@ -14,9 +14,13 @@ namespace vandrel {
 
 // Logistic growth of N with the rest carried over from the last step, in 32-bit floats: the new
 // size is the whole part, the rest the fraction.
-inline float grownValue(float r, int16_t N, int16_t K, float rest) {
+// `slope` is r / K, which a caller growing the same segments generation after generation keeps.
+inline float grownValueBySlope(float r, float slope, int16_t N, float rest) {
     const float x = static_cast<float>(N) + rest;
-    return (r + 1) * x / ((r / static_cast<float>(K)) * x + 1);
+    return (r + 1) * x / (slope * x + 1);
+}
+inline float grownValue(float r, int16_t N, int16_t K, float rest) {
+    return grownValueBySlope(r, r / static_cast<float>(K), N, rest);
 }
 
 inline int16_t grown(float r, int16_t N, int16_t K, float& rest, int32_t segmentId) {

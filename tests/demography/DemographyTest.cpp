@@ -336,8 +336,8 @@ TEST_F(DemographicModelTest, MigrantsBeyondSixteenBitsStopTheSimulation) {
 // Model 1 over the flat state (growth of every cell first, then the split, four neighbours to a
 // vector) against the one-pass steps on the segments, over several generations: cells of one to five
 // neighbours, an absent one, one without capacity, an empty one, uneven sizes, a positive and a
-// negative growth rate and unequal up/down weights, which change on their own and then some keep
-// marks do. Sizes, balances, growth rests and every stored value must agree exactly.
+// negative growth rate and unequal up/down weights, which change on their own, then the growth rate
+// does, then some keep marks do. Sizes, balances, growth rests and every stored value must agree exactly.
 TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
     // Five segments meet at node 7 (five neighbours each), then a chain with a side branch.
     const std::vector<SegmentSpec> starAndChain{{1, 1, 7}, {2, 2, 7},  {3, 3, 7},  {4, 4, 7},  {5, 7, 8},
@@ -369,9 +369,11 @@ TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
                 rests.push_back(s->state.growthRest);
             }
         };
+        const float growthRate = world.settings.growthRate;
         for (int32_t t = 1; t <= kGenerations; ++t) {
             currentGeneration = t;
             if (t == kGenerations / 3) world.settings.migrUpDown = 0.5f;
+            if (t == kGenerations / 2) world.settings.growthRate = growthRate + 0.1f;
             if (t == 2 * kGenerations / 3) {
                 seg(3).keep = true;
                 seg(6).keep = false;
@@ -391,6 +393,7 @@ TEST_F(DemographicModelTest, FlatModelOneAgreesWithTheStepsOnTheSegments) {
             for (std::size_t slot = 0; slot < world.stateDB->rowLength(); ++slot)
                 counts.push_back(world.stateDB->value(t, slot));
         }
+        world.settings.growthRate = growthRate;
         return std::make_pair(counts, rests);
     };
     // A negative growth rate shrinks a segment far above its capacity below zero (segment 1). Ten
