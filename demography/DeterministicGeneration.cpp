@@ -104,8 +104,11 @@ std::size_t DemographicModel::growAll() {
 
 // Cells 0 ... end - 1 in order: each takes its grown state, then splits and sends its emigrants.
 void DemographicModel::sendAll(std::size_t end, int16_t* row) {
-    for (std::size_t cell = 0; cell < end; ++cell) {
-        if (flat_.N[cell] > 0) {
+    constexpr std::size_t kTickEvery = 256;
+    for (std::size_t begin = 0; begin < end; begin += kTickEvery) {
+        const std::size_t stop = std::min(end, begin + kTickEvery);
+        for (std::size_t cell = begin; cell < stop; ++cell) {
+            if (flat_.N[cell] <= 0) continue;
             flat_.N[cell] = grownN_[cell];
             flat_.growthRest[cell] = grownRest_[cell];
             if (flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell] <= 4) {
@@ -114,7 +117,7 @@ void DemographicModel::sendAll(std::size_t end, int16_t* row) {
                 splitMany(cell, row);
             }
         }
-        progressTick();
+        progressTicks(static_cast<int32_t>(stop - begin));
     }
 }
 
@@ -156,7 +159,7 @@ void DemographicModel::prepareLanes() {
 // sendEmigrants and recordEmigrants do. A lane's weight is (factor x room) / size, as in one pass; an
 // absent or missing neighbour weighs +0 (+0 divided by the sending cell's own size, at least 1),
 // which leaves the sum of the weights as the one-pass sum of the present ones, and its share 0.
-void DemographicModel::sendShares(std::size_t cell, int16_t* row) {
+[[gnu::always_inline]] inline void DemographicModel::sendShares(std::size_t cell, int16_t* row) {
     const uint32_t first = flat_.firstNeighbour[cell];
     const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
     const uint32_t* slots = flat_.outgoingSlot.data() + first;
@@ -175,16 +178,18 @@ void DemographicModel::sendShares(std::size_t cell, int16_t* row) {
         if (total > 0) share = sharesOf(emigrants, weight / total);
     }
     const uint32_t* to = flat_.neighbourCell.data() + first;
-    const int32_t sent = share[0] + share[1] + share[2] + share[3];
     if (balancesBounded_) {
         int16_t* balance = flat_.balance.data();
-        balance[cell] = static_cast<int16_t>(balance[cell] - sent);
+        int32_t sent = 0;
         for (std::size_t j = 0; j < nbNeighbour; ++j) {
+            sent += share[j];
             balance[to[j]] = static_cast<int16_t>(balance[to[j]] + share[j]);
             row[slots[j]] = static_cast<int16_t>(share[j]);
         }
+        balance[cell] = static_cast<int16_t>(balance[cell] - sent);
         return;
     }
+    const int32_t sent = share[0] + share[1] + share[2] + share[3];
     if (sent != 0) addMigrants(cell, -sent);
     for (std::size_t j = 0; j < nbNeighbour; ++j) {
         if (share[j] != 0) addMigrants(to[j], share[j]);

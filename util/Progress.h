@@ -35,5 +35,10 @@ void lookAtProgressClock();
 inline void progressTick() {
     if (--progressState.ticksLeft <= 0) lookAtProgressClock();
 }
+// `units` ticks at once, for a loop whose units are so short that a tick each would show.
+inline void progressTicks(int32_t units) {
+    progressState.ticksLeft -= units;
+    if (progressState.ticksLeft <= 0) lookAtProgressClock();
+}
 
 }  // namespace vandrel
