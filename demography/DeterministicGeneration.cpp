@@ -23,19 +23,14 @@ namespace {
 typedef float Floats4 __attribute__((vector_size(16)));
 typedef int32_t Ints4 __attribute__((vector_size(16)));
 
-// splitDeterministic on four lanes: a lane of positive weight gets its share, truncated.
+// splitDeterministic on four lanes: a lane of positive weight gets its share, truncated. The scalar
+// code checks each share against the 16-bit counts; here none can pass them. Every weight is at least
+// +0 (the up/down ratio is positive), so their sum in float is at least each of them, a weight over
+// it is at most 1 and a share at most the emigrants. A weight that is not a number (an infinite
+// factor) is no positive weight and gets 0, as in the scalar code.
 Ints4 sharesOf(int16_t emigrants, Floats4 normalised) {
     const Floats4 value = static_cast<float>(emigrants) * normalised;
-    const Ints4 positive = normalised > 0;
-    const Ints4 beyond = positive & ~((value > -32769.0f) & (value < 32768.0f));
-    uint64_t halves[2];
-    std::memcpy(halves, &beyond, sizeof halves);
-    if ((halves[0] | halves[1]) != 0) [[unlikely]] {
-        for (int j = 0; j < 4; ++j) {
-            if (beyond[j]) shareOf(value[j]);  // throws
-        }
-    }
-    return positive & __builtin_convertvector(value, Ints4);
+    return (normalised > 0) & __builtin_convertvector(value, Ints4);
 }
 
 }  // namespace
