@@ -97,11 +97,16 @@ private:
 };
 
 // range(0) segments, range(1) the model; as many segment-generations on either size, but at least
-// two blocks of generations, so that the larger drainage pays for packing its rows as a real run does.
+// a few blocks of generations, so that the larger drainage pays for packing its rows as a real run
+// does, and the first writes to the open rows (256 rows of the whole drainage, fresh memory once per
+// run) weigh on its cost per generation about as little as in a real run. Two blocks suffice for
+// model 4, whose generations cost some thirty times more.
 void BM_ForwardCost(benchmark::State& state) {
     const auto segments = static_cast<int>(state.range(0));
-    const int32_t generations = std::max(20000000 / segments, 2 * PackedBlock::kRows + 1);
-    FullDrainage drainage(segments, static_cast<int>(state.range(1)), generations);
+    const int model = static_cast<int>(state.range(1));
+    const int32_t blocks = model == 1 ? 8 : 2;
+    const int32_t generations = std::max(20000000 / segments, blocks * PackedBlock::kRows + 1);
+    FullDrainage drainage(segments, model, generations);
     for (auto _ : state) drainage.simulateTimed(state, generations);
     state.counters["ns_per_segment_generation"] =
         benchmark::Counter(perSegmentGeneration(drainage.world(), generations),
