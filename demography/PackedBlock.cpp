@@ -48,6 +48,28 @@ void columnRanges(const int16_t* rows, std::size_t rowLength, std::size_t begin,
 // values stay in the caches while its 256 rows go by.
 constexpr std::size_t kSliceColumns = 2048;
 
+// A column of the narrowest widths (most of a settled or jittering history) with its width known to
+// the compiler: each quarter's 64 values unrolled, so that every shift and every word's end is fixed
+// and a word is stored once, when full.
+template <uint32_t W>
+void packNarrow(const int16_t* values, std::size_t stride, int16_t base, uint64_t* out) {
+    for (std::size_t q = 0; q < 4; ++q) {
+        const int16_t* quarter = values + q * 64 * stride;
+        uint64_t* words = out + q * W;
+        uint64_t word = 0;
+#pragma GCC unroll 64
+        for (uint32_t r = 0; r < 64; ++r) {
+            const auto v = static_cast<uint64_t>(static_cast<uint32_t>(int32_t{quarter[r * stride]} - base));
+            const uint32_t bit = r * W % 64;
+            word |= v << bit;
+            if (bit + W >= 64) {
+                words[r * W / 64] = word;
+                word = bit + W > 64 ? v >> (64 - bit) : 0;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // One column's offsets gathered in registers and written a whole word at a time. A word is stored
@@ -57,6 +79,18 @@ constexpr std::size_t kSliceColumns = 2048;
 void PackedBlock::packColumn(const int16_t* values, std::size_t stride, Column column, uint64_t* out) {
     static_assert(kRows == 4 * 64);
     const uint32_t width = column.width;
+    switch (width) {
+        case 1:
+            return packNarrow<1>(values, stride, column.base, out);
+        case 2:
+            return packNarrow<2>(values, stride, column.base, out);
+        case 3:
+            return packNarrow<3>(values, stride, column.base, out);
+        case 4:
+            return packNarrow<4>(values, stride, column.base, out);
+        default:
+            break;
+    }
     struct Quarter {
         uint64_t word = 0;
         uint32_t fill = 0;

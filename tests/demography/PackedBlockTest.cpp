@@ -15,7 +15,7 @@ constexpr int32_t kRows = PackedBlock::kRows;
 
 // Column c of row r: the cases below, in turn.
 int16_t valueOf(int32_t r, std::size_t c) {
-    switch (c % 8) {
+    switch (c % 11) {
         case 0:
             return 0;  // never populated
         case 1:
@@ -30,6 +30,12 @@ int16_t valueOf(int32_t r, std::size_t c) {
             return static_cast<int16_t>(r == kRows - 1 ? 32767 : -32768);  // extremes at the edge
         case 6:
             return static_cast<int16_t>((r * 37) % 97);  // 7 bits: crosses words
+        case 8:
+            return static_cast<int16_t>(-5 + r % 2);  // 1 bit
+        case 9:
+            return static_cast<int16_t>(200 + (r * 3) % 4);  // 2 bits
+        case 10:
+            return static_cast<int16_t>((r * 5) % 16);  // 4 bits
         default:
             return static_cast<int16_t>(r);
     }
