@@ -108,8 +108,12 @@ private:
     std::vector<float> weights_;
     std::vector<int16_t> emigrants_;
     // Model 1's passes. Per cell: the size and growth rest after growth, and the emigrants.
-    std::vector<int16_t> grownN_, leaving_;
-    std::vector<float> grownRest_;
+    struct Grown {
+        int16_t n = 0;
+        int16_t leaving = 0;
+        float rest = 0;
+    };
+    std::vector<Grown> grown_;
     // Per cell of at most four neighbours, four lanes: the part of a neighbour's weight that moves
     // only with K, the keep marks and the up/down factor (0 for an absent or unkept neighbour), and
     // the cell whose size divides it (the cell itself for those: a cell that sends has grown to at

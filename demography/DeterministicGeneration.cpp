@@ -37,10 +37,8 @@ Ints4 sharesOf(int16_t emigrants, Floats4 normalised) {
 
 void DemographicModel::runDeterministic(int16_t* row) {
     const std::size_t n = flat_.size();
-    if (grownN_.size() != n) {
-        grownN_.assign(n, 0);
-        leaving_.assign(n, 0);
-        grownRest_.assign(n, 0);
+    if (grown_.size() != n) {
+        grown_.assign(n, Grown{});
     }
     const float upstream = settings_.migrUpDown;
     const float downstream = 1 / settings_.migrUpDown;
@@ -78,15 +76,12 @@ std::size_t DemographicModel::growAll() {
             const float e = static_cast<float>(n) * knownRate(n, K);
             if (!(e > -32769.0f && e < 32768.0f)) [[unlikely]] {
                 failure_ = "emigrants";
-                grownN_[cell] = n;
-                grownRest_[cell] = rest;
+                grown_[cell] = {n, 0, rest};
                 return cell;
             }
             emigrants = static_cast<int16_t>(e);
         }
-        grownN_[cell] = n;
-        grownRest_[cell] = rest;
-        leaving_[cell] = emigrants;
+        grown_[cell] = {n, emigrants, rest};
         mostLeaving = std::max(mostLeaving, emigrants);
     }
     // A cell's balance takes at most its emigrants out, spread over at most `mostNeighbours_`
@@ -104,8 +99,8 @@ void DemographicModel::sendAll(std::size_t end, int16_t* row) {
         const std::size_t stop = std::min(end, begin + kTickEvery);
         for (std::size_t cell = begin; cell < stop; ++cell) {
             if (flat_.N[cell] <= 0) continue;
-            flat_.N[cell] = grownN_[cell];
-            flat_.growthRest[cell] = grownRest_[cell];
+            flat_.N[cell] = grown_[cell].n;
+            flat_.growthRest[cell] = grown_[cell].rest;
             if (flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell] <= 4) {
                 sendShares(cell, row);
             } else {
@@ -158,7 +153,7 @@ void DemographicModel::prepareLanes() {
     const uint32_t first = flat_.firstNeighbour[cell];
     const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
     const uint32_t* slots = flat_.outgoingSlot.data() + first;
-    const int16_t emigrants = leaving_[cell];
+    const int16_t emigrants = grown_[cell].leaving;
     Ints4 share = {};
     if (emigrants >= 1) {
         Floats4 room;
@@ -200,11 +195,11 @@ void DemographicModel::splitMany(std::size_t cell, int16_t* row) {
         weights_.resize(nbNeighbour);
     }
     std::fill_n(emigrants_.begin(), nbNeighbour, int16_t{0});
-    if (leaving_[cell] >= 1) {
+    if (grown_[cell].leaving >= 1) {
         const float total = splitWeights(cell, nbNeighbour);
         if (total > 0) {
             for (std::size_t j = 0; j < nbNeighbour; ++j) weights_[j] /= total;
-            splitDeterministic(leaving_[cell], nbNeighbour);
+            splitDeterministic(grown_[cell].leaving, nbNeighbour);
             sendEmigrants(cell, nbNeighbour);
         }
     }
@@ -214,8 +209,8 @@ void DemographicModel::splitMany(std::size_t cell, int16_t* row) {
 // The cell where growAll stopped, as the one-pass order left it when it threw.
 void DemographicModel::failAt(std::size_t cell) {
     if (failure_ == std::string_view("emigrants")) {
-        flat_.N[cell] = grownN_[cell];
-        flat_.growthRest[cell] = grownRest_[cell];
+        flat_.N[cell] = grown_[cell].n;
+        flat_.growthRest[cell] = grown_[cell].rest;
     }
     beyondCounts(flat_.id[cell], flat_.K[cell], failure_);
 }
