@@ -120,14 +120,14 @@ private:
     // least one, so such a lane weighs +0 whatever the growth rate).
     std::vector<float> laneRoom_;
     std::vector<uint32_t> laneCell_;
-    uint64_t lanesOf_ = 0;         // the flat state's version they were made for, or 0
-    uint32_t mostNeighbours_ = 0;  // of any cell, with the lanes
+    uint64_t lanesOf_ = 0;                // the flat state's version they were made for, or 0
+    std::array<float, 5> laneFactors_{};  // the up/down factors they were made with
+    uint32_t mostNeighbours_ = 0;         // of any cell, with the lanes
     // Per cell, r / K of the growth (made with the lanes, for the growth rate laneGrowth_).
     std::vector<float> slope_;
     float laneGrowth_ = 0;
     // This generation no balance can pass the counts, whatever the order of the sends (growAll).
     bool balancesBounded_ = false;
-    std::array<float, 5> laneFactors_{};
     const char* failure_ = nullptr;        // what growAll found beyond the counts, at the cell it stopped at
     std::array<float, 5> factorOfKind_{};  // the weight of a move by neighbour kind, this generation
     std::array<RateEntry, 4096> rateCache_{};

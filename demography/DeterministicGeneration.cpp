@@ -37,9 +37,7 @@ Ints4 sharesOf(int16_t emigrants, Floats4 normalised) {
 
 void DemographicModel::runDeterministic(int16_t* row) {
     const std::size_t n = flat_.size();
-    if (grown_.size() != n) {
-        grown_.assign(n, Grown{});
-    }
+    grown_.resize(n);
     const float upstream = settings_.migrUpDown;
     const float downstream = 1 / settings_.migrUpDown;
     factorOfKind_ = {1.0f, downstream, upstream, downstream, upstream};
@@ -122,9 +120,11 @@ void DemographicModel::prepareLanes() {
         slope_[cell] = flat_.K[cell] >= 1 ? r / static_cast<float>(flat_.K[cell]) : 0.0f;  // none grows
     laneRoom_.assign(4 * n, 0.0f);
     laneCell_.assign(4 * n, 0);
+    mostNeighbours_ = 0;
     for (std::size_t cell = 0; cell < n; ++cell) {
         const uint32_t first = flat_.firstNeighbour[cell];
-        const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
+        const uint32_t nbNeighbour = flat_.firstNeighbour[cell + 1] - first;
+        mostNeighbours_ = std::max(mostNeighbours_, nbNeighbour);
         for (std::size_t j = 0; j < 4; ++j) {
             const std::size_t lane = 4 * cell + j;
             laneCell_[lane] = static_cast<uint32_t>(cell);
@@ -136,10 +136,6 @@ void DemographicModel::prepareLanes() {
             laneCell_[lane] = other;
         }
     }
-    mostNeighbours_ = 0;
-    for (std::size_t cell = 0; cell < n; ++cell)
-        mostNeighbours_ =
-            std::max(mostNeighbours_, flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell]);
     lanesOf_ = flat_.version();
     laneFactors_ = factorOfKind_;
     laneGrowth_ = r;
