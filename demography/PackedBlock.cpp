@@ -72,7 +72,8 @@ void packNarrow(const int16_t* values, std::size_t stride, int16_t base, uint64_
 
 }  // namespace
 
-// One column's offsets gathered in registers and written a whole word at a time. A word is stored
+// One column's offsets gathered in registers and written a whole word at a time: the narrowest
+// columns through packNarrow, the others as follows. A word is stored
 // after every value, full or not, and the pointer moves on only once it is full: no branch on where
 // the words end. Each quarter of the block's rows fills exactly `width` words of its own, so the four
 // quarters are packed side by side, four chains of shifts that do not wait on each other.
