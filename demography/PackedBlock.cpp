@@ -73,10 +73,10 @@ void packNarrow(const int16_t* values, std::size_t stride, int16_t base, uint64_
 }  // namespace
 
 // One column's offsets gathered in registers and written a whole word at a time: the narrowest
-// columns through packNarrow, the others as follows. A word is stored
-// after every value, full or not, and the pointer moves on only once it is full: no branch on where
-// the words end. Each quarter of the block's rows fills exactly `width` words of its own, so the four
-// quarters are packed side by side, four chains of shifts that do not wait on each other.
+// columns through packNarrow, the others as follows. A word is stored after every value, full or
+// not, and the pointer moves on only once it is full: no branch on where the words end. Each quarter of the
+// block's rows fills exactly `width` words of its own, so the four quarters are packed side by side, four
+// chains of shifts that do not wait on each other.
 void PackedBlock::packColumn(const int16_t* values, std::size_t stride, Column column, uint64_t* out) {
     static_assert(kRows == 4 * 64);
     const uint32_t width = column.width;
