@@ -44,13 +44,15 @@ public:
     // read them, without the block's tables. Valid while the block keeps these words.
     struct ColumnView {
         const unsigned char* bytes = nullptr;
+        uint32_t mask = 0;  // the low `width` bits, kept as the reader comes back to the column
         int16_t base = 0;
         uint8_t width = 0;
-        int16_t operator[](int32_t row) const { return valueAt(bytes, {0, base, width}, row); }
+        int16_t operator[](int32_t row) const { return valueAt(bytes, base, width, mask, row); }
     };
     ColumnView view(std::size_t column) const {
         const Column c = columns_[column];
-        return {reinterpret_cast<const unsigned char*>(words_.get() + c.start), c.base, c.width};
+        return {reinterpret_cast<const unsigned char*>(words_.get() + c.start), maskOf(c.width), c.base,
+                c.width};
     }
     void copyRow(int32_t row, int16_t* out) const;
     std::size_t bytes() const;
@@ -76,12 +78,17 @@ private:
     };
     static void packColumn(const int16_t* values, std::size_t stride, Column column, uint64_t* out);
     // Value `row` of a column whose words start at `bytes`.
-    static int16_t valueAt(const unsigned char* bytes, Column c, int32_t row) {
-        const uint32_t bit = static_cast<uint32_t>(row) * c.width;
+    static uint32_t maskOf(uint32_t width) { return (1u << width) - 1; }
+    static int16_t valueAt(const unsigned char* bytes, int16_t base, uint32_t width, uint32_t mask,
+                           int32_t row) {
+        const uint32_t bit = static_cast<uint32_t>(row) * width;
         uint64_t word;
         std::memcpy(&word, bytes + (bit >> 3), sizeof word);
-        const auto offset = static_cast<uint32_t>(word >> (bit & 7)) & ((1u << c.width) - 1);
-        return static_cast<int16_t>(c.base + static_cast<int32_t>(offset));
+        const auto offset = static_cast<uint32_t>(word >> (bit & 7)) & mask;
+        return static_cast<int16_t>(base + static_cast<int32_t>(offset));
+    }
+    static int16_t valueAt(const unsigned char* bytes, Column c, int32_t row) {
+        return valueAt(bytes, c.base, c.width, maskOf(c.width), row);
     }
 
     std::size_t rowLength_;

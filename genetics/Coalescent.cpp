@@ -64,8 +64,14 @@ inline int drawIndex(double u, int bound) {
         rows.now = rows.before;
         rows.atNow = rows.atBefore;
         if (c > 0 && !db.sameAsPrevious(c)) {
-            rows.before = db.rowId(c - 1);
-            rows.atBefore = db.place(rows.before);
+            const int32_t row = db.rowId(c - 1);
+            // Most often the row stored just before, in the same packed block.
+            if (row == rows.now - 1 && rows.atNow.block && rows.atNow.index > 0) {
+                --rows.atBefore.index;
+            } else {
+                rows.atBefore = db.place(row);
+            }
+            rows.before = row;
         }
     } else {
         rows.db = &db;
@@ -104,24 +110,25 @@ inline int sizeBefore(const StatesOfCell& cell) {
     for (std::size_t k = 0; kept && k < neighbours; ++k) cursor.immigrants[k] = block.view(offset + 1 + k);
 }
 
-inline const TDeme::Cursor& cursorIn(TDeme& deme, const PackedBlock& block) {
+// The place carries the block's words, so the check waits on no load from the block.
+inline const TDeme::Cursor& cursorIn(TDeme& deme, const StateDB::RowPlace& place) {
     const TDeme::Cursor& cursor = deme.cursor;
-    if (cursor.block != &block || cursor.words != block.wordData()) [[unlikely]]
-        aim(deme, block);
+    if (cursor.words != place.words || cursor.block != place.block) [[unlikely]]
+        aim(deme, *place.block);
     return cursor;
 }
 
 // The deme's size, and the immigrants it received from all its neighbours, in a stored row.
 inline int sizeAt(TDeme& deme, const StateDB::RowPlace& place) {
     if (place.open) return place.open[deme.cellStates->offset];
-    return cursorIn(deme, *place.block).size[place.index];
+    return cursorIn(deme, place).size[place.index];
 }
 inline int immigrantsAt(TDeme& deme, const StateDB::RowPlace& place) {
     const auto sumInPlace = [&] {
         return place.sum(deme.cellStates->offset + 1, static_cast<std::size_t>(deme.segment->nbNeighbour));
     };
     if (place.open) return sumInPlace();
-    const TDeme::Cursor& cursor = cursorIn(deme, *place.block);
+    const TDeme::Cursor& cursor = cursorIn(deme, place);
     if (cursor.immigrantColumns < 0) return sumInPlace();
     int total = 0;
     for (int32_t k = 0; k < cursor.immigrantColumns; ++k)

@@ -50,11 +50,11 @@ public:
         incomingCount = 0;
     }
     // A real history changes sizes most generations, but only a deme of two lineages or more
-    // asks for the inverse: it is computed then, once per size.
+    // asks for the inverse: it is computed then, once per size. The size is set without a branch,
+    // as no guess follows a size that jitters.
     void setSize(int value) {
-        if (value == size) return;
+        sizeIsCurrent &= value == size;
         size = value;
-        sizeIsCurrent = false;
     }
     float inverse() {
         if (!sizeIsCurrent) {
