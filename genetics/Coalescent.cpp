@@ -472,31 +472,40 @@ struct Run {
         const int32_t movesBefore = coalescentState.migrationEvents;
         // Every record lives in the one database of the demography.
         const GenerationRows& rows = rowsNow(*inputs.stateDB);
-        for (int d = 0; d < count; ++d) {
-            TDeme& deme = active(d);
-            if (clock > 0) {
+        if (clock > 0) {
+            // Nearly every generation: a loop of its own, where the compiler knows the clock's sign.
+            for (int d = 0; d < count; ++d) {
+                TDeme& deme = active(d);
                 deme.setSize(sizeIn(deme, rows));
-            } else {
-                // A deme off every source is no part of a gathered population: it keeps reading
-                // the database.
-                const PopulationSource* source = deme.segment->sourcePop;
-                const int32_t resize = source != nullptr ? source->resize : 0;
-                if (resize != 0) {
-                    if (!resizeApplied) {
-                        deme.setSize(resize);
-                        resizeApplied = true;
-                    }
-                } else if (!gathered || source == nullptr) {
-                    deme.setSize(sizeIn(deme, rows));
-                }
+                coalesce(deme);
+                migrate(deme, rows, clock);
             }
-            coalesce(deme);
-            migrate(deme, rows, clock);
+        } else {
+            for (int d = 0; d < count; ++d) {
+                TDeme& deme = active(d);
+                sizeAtOrBelowZero(deme, rows);
+                coalesce(deme);
+                migrate(deme, rows, clock);
+            }
         }
         // Only a move empties a deme or fills one; a sample of no gene is dropped at the first step.
         if (coalescentState.migrationEvents != movesBefore || K == 0) {
             collection.compactActiveDemes();
             collection.activatePendingDemes();
+        }
+    }
+
+    // A deme off every source is no part of a gathered population: it keeps reading the database.
+    void sizeAtOrBelowZero(TDeme& deme, const GenerationRows& rows) {
+        const PopulationSource* source = deme.segment->sourcePop;
+        const int32_t resize = source != nullptr ? source->resize : 0;
+        if (resize != 0) {
+            if (!resizeApplied) {
+                deme.setSize(resize);
+                resizeApplied = true;
+            }
+        } else if (!gathered || source == nullptr) {
+            deme.setSize(sizeIn(deme, rows));
         }
     }
 
