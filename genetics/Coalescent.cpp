@@ -421,7 +421,8 @@ void TDeme::receiveLineage(TNode* node) {
         collection.pendingDemes[static_cast<std::size_t>(collection.pendingCount++)] = this;
     }
     incomingLineages[incomingCount++] = node;
-    if (size == 0 || sizeBefore(*cellStates) == 0) {
+    // Read through the deme's cursor, which the deme's next generation reads from again.
+    if (size == 0 || sizeAt(*this, rowsNow(*cellStates->db).atBefore) == 0) {
         logStream() << "\n\tWARNING: deme size is zero!" << std::endl;
     }
 }
