@@ -107,7 +107,14 @@ inline int sizeBefore(const StatesOfCell& cell) {
     const auto neighbours = static_cast<std::size_t>(deme.segment->nbNeighbour);
     const bool kept = neighbours <= cursor.immigrants.size();
     cursor.immigrantColumns = kept ? static_cast<int32_t>(neighbours) : -1;
-    for (std::size_t k = 0; kept && k < neighbours; ++k) cursor.immigrants[k] = block.view(offset + 1 + k);
+    cursor.leastImmigrants = 0;
+    cursor.mostImmigrants = kept ? 0 : INT32_MAX;
+    for (std::size_t k = 0; kept && k < neighbours; ++k) {
+        const PackedBlock::ColumnView view = block.view(offset + 1 + k);
+        cursor.immigrants[k] = view;
+        cursor.leastImmigrants += view.base;
+        cursor.mostImmigrants += view.base + static_cast<int32_t>(view.mask);
+    }
 }
 
 // The place carries the block's words, so the check waits on no load from the block.
@@ -305,18 +312,33 @@ namespace {
 }
 
 // Until a lineage turns out to be an immigrant nothing changes but the stream, so the common
-// generation is one draw per lineage and a compare, inlined into the generation loop.
+// generation is one draw per lineage and a compare, inlined into the generation loop. The
+// immigrants are read only when the draws need them: a packed block bounds every deme's total
+// (the sum of its columns' least and greatest values), and a draw beyond the greatest, as most
+// are, is no immigrant whatever the total.
 [[gnu::always_inline]] inline void migrate(TDeme& deme, const GenerationRows& rows, int32_t clock) {
     const int N = deme.size;
     if (N == 0) logMigrationFromEmptyDeme(deme);
     // The row of the clock holds generation 0 for any clock up to 0, as immigrants(max(c, 0)) wants.
-    int total = deme.migrantTotal;
-    if (deme.migrantRow != rows.now) {
-        total = immigrantsAt(deme, rows.atNow);
-        deme.migrantRow = rows.now;
-        deme.migrantTotal = total;
+    int total = -1;  // not read yet
+    int least = 0;
+    int most = INT_MAX;
+    if (deme.migrantRow == rows.now) {
+        total = deme.migrantTotal;
+    } else if (!rows.atNow.open) {
+        const TDeme::Cursor& cursor = cursorIn(deme, rows.atNow);
+        least = cursor.leastImmigrants;
+        most = cursor.mostImmigrants;
     }
-    if (total == 0 && N != 0) return;
+    const auto immigrants = [&] {
+        if (total < 0) {
+            total = immigrantsAt(deme, rows.atNow);
+            deme.migrantRow = rows.now;
+            deme.migrantTotal = total;
+        }
+        return total;
+    };
+    if (least <= 0 && immigrants() == 0 && N != 0) return;
 
     int next = 0;
     if (clock > 0) {
@@ -326,10 +348,10 @@ namespace {
         deme.knownSize = next;
     }
     const int n = deme.lineageCount;
-    const int bound = (next != 0 && n <= next) ? N : total;
+    const int bound = (next != 0 && n <= next) ? N : immigrants();
     for (int j = 0; j < n; ++j) {
         const int r = drawIndex(uniform(), bound);
-        if (r < total) {
+        if (r < most && r < immigrants()) {
             migrateFrom(deme, j, r, total, next, rows);
             return;
         }

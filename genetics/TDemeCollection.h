@@ -101,6 +101,10 @@ public:
         PackedBlock::ColumnView size;
         std::array<PackedBlock::ColumnView, 4> immigrants;
         int32_t immigrantColumns = -1;  // the deme's neighbours, or -1 for more than four
+        // Bounds of the deme's immigrants in any row of the block (0 and INT32_MAX for more than
+        // four neighbours: unknown).
+        int32_t leastImmigrants = 0;
+        int32_t mostImmigrants = INT32_MAX;
     } cursor;
     TListNode lineages;
     TListNode sampledLineages;
