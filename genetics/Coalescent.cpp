@@ -311,6 +311,13 @@ namespace {
     if (next == 0 && deme.lineageCount > 0) deme.redistributeLineages();
 }
 
+// The deme's immigrants at the clock, kept for the generations that share the row.
+[[gnu::noinline]] int readImmigrants(TDeme& deme, const GenerationRows& rows) {
+    deme.migrantRow = rows.now;
+    deme.migrantTotal = immigrantsAt(deme, rows.atNow);
+    return deme.migrantTotal;
+}
+
 // Until a lineage turns out to be an immigrant nothing changes but the stream, so the common
 // generation is one draw per lineage and a compare, inlined into the generation loop. The
 // immigrants are read only when the draws need them: a packed block bounds every deme's total
@@ -320,25 +327,17 @@ namespace {
     const int N = deme.size;
     if (N == 0) logMigrationFromEmptyDeme(deme);
     // The row of the clock holds generation 0 for any clock up to 0, as immigrants(max(c, 0)) wants.
-    int total = -1;  // not read yet
-    int least = 0;
+    // The total stays unread (-1) only while the block bounds it above 0: `most` is its greatest.
+    int total = -1;
     int most = INT_MAX;
     if (deme.migrantRow == rows.now) {
         total = deme.migrantTotal;
-    } else if (!rows.atNow.open) {
-        const TDeme::Cursor& cursor = cursorIn(deme, rows.atNow);
-        least = cursor.leastImmigrants;
-        most = cursor.mostImmigrants;
+    } else if (rows.atNow.open || cursorIn(deme, rows.atNow).leastImmigrants <= 0) {
+        total = readImmigrants(deme, rows);
+    } else {
+        most = deme.cursor.mostImmigrants;
     }
-    const auto immigrants = [&] {
-        if (total < 0) {
-            total = immigrantsAt(deme, rows.atNow);
-            deme.migrantRow = rows.now;
-            deme.migrantTotal = total;
-        }
-        return total;
-    };
-    if (least <= 0 && immigrants() == 0 && N != 0) return;
+    if (total == 0 && N != 0) return;
 
     int next = 0;
     if (clock > 0) {
@@ -348,12 +347,18 @@ namespace {
         deme.knownSize = next;
     }
     const int n = deme.lineageCount;
-    const int bound = (next != 0 && n <= next) ? N : immigrants();
+    const bool bySize = next != 0 && n <= next;
+    if (!bySize && total < 0) total = readImmigrants(deme, rows);
+    if (total >= 0) most = total;
+    const int bound = bySize ? N : total;
     for (int j = 0; j < n; ++j) {
         const int r = drawIndex(uniform(), bound);
-        if (r < most && r < immigrants()) {
-            migrateFrom(deme, j, r, total, next, rows);
-            return;
+        if (r < most) {
+            if (total < 0) total = readImmigrants(deme, rows);
+            if (r < total) {
+                migrateFrom(deme, j, r, total, next, rows);
+                return;
+            }
         }
     }
     if (next == 0 && n > 0) deme.redistributeLineages();
