@@ -104,8 +104,7 @@ public:
     struct RowPlace {
         const int16_t* open = nullptr;
         const PackedBlock* block = nullptr;
-        const uint64_t* words = nullptr;  // the block's words when the place was taken
-        int32_t index = 0;                // the row within `block`
+        int32_t index = 0;  // the row within `block`
         int16_t operator[](std::size_t slot) const { return open ? open[slot] : block->get(index, slot); }
         // Slots first ... first + count - 1 added up (a cell's immigrants from all its neighbours).
         int32_t sum(std::size_t first, std::size_t count) const {
@@ -118,10 +117,10 @@ public:
     // A place in a block on disk holds while no more than two places in other blocks are asked for.
     RowPlace place(int32_t row) const {
         if (row >= sealedRows_)
-            return {open_.data() + std::size_t(row - sealedRows_) * rowLength_, nullptr, nullptr, 0};
+            return {open_.data() + std::size_t(row - sealedRows_) * rowLength_, nullptr, 0};
         const auto b = std::size_t(row / PackedBlock::kRows);
         if (spilled_->holds(b)) spilled_->load(packed_, b);
-        return {nullptr, packed_[b].get(), packed_[b]->wordData(), row % PackedBlock::kRows};
+        return {nullptr, packed_[b].get(), row % PackedBlock::kRows};
     }
     // Value `slot` of a stored row, and of generation t.
     int16_t valueIn(int32_t row, std::size_t slot) const {

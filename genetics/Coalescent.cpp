@@ -117,10 +117,9 @@ inline int sizeBefore(const StatesOfCell& cell) {
     }
 }
 
-// The place carries the block's words, so the check waits on no load from the block.
 inline const TDeme::Cursor& cursorIn(TDeme& deme, const StateDB::RowPlace& place) {
     const TDeme::Cursor& cursor = deme.cursor;
-    if (cursor.words != place.words || cursor.block != place.block) [[unlikely]]
+    if (cursor.block != place.block || cursor.words != place.block->wordData()) [[unlikely]]
         aim(deme, *place.block);
     return cursor;
 }

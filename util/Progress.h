@@ -32,13 +32,13 @@ void setProgressHook(std::function<void()> hook,
 
 void lookAtProgressClock();
 
-inline void progressTick() {
-    if (--progressState.ticksLeft <= 0) lookAtProgressClock();
-}
 // `units` ticks at once, for a loop whose units are so short that a tick each would show.
 inline void progressTicks(int32_t units) {
     progressState.ticksLeft -= units;
     if (progressState.ticksLeft <= 0) lookAtProgressClock();
+}
+inline void progressTick() {
+    progressTicks(1);
 }
 
 }  // namespace vandrel
