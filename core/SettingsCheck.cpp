@@ -95,6 +95,10 @@ void checkGeneticSettings(const TSettings& s) {
         atLeast("nbRateCategories", s.nbRateCategories, 1, "rate variation needs at least one category");
     }
     within("gsmGeometric", s.gsmGeometric, 0, 1, "a probability lies between 0 and 1");
+    // The locus parameters are beta deviates with mean g, which has no beta distribution at 1.
+    if (s.dataType == MICROSAT && s.gsmGeometric >= 1) {
+        refuse("gsmGeometric", s.gsmGeometric, "the GSM parameter of microsatellites must be below 1");
+    }
     within("snpMinFreq", s.snpMinFreq, 0, 1, "a frequency lies between 0 and 1");
     within("snpMinFreqInSample", s.snpMinFreqInSample, 0, 1, "a frequency lies between 0 and 1");
 }

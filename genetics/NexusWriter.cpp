@@ -10,6 +10,7 @@
 #include "util/Log.h"
 #include "util/OutputLedger.h"
 #include "util/OutputPath.h"
+#include "util/ShellQuote.h"
 #include "util/my_string.h"
 
 namespace vandrel {
@@ -197,7 +198,7 @@ int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeC
     std::ofstream pau = openRecorded(ledger, pauPath, params.baseName + ".pau");
 
     useClassicLocale(bat);
-    bat << "paup " << pauPath << "\n";
+    bat << "paup " << shellWord(pauPath) << "\n";
 
     if (pau) {
         useClassicLocale(pau);

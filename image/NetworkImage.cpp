@@ -1,6 +1,9 @@
 #include "image/NetworkImage.h"
 
+#include <QBuffer>
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 
@@ -12,6 +15,7 @@
 #include "image/SegmentValues.h"
 #include "image/TextNumbers.h"
 #include "network/Drainage.h"
+#include "util/TException.h"
 
 namespace vandrel::image {
 
@@ -96,9 +100,20 @@ ImageResult drawImage(DisplayMode mode, const ImageState& state, const World& wo
 }
 
 void writePicture(const QImage& picture, const std::string& path, ImageFormat format) {
-    const char* kind = format == ImageFormat::Png ? "PNG" : "BMP";
-    if (!picture.save(QString::fromStdString(path), kind)) {
-        throw std::runtime_error("the image could not be written to '" + path + "'");
+    // Encoded in memory first: the file is then written and closed by us, so that a full disk is
+    // seen, even at the last buffer, and the cut picture removed instead of left as a result.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format == ImageFormat::Png ? "PNG" : "BMP")) {
+        throw TException("The picture '" + path + "' could not be encoded!");
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) file.write(bytes.constData(), bytes.size());
+    file.close();
+    if (!file) {
+        std::remove(path.c_str());
+        throw TException("The picture '" + path + "' could not be written (is the disk full?)!");
     }
 }
 

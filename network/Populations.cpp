@@ -46,6 +46,26 @@ bool leadingInteger(std::string_view line, int32_t& value) {
     return NumberScanner(line).read(value);
 }
 
+[[noreturn]] void headerFault(const std::string& fileName, int lineNumber, const std::string& what) {
+    throw TException(cText("Population file '", fileName, "', line ", lineNumber, ": ", what, "!"));
+}
+
+// A header line's leading integer, or a fault that names the line and says what stands there instead.
+template <class NextLine>
+void readHeaderLine(const std::string& fileName, int lineNumber, const char* what, NextLine& nextLine,
+                    int32_t& value) {
+    std::string line;
+    if (!nextLine(line)) headerFault(fileName, lineNumber, cText(what, " is missing"));
+    if (leadingInteger(line, value)) return;
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) headerFault(fileName, lineNumber, cText(what, " is missing"));
+    const std::string word = line.substr(start, line.find_first_of(" \t", start) - start);
+    int32_t ignored = 0;
+    const bool tooLarge = parseNumber(word, ignored) == NumberRead::OutOfRange;
+    headerFault(fileName, lineNumber,
+                cText(what, " '", word, tooLarge ? "' is out of range" : "' is not a whole number"));
+}
+
 // One population line split into its name and its values, taken one after the other. Every fault
 // names the file and the line.
 class PopulationLine {
@@ -192,8 +212,14 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
     std::string line;
     int32_t count = 0;
     int32_t flag = -1;
-    if (!nextLine(line) || !leadingInteger(line, count) || count < 0) throw TException(failure);
-    if (!nextLine(line) || !leadingInteger(line, flag) || (flag != 0 && flag != 1)) throw TException(failure);
+    readHeaderLine(fileName, 1, "the number of populations", nextLine, count);
+    if (count < 0) headerFault(fileName, 1, cText("the number of populations ", count, " is negative"));
+    readHeaderLine(fileName, 2, "the placement flag", nextLine, flag);
+    if (flag != 0 && flag != 1) {
+        headerFault(
+            fileName, 2,
+            cText("the placement flag ", flag, " is neither 0 (by SegID) nor 1 (by longitude and latitude)"));
+    }
     collection.byPosition = flag == 1;
     nextLine(line);  // column heading
 
@@ -259,6 +285,8 @@ int32_t readPopulationFile(PopulationVector& collection, const std::string& file
 
         if (kind == PopulationKind::Source) {
             pop.resize = values.next<int32_t>("resize");
+            // A deme of negative size would never coalesce: the coalescent would run to its limit.
+            if (pop.resize < 0) values.fail(cText("resize ", pop.resize, " is negative"));
             pop.migration = values.next<float>("migration");
             log << cText("\t(Resize = ", pop.resize, ", migration = ", pop.migration, ")");
         }

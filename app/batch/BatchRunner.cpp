@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,8 @@
 #include "app/batch/Exports.h"
 #include "app/batch/FileNames.h"
 #include "app/batch/GeoJsonExport.h"
+#include "app/batch/OutputFolderLock.h"
+#include "app/batch/RunFiles.h"
 #include "app/batch/StopSignals.h"
 #include "core/Priors.h"
 #include "core/SumStatsTable.h"
@@ -32,23 +35,6 @@
 namespace vandrel::batch {
 
 namespace {
-
-int digits(int value) {
-    return static_cast<int>(std::to_string(value).size());
-}
-
-// With several demographic simulations every output of simulation d gets "_d" (zero-padded to the
-// digits of their number) before its extension, so that nothing is overwritten.
-std::string simulationSuffix(int d, int count) {
-    if (count <= 1) return "";
-    std::string number = std::to_string(d);
-    number.insert(0, std::size_t(std::max(0, digits(count) - digits(d))), '0');
-    return "_" + number;
-}
-
-std::string numbered(const std::string& name, int d, int count) {
-    return name.empty() ? name : beforeExtension(name, simulationSuffix(d, count));
-}
 
 template <class Writer>
 void exportTable(const std::string& fileName, World& world, Writer write) {
@@ -184,7 +170,6 @@ private:
                         << std::endl;
         }
         world.settings.loadSettingsFile(options_.projectFile);
-        useOutputFolder(options_.outputDir);
         const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
         world.settings.nbDemogSims = sims;
         world.settings.paupOutput = options_.paup;
@@ -192,17 +177,13 @@ private:
         world.settings.immigrantsOutput = options_.immigrants;
         const std::vector<Prior> priors =
             options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
-        if (!options_.sumStats.empty()) {
-            std::vector<const SettingsField*> drawn;
-            for (const Prior& prior : priors) drawn.push_back(prior.field);
-            world.sumStatsTable = std::make_unique<SumStatsTable>(options_.sumStats, drawn);
-        }
         for (int d = 1; d <= sims; ++d) {
             // Drawn before the drainage is built: the carrying capacity and the generations shape it.
             if (!priors.empty()) drawPriors(priors, world.settings);
             // Every demographic simulation starts from the network as read, maps included.
             window_.showStatus("Building drainage...");
             world.BuildWorld();
+            if (d == 1) checkOutputs(world, sims, priors);
             if (options_.reshapesNetwork()) {
                 reshape(world, d == 1);
                 // Without a step to run, the operations and the saves are the whole job.
@@ -262,6 +243,39 @@ private:
         }
     }
 
+    // Before anything is written, and before the first generation: the maps an environment file names
+    // are known once the drainage is built.
+    void checkOutputs(World& world, int sims, const std::vector<Prior>& priors) {
+        const std::vector<RunFile> outputs = runOutputs(options_, sims);
+        const std::vector<RunFile> inputs = runInputs(options_, world);
+        std::string clash = fileClash(inputs, outputs);
+        if (clash.empty() && options_.until == Step::Genetics && !options_.stopsAfterReshaping()) {
+            const std::string folder = options_.outputDir.empty() ? projectFolder : options_.outputDir + "/";
+            clash = geneticOutputClash(inputs, folder + "GeneticOutput", world.geneticOutputName());
+        }
+        if (!clash.empty()) throw TException(clash);
+        useOutputFolder(options_.outputDir);
+        lockOutputFolders();
+        for (const RunFile& output : outputs) refuseUnwritableFile(output.path, output.role);
+        if (!options_.sumStats.empty()) {
+            std::vector<const SettingsField*> drawn;
+            for (const Prior& prior : priors) drawn.push_back(prior.field);
+            world.sumStatsTable = std::make_unique<SumStatsTable>(options_.sumStats, drawn);
+        }
+    }
+
+    // The folders the genetic outputs and the pictures go to, held until the run ends.
+    void lockOutputFolders() {
+        if (!options_.outputDir.empty()) return folderLock_.lock(options_.outputDir);
+        const ImageSeriesOptions& images = options_.images;
+        if (options_.until == Step::Genetics && !options_.stopsAfterReshaping()) {
+            folderLock_.lock(outputFolder() + "GeneticOutput");
+        }
+        if (images.density > 0 || images.migration > 0 || images.occupation > 0) {
+            folderLock_.lock(outputFolder() + "DemographyOutput");
+        }
+    }
+
     void reshape(World& world, bool save) {
         for (const NetworkStep& step : options_.networkSteps) {
             apply(world, step);
@@ -286,6 +300,7 @@ private:
     int64_t negativeSizes_ = 0;
     int demographies_ = 0;
     std::set<std::string> unfinished_;  // output files that are missing or cut short
+    OutputFolderLock folderLock_;
 };
 
 }  // namespace
@@ -314,7 +329,12 @@ int runBatch(const BatchOptions& options) {
                     << std::endl;
         status = stoppedBySignal(stopSignal());
     }
+    // A log that did not reach its file (a full disk, a closed output) fails the run for a script.
     std::cout << std::flush;
+    if (status == Success && (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        std::cerr << "ERROR: The log could not be written to standard output!" << std::endl;
+        status = CommandFailed;
+    }
     return status;
 }
 

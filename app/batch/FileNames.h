@@ -1,6 +1,7 @@
 // Names of the files a batch run writes beside the window's.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 namespace vandrel::batch {
@@ -23,6 +24,23 @@ inline std::string beforeExtension(const std::string& name, const std::string& t
 // The name with its extension replaced, or added when it has none.
 inline std::string withExtension(const std::string& name, const std::string& extension) {
     return name.substr(0, extensionStart(name)) + extension;
+}
+
+inline int decimalDigits(int value) {
+    return static_cast<int>(std::to_string(value).size());
+}
+
+// With several demographic simulations every output of simulation d gets "_d" (zero-padded to the
+// digits of their number) before its extension, so that nothing is overwritten.
+inline std::string simulationSuffix(int d, int count) {
+    if (count <= 1) return "";
+    std::string number = std::to_string(d);
+    number.insert(0, std::size_t(std::max(0, decimalDigits(count) - decimalDigits(d))), '0');
+    return "_" + number;
+}
+
+inline std::string numbered(const std::string& name, int d, int count) {
+    return name.empty() ? name : beforeExtension(name, simulationSuffix(d, count));
 }
 
 }  // namespace vandrel::batch

@@ -18,6 +18,12 @@ extern "C" void onStopSignal(int signal) {
     requested = signal;
 }
 
+// A reader of the log that went away (`| head`) fails every later write to standard output as well:
+// the run stops as on SIGTERM, and the writes that follow never end it at once.
+extern "C" void onBrokenPipe(int signal) {
+    if (requested == 0) requested = signal;
+}
+
 }  // namespace
 
 void installStopSignals() {
@@ -26,6 +32,10 @@ void installStopSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or ssh session: the run ends as on SIGTERM, with its files complete.
+    sigaction(SIGHUP, &action, nullptr);
+    action.sa_handler = onBrokenPipe;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 int stopSignal() {

@@ -2,8 +2,11 @@
 #include "app/import/ImportOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "app/CommandLine.h"
 
@@ -63,7 +66,18 @@ std::optional<int> parseImportOptions(int argc, const char* const* argv, ImportO
             },
             "LON,LAT"));
     app.add_option("--snap", options.snapMetres, "Snapping tolerance in metres (default 100)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                // NaN passes every comparison test of a range; a tolerance must be a finite length.
+                double metres = 0;
+                const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), metres);
+                if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(metres) ||
+                    metres < 0) {
+                    return "Value " + value + " is not a finite length of 0 or more metres";
+                }
+                return "";
+            },
+            "METRES"));
     app.add_option("--layer", options.layerName,
                    "Layer to read from a multi-layer source (default: the first with lines)");
     if (const auto status = parseCommandLine(app, argc, argv, kImportWrongUsage)) return status;

@@ -107,13 +107,13 @@ TEST(Batch, TheDrainageIsNotSavedOverTheProjectOrTwiceOverOneFile) {
     const Result onProject =
         runBatch("--trim 1 --save-drainage " + dir.file("N.txt") + " " + project + " " + project, dir);
     EXPECT_EQ(onProject.status, 1);
-    EXPECT_EQ(onProject.err,
-              "ERROR: '" + project + "' is the project file; the drainage is not saved over it!\n");
+    EXPECT_EQ(onProject.err, "ERROR: --save-drainage '" + project + "' would replace the project file '" +
+                                 project + "'; nothing was written!\n");
     const Result oneName = runBatch(
         "--trim 1 --save-drainage " + dir.file("S.txt") + " " + dir.file("S.txt") + " " + project, dir);
     EXPECT_EQ(oneName.status, 1);
-    EXPECT_EQ(oneName.err,
-              "ERROR: The node file and the segment file cannot both be '" + dir.file("S.txt") + "'!\n");
+    EXPECT_EQ(oneName.err, "ERROR: --save-drainage '" + dir.file("S.txt") + "' and --save-drainage '" +
+                               dir.file("S.txt") + "' name one file; nothing was written!\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("S.txt")));
     EXPECT_NE(readFile(project).find("// pop source file"), std::string::npos);
 }
@@ -433,10 +433,11 @@ Signalled stopWith(int signal, const std::string& project, const TempDir& dir) {
     return result;
 }
 
-// SIGINT and SIGTERM end the run at the next generation: the log says where, and the exit status
-// tells a script which signal it was.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) end the run at the next generation: the log says
+// where, and the exit status tells a script which signal it was.
 TEST(Batch, StopSignalsEndTheRunAtAGenerationBoundary) {
-    for (const auto& [signal, expected] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    for (const auto& [signal, expected] :
+         {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
         SCOPED_TRACE(signal);
         TempDir dir;
         const std::string project = copyExample(dir);

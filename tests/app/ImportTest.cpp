@@ -600,9 +600,11 @@ TEST(ImportProgram, ExitStatuses) {
     TempDir dir;
     const std::string layer = dir.write("y.geojson", geojson(plain({kMain, kLeft, kRight})));
     const std::string outputs = " --nodes " + dir.file("n.txt") + " --segments " + dir.file("s.txt");
-    for (const std::string& wrong : {std::string(""), layer + " --nodes " + dir.file("n.txt"),
-                                     layer + outputs + " --outlet east", layer + outputs + " --outlet 200,1",
-                                     layer + outputs + " --snap -5", layer + outputs + " --no-such-option"}) {
+    for (const std::string& wrong :
+         {std::string(""), layer + " --nodes " + dir.file("n.txt"), layer + outputs + " --outlet east",
+          layer + outputs + " --outlet 200,1", layer + outputs + " --snap -5",
+          layer + outputs + " --snap nan", layer + outputs + " --snap inf",
+          layer + outputs + " --no-such-option"}) {
         const Result r = runProgram(wrong, dir);
         EXPECT_EQ(r.status, 2) << wrong << "\n" << r.err;
         EXPECT_FALSE(r.err.empty()) << wrong;

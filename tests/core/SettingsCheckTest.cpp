@@ -143,6 +143,11 @@ TEST(SettingsCheck, GeneticSettingsNoModelCanUseAreRefused) {
          "Setting 'nbRateCategories' = 0 cannot be used: rate variation needs at least one category!"},
         {[](TSettings& s) { s.gsmGeometric = 1.5f; },
          "Setting 'gsmGeometric' = 1.5 cannot be used: a probability lies between 0 and 1!"},
+        {[](TSettings& s) {
+             s.dataType = MICROSAT;
+             s.gsmGeometric = 1;
+         },
+         "Setting 'gsmGeometric' = 1 cannot be used: the GSM parameter of microsatellites must be below 1!"},
         {[](TSettings& s) { s.snpMinFreq = -0.1f; },
          "Setting 'snpMinFreq' = -0.1 cannot be used: a frequency lies between 0 and 1!"},
         {[](TSettings& s) { s.divergenceTime = -3; },

@@ -16,6 +16,7 @@
 #include "genetics/CoalescenceTimes.h"
 #include "genetics/NexusWriter.h"
 #include "genetics/TolvaneWriter.h"
+#include "support/Command.h"
 #include "support/TestFiles.h"
 #include "util/OutputPath.h"
 
@@ -573,6 +574,31 @@ TEST(PaupFiles, CombinedFileBatchAndReplicateFile) {
     EXPECT_EQ(readFile(dir.file("GeneticOutput/rhone_samples_DNA_2.pau")), reference("dna_2.pau", folder));
     EXPECT_TRUE(std::filesystem::exists(dir.file("GeneticOutput/rhone_samples_DNA_3.pau")));
     EXPECT_EQ(log.text(), "\n\t\tWritting Nexus oputput ... done!\n\t\tWritting Nexus oputput ... done!");
+}
+
+// The batch file is run by sh: a name with a blank, a quote or a command substitution in it is one
+// plain argument of paup, and nothing else runs.
+TEST(PaupFiles, BatchFileNamesAreOneWordForTheShell) {
+    for (const std::string sample :
+         {"my samples", "S$(touch${IFS}PWNED)", "it's`touch PWNED`", "a;touch PWNED"}) {
+        SCOPED_TRACE(sample);
+        TempDir dir;
+        projectFolder = dir.folder();
+        HandBuiltRun run(twoSamples, treeA);
+        GeneticOutputParameters p = paupParams();
+        p.baseName = "GeneticOutput/rhone_" + sample + "_DNA";
+        std::ostringstream paup;
+        std::ostringstream bat;
+        LogCapture log;
+        writeReplicatePaupOutput(p, run.demes, paup, bat);
+        projectFolder.clear();
+        dir.write("batch.bat", bat.str());
+        const test::CommandResult r = test::runCommand(
+            "cd '" + dir.folder() + "' && sh -c 'paup() { printf \"%s|\" \"$@\"; }; . ./batch.bat'", dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, dir.folder() + "GeneticOutput/rhone_" + sample + "_DNA_2.pau|") << bat.str();
+        EXPECT_FALSE(std::filesystem::exists(dir.file("PWNED")));
+    }
 }
 
 TEST(PaupFiles, StandardDataReplicateFile) {

@@ -98,10 +98,25 @@ TEST(BatchSeries, AFolderThatCannotBeMadeStopsTheRun) {
     dir.write("DemographyOutput", "a file where the folder should be");
     const CommandResult r = runBatch("--seed 3 --until demography --density-bmp 100 " + project, dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ERROR: An image could not be written: its folder could not be created!\n");
-    EXPECT_NE(r.out.find("Cannot create the folder: " + dir.folder() + "DemographyOutput!"),
-              std::string::npos)
-        << r.out;
+    // Found before the first generation, with the folder's name.
+    EXPECT_EQ(r.err,
+              "ERROR: The output folder '" + dir.folder() + "DemographyOutput' could not be created!\n");
+    EXPECT_EQ(r.out.find("Demography simulation"), std::string::npos) << r.out;
+}
+
+// A picture that does not fit on the disk (here a file-size limit, which fails writes as a full disk
+// does) fails the run naming it, and no cut picture is left to pass for one.
+TEST(BatchSeries, APictureOnAFullDiskFailsTheRunAndIsRemoved) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    const CommandResult r = runCommand("trap '' XFSZ; ulimit -f 64; " + std::string(VANDREL_BATCH) +
+                                           " --seed 3 --until demography --density-bmp 100 " + project,
+                                       dir);
+    const std::string picture = dir.folder() + "DemographyOutput/Density/Density_100.bmp";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ERROR: The picture '" + picture + "' could not be written (is the disk full?)!\n");
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_EQ(r.out.find("Output files written"), std::string::npos) << r.out;
 }
 
 TEST(BatchSeries, TheCoalescenceImagesFollowTheProject) {

@@ -251,12 +251,6 @@ TEST_F(ReadPopulationsTest, UnreadableFilesFailWithTheKindsOwnText) {
     };
     const Case cases[] = {
         {"missing file", nullptr},
-        {"empty file", ""},
-        {"count not a number", "many\n0\nh\n"},
-        {"negative count", "-2\n0\nh\n"},
-        {"no flag line", "2\n"},
-        {"flag not a number", "1\nx\nh\nA\t1\t1\n"},
-        {"flag neither 0 nor 1", "1\n2\nh\nA\t1\t1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,7 +303,18 @@ TEST_F(ReadPopulationsTest, BadLinesNameTheFileAndTheLine) {
         {Sample, "1\n1\nh\nA\t10\t0.5\t1e99\n", "4: latitude '1e99' is out of range!"},
         {Source, "1\n0\nh\nA\t10\t1\t5\n", "4: migration is missing!"},
         {Source, "1\n0\nh\nA\t10\t1\tx\t0\n", "4: resize 'x' is not a number!"},
+        {Source, "1\n0\nh\nA\t10\t1\t-2147483648\t0\n", "4: resize -2147483648 is negative!"},
         {Source, "2\n0\nh\nA\t10\t1\t0\t0\nB\t10\t2\t0\t0.1.2\n", "5: migration '0.1.2' is not a number!"},
+        // The two header lines.
+        {Sample, "", "1: the number of populations is missing!"},
+        {Source, " \n0\nh\n", "1: the number of populations is missing!"},
+        {Sample, "many\n0\nh\n", "1: the number of populations 'many' is not a whole number!"},
+        {Sample, "99999999999\n0\nh\n", "1: the number of populations '99999999999' is out of range!"},
+        {Source, "-2\n0\nh\n", "1: the number of populations -2 is negative!"},
+        {Sample, "2\n", "2: the placement flag is missing!"},
+        {Source, "1\nx\nh\nA\t1\t1\n", "2: the placement flag 'x' is not a whole number!"},
+        {Sample, "1\n2\nh\nA\t1\t1\n",
+         "2: the placement flag 2 is neither 0 (by SegID) nor 1 (by longitude and latitude)!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
