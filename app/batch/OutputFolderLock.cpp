@@ -16,11 +16,13 @@ namespace vandrel::batch {
 
 OutputFolderLock::~OutputFolderLock() {
     for (const int descriptor : descriptors_) ::close(descriptor);
+    // A run that wrote nothing leaves no folder behind; a folder that holds anything is not removed.
+    for (const std::string& folder : made_) ::rmdir(folder.c_str());
 }
 
 void OutputFolderLock::lock(const std::string& folder) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::create_directories(folder, error)) made_.push_back(folder);
     if (!std::filesystem::is_directory(folder, error)) {
         throw TException("The output folder '" + folder + "' could not be created!");
     }
@@ -83,3 +85,5 @@ void refuseUnwritableFile(const std::string& path, const std::string& role) {
     }
     if (!failure.empty()) throw TException(role + " '" + path + "' cannot be written: " + failure + "!");
 }
+
+}  // namespace vandrel::batch

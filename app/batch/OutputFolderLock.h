@@ -21,6 +21,7 @@ public:
 
 private:
     std::vector<int> descriptors_;
+    std::vector<std::string> made_;  // the folders made to be locked
 };
 
 // Throw TException naming the folder, or the file and its option, when the run could not write there;

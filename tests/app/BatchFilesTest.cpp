@@ -170,7 +170,8 @@ TEST(BatchFiles, TwoRunsNeverShareAnOutputFolder) {
 
         const std::string options = ownFolder ? "--output-dir " + folder + " " : "";
         const auto before = contents(dir);
-        const Result second = runBatch("--seed 6 --quiet " + options + project, dir);
+        // A short run, so that a run that is not refused ends by itself.
+        const Result second = runBatch("--seed 6 --quiet " + options + dir.file("example.txt"), dir);
         EXPECT_EQ(second.status, 1);
         EXPECT_EQ(second.err, "ERROR: Another run is writing to the output folder '" + folder +
                                   "'; give this run a folder of its own (--output-dir)!\n");
@@ -232,7 +233,7 @@ TEST(BatchFiles, AFullDiskFailsTheRunNamingTheFile) {
     TempDir dir;
     std::string text = readFile(copyExample(dir));
     text.replace(text.find("10\t// number of genetic"), 2, "100");
-    for (const char* output : {"Tolvane", "coalescence times", "genetic trees", "MRCA"}) {
+    for (const char* output : {"coalescence times", "genetic trees", "MRCA"}) {
         const std::size_t line = text.find(std::string("// generate ") + output);
         text.replace(text.rfind('\n', line) + 1, 1, "0");
     }
@@ -242,7 +243,7 @@ TEST(BatchFiles, AFullDiskFailsTheRunNamingTheFile) {
         std::string file;
     };
     // An .arp file holds some 25 kB; the table grows by a row of some 300 bytes per replicate.
-    const Case cases[] = {{16, "GeneticOutput/example_GeneSamples_DNA_1-01.arp"},
+    const Case cases[] = {{16, dir.file("GeneticOutput/example_GeneSamples_DNA_1-001.arp")},
                           {52, dir.file("table.txt")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -106,7 +106,8 @@ TEST(BatchSumStats, AnUnusablePriorsFileOrTableStopsTheRunBeforeItStarts) {
 
     const Result badTable = runBatch("--sumstats " + dir.file("missing/table.tsv") + " " + project, dir);
     EXPECT_EQ(badTable.status, 1);
-    EXPECT_EQ(badTable.err, "ERROR: File '" + dir.file("missing/table.tsv") + "' could not be opened!\n");
+    EXPECT_EQ(badTable.err, "ERROR: --sumstats '" + dir.file("missing/table.tsv") +
+                                "' cannot be written: its folder does not exist!\n");
 }
 
 }  // namespace
