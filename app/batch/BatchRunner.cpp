@@ -256,7 +256,15 @@ private:
         if (!clash.empty()) throw TException(clash);
         useOutputFolder(options_.outputDir);
         lockOutputFolders();
-        for (const RunFile& output : outputs) refuseUnwritableFile(output.path, output.role);
+        // Many numbered outputs share a few folders: each folder is tried once.
+        std::set<std::string> folders;
+        for (const RunFile& output : outputs) {
+            std::error_code error;
+            const bool exists = std::filesystem::exists(output.path, error);
+            if (!exists && !folders.insert(std::filesystem::path(output.path).parent_path().string()).second)
+                continue;
+            refuseUnwritableFile(output.path, output.role);
+        }
         if (!options_.sumStats.empty()) {
             std::vector<const SettingsField*> drawn;
             for (const Prior& prior : priors) drawn.push_back(prior.field);
