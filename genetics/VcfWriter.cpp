@@ -186,6 +186,8 @@ void writeVcf(std::ostream& out, const GeneTable& genes) {
 }
 
 void writeVcfPopulations(std::ostream& out, const GeneTable& genes) {
+    // plink2 reads the header as naming a categorical phenotype POP (--pheno, then --fst POP).
+    out << "#IID\tPOP\n";
     forEachVcfSample(genes, [&](const std::string& name, const GeneTable::Sample& sample) {
         out << name << '\t' << withoutBlanks(sample.name) << '\n';
     });

@@ -28,7 +28,8 @@ std::string vcfSampleName(const std::string& sample, int number);
 // derived 1. Haplotypic data give haploid genotypes, genotypic data phased diploid ones.
 void writeVcf(std::ostream& out, const GeneTable& genes);
 
-// One line per VCF sample: its name, a tab and the name of its genetic sample.
+// A header line "#IID<tab>POP", then one line per VCF sample: its name, a tab and the name of its
+// genetic sample.
 void writeVcfPopulations(std::ostream& out, const GeneTable& genes);
 
 // The project file's name with ".vcf" (".vcf.gz") for ".arp"; the population file's with "_pops.txt".

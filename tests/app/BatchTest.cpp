@@ -369,6 +369,34 @@ TEST(Batch, SameSeedGivesIdenticalGeneticOutputs) {
               10 * std::string("example_GeneSamples_DNA_1-01.arp\n").size());
 }
 
+TEST(Batch, VcfAndGenepopFilesComeBesideTheOthersAndChangeNone) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    std::map<std::string, std::string> plain;
+    for (const std::string options : {"", "--vcf --genepop ", "--vcf-gz "}) {
+        SCOPED_TRACE(options);
+        std::filesystem::remove_all(dir.file("GeneticOutput"));
+        const Result r = runBatch("--seed 11 " + options + project, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto files = filesUnder(dir.file("GeneticOutput"));
+        if (options.empty()) {
+            plain = files;
+            continue;
+        }
+        // Three files more per replicate (two and the index with --vcf-gz), every other one the same.
+        EXPECT_EQ(files.size(), plain.size() + 30);
+        for (const char* k : {"01", "10"}) {
+            const std::string base = std::string("example_GeneSamples_DNA_1-") + k;
+            const bool gz = options == "--vcf-gz ";
+            for (const std::string& extra : {base + (gz ? ".vcf.gz" : ".vcf"), base + "_pops.txt",
+                                             base + (gz ? ".vcf.gz.tbi" : ".gen")}) {
+                EXPECT_EQ(files.count(extra), 1u) << extra;
+            }
+        }
+        for (const auto& [name, text] : plain) EXPECT_EQ(files[name], text) << name;
+    }
+}
+
 TEST(Batch, StrictStopsAtAnUnusableSampleOtherwiseItIsSkipped) {
     TempDir dir;
     const std::string project = copyExample(dir);

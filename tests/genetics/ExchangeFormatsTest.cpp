@@ -66,7 +66,7 @@ TEST(ExchangeFormats, VcfRecordsTheVariableSitesWithTheAncestralStateAsRef) {
     }
     std::ostringstream populations;
     writeVcfPopulations(populations, dna);
-    EXPECT_EQ(populations.str(), "A_1\tA\nB_1\tB\n");
+    EXPECT_EQ(populations.str(), "#IID\tPOP\nA_1\tA\nB_1\tB\n");
     EXPECT_TRUE(vcfHoldsDataType(SNP) && !vcfHoldsDataType(MICROSAT) && !vcfHoldsDataType(STANDARD));
 }
 

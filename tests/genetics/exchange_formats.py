@@ -6,7 +6,7 @@ Usage: exchange_formats.py FOLDER
 
 Under every case folder of FOLDER: each VCF is read by bcftools (its genotypes must give back exactly
 the genes of the .arp at every site where they differ, and nothing else), vcftools --freq and plink2
---freq; with genotypic DNA or SNP data vcftools --weir-fst-pop on every pair of samples gives the
+--freq, plink2 --fst with the population file as its phenotype; with genotypic DNA or SNP data vcftools --weir-fst-pop on every pair of samples gives the
 summary table's WCFst to the digits it prints. Each Genepop file is read by adegenet (read.genepop for
 diploid files, the same reader with ploidy 1 for haploid ones), and its allele counts per locus must
 equal those of the .arp. Prints one line per problem and exits 1 when there was any.
@@ -98,15 +98,29 @@ def check_vcf(vcf, arp):
             problem(vcf, f"plink2 --freq: {len(lines)} lines for {len(seen)} records {plink.stdout[-300:]}")
         pops = vcf.parent / (re.sub(r"\.vcf(\.gz)?$", "", vcf.name) + "_pops.txt")
         members = collections.defaultdict(list)
-        for line in pops.read_text().splitlines():
+        lines = pops.read_text().splitlines()
+        if lines[0] != "#IID\tPOP":
+            problem(pops, f"header {lines[0]!r}")
+        for line in lines[1:]:
             individual, sample = line.split("\t")
             members[sample].append(individual)
         if sum(map(len, members.values())) != len(expected_names):
             problem(pops, "does not name every VCF sample")
-        within = run(["plink2", "--vcf", str(vcf), "--allow-extra-chr", "--within", str(pops),
-                      "--write-samples", "--out", f"{tmp}/w"])
-        if within.returncode:
-            problem(pops, f"plink2 --within refuses it: {within.stdout[-300:]}")
+        # plink2 takes the samples' populations as a categorical phenotype and computes F_ST between them.
+        fst = run(["plink2", "--vcf", str(vcf), "--allow-extra-chr", "--pheno", str(pops), "--fst", "POP",
+                   "--out", f"{tmp}/w"])
+        pairs = len(members) * (len(members) - 1) // 2
+        summary = pathlib.Path(f"{tmp}/w.fst.summary")
+        if fst.returncode or len(summary.read_text().splitlines()) != pairs + 1:
+            problem(pops, f"plink2 --pheno ... --fst POP does not give {pairs} pairs: {fst.stdout[-300:]}")
+        elif genotypic and data_type == "SNP":
+            # Biallelic sites: plink2's Hudson estimate is the table's Fst of pairwise differences.
+            row = sumstats_row(vcf)
+            for line in summary.read_text().splitlines()[1:]:
+                a, b, value = line.split("\t")
+                names = list(members)
+                a, b = sorted((a, b), key=names.index)
+                check_printed(vcf, f"Fst_{a}_{b}", row[f"Fst_{a}_{b}"], value, "plink2")
         if genotypic and data_type in ("DNA", "SNP"):
             check_weir_cockerham(vcf, source, members, tmp)
 
@@ -135,10 +149,16 @@ def check_weir_cockerham(vcf, source, members, tmp):
             if printed is None:
                 problem(vcf, f"vcftools gives no weighted Fst for {a} and {b}: {out.stderr[-300:]}")
                 continue
-            text = printed.group(1)
-            digits = len(text.split(".")[1]) if "." in text else 0
-            if table == "NA" or abs(float(table) - float(text)) > 0.5 * 10 ** -digits * 1.0001:
-                problem(vcf, f"WCFst_{a}_{b} is {table}, vcftools prints {text}")
+            check_printed(vcf, f"WCFst_{a}_{b}", table, printed.group(1), "vcftools")
+
+
+def check_printed(path, column, table, text, tool):
+    """The table's value rounds to what the tool prints (6 significant digits)."""
+    mantissa = text.lower().split("e")[0]
+    digits = len(mantissa.split(".")[1]) if "." in mantissa else 0
+    exponent = int(text.lower().split("e")[1]) if "e" in text.lower() else 0
+    if table == "NA" or abs(float(table) - float(text)) > 0.5 * 10 ** (exponent - digits) * 1.0001:
+        problem(path, f"{column} is {table}, {tool} prints {text}")
 
 
 GENEPOP_READER = r"""
