@@ -86,6 +86,15 @@ def check_vcf(vcf, arp):
             problem(vcf, f"{chrom}:{pos} genotypes differ from the .arp")
     if seen != variable_sites(samples):
         problem(vcf, f"records at sites {seen[:8]}..., the .arp varies at {variable_sites(samples)[:8]}...")
+    view = run(["bcftools", "view", "-H", str(vcf)])
+    if view.returncode or len(view.stdout.splitlines()) != len(seen):
+        problem(vcf, f"bcftools view: {view.stderr[-300:]}")
+    if vcf.suffix == ".gz":
+        # The index finds the records of one contig.
+        region = run(["bcftools", "view", "-H", "-r", "locus1", str(vcf)])
+        first = sum(1 for site in seen if site < linked)
+        if region.returncode or len(region.stdout.splitlines()) != first:
+            problem(vcf, f"bcftools view -r locus1 finds not its {first} records: {region.stderr[-300:]}")
     with tempfile.TemporaryDirectory() as tmp:
         source = ["--gzvcf" if vcf.suffix == ".gz" else "--vcf", str(vcf)]
         freq = run(["vcftools", *source, "--freq", "--out", f"{tmp}/v"])
