@@ -524,7 +524,9 @@ void GeneticRun::copyLocusToMatrix(int locus) {
     for (int site = 0; site < linked_ && site < mutationState.hitsPerSite.count(); ++site) {
         matrix[0][first + std::size_t(site)] = mutationState.hitsPerSite[site];
     }
-    if (const TNode* root = demes_.tree.root(); root != nullptr && root->alleles) {
+    // The root's alleles are the ancestral states of the locus' sites (the VCF's REF).
+    const TNode* root = demes_.tree.leafCount > 0 ? demes_.tree.root() : nullptr;
+    if (root != nullptr && root->alleles) {
         for (int site = 0; site < linked_ && site < root->alleles->count(); ++site) {
             if (first + std::size_t(site) < demes_.ancestralAlleles.size())
                 demes_.ancestralAlleles[first + std::size_t(site)] = (*root->alleles)[site];

@@ -144,16 +144,24 @@ TEST(SummaryStatistics, GenesAreTakenAsTheTolvaneFileWritesThem) {
     EXPECT_EQ(one.samples[1].count, 0);
     EXPECT_EQ(one.samples[2].first, 4);
     EXPECT_EQ(std::vector<int>(one.gene(4), one.gene(4) + 2), (std::vector<int>{5, 50}));
+    EXPECT_TRUE(one.genotypic);
+    EXPECT_EQ(one.loci, 1);
+    // The ancestral state of every site is the root's.
+    test::HandBuiltRun::setNodeAlleles(*run.demes.tree.root(), {3, -1});
+    EXPECT_EQ(writtenGenes(params, run.demes).ancestral, (std::vector<int>{3, -1}));
 
     // Several loci: rows of the haplotype matrix, the unwritten gene's row skipped with it.
     params.independentLoci = 2;
     run.demes.haplotypeMatrix.assign(8, std::vector<int>(4, 0));
+    run.demes.ancestralAlleles = {2, 0, 1, 3};
     for (int row = 1; row < 8; ++row) run.demes.haplotypeMatrix[std::size_t(row)] = {row, row, -row, 0};
     GeneTable several = writtenGenes(params, run.demes);
     EXPECT_EQ(several.sites, 4);
     ASSERT_EQ(several.genes, 6);
     EXPECT_EQ(std::vector<int>(several.gene(3), several.gene(3) + 4), (std::vector<int>{4, 4, -4, 0}));
     EXPECT_EQ(std::vector<int>(several.gene(4), several.gene(4) + 4), (std::vector<int>{6, 6, -6, 0}));
+    EXPECT_EQ(several.loci, 2);
+    EXPECT_EQ(several.ancestral, (std::vector<int>{2, 0, 1, 3}));
 }
 
 TEST(SummaryStatistics, ColumnsFollowTheDataType) {
