@@ -16,10 +16,12 @@
 #include "demography/StateDB.h"
 #include "genetics/CoalescenceTimes.h"
 #include "genetics/Coalescent.h"
+#include "genetics/GenepopWriter.h"
 #include "genetics/Mutation.h"
 #include "genetics/NexusWriter.h"
 #include "genetics/TDemeCollection.h"
 #include "genetics/TolvaneWriter.h"
+#include "genetics/VcfWriter.h"
 #include "genetics/WrittenGenes.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
@@ -188,8 +190,10 @@ private:
     void closeTreeBlocks();
     void status(const std::string& text);
     void noteSkippedOutputs() const;
+    void noteVcfDataType() const;
     void noteCappedMrcaTimes() const;
     void startSumStats();
+    void writeGeneTables(int k);
     void open(std::ofstream& file, bool wanted, const std::string& name,
               std::ios::openmode mode = std::ios::out);
     void checkWritten();
@@ -304,6 +308,7 @@ void GeneticRun::start() {
     }
     multiLocus_ = independent_ > 1;
     noteSkippedOutputs();
+    noteVcfDataType();
 
     world_.outputBaseName = "GeneticOutput/" + world_.geneticOutputName() + world_.outputSuffix;
     openFiles();
@@ -338,6 +343,15 @@ void GeneticRun::noteSkippedOutputs() const {
                                                               : "the PAUP files are";
     logStream() << "\n\tWARNING: " << files << " not written with " << independent_
                 << " independent loci: they hold one genealogy per replicate, and each locus has its own.";
+}
+
+// VCF holds variants at sites; repeat numbers and counts of mutations are none.
+void GeneticRun::noteVcfDataType() const {
+    if (!s_.vcfOutput || vcfHoldsDataType(dataType_)) return;
+    logStream() << "\n\tWARNING: no VCF file is written: "
+                << (dataType_ == MICROSAT ? "MICROSAT" : "STANDARD")
+                << " data are not VCF data (VCF holds DNA, RFLP and SNP variants); the Genepop files "
+                   "(--genepop) take every data type.";
 }
 
 // The ".tmrca" format cannot show a coalescence before the first simulated generation; say how many
@@ -385,6 +399,20 @@ void GeneticRun::startSumStats() {
     std::vector<std::string> names;
     for (const auto& sample : world_.getSamplePopulations()->pops) names.push_back(sample->name);
     sumStats_->startRun(s_, names, world_.demographicSimulation);
+}
+
+// The outputs made of the genes as the Tolvane file lists them: the VCF and Genepop files of the
+// replicate and its row of the summary statistics.
+void GeneticRun::writeGeneTables(int k) {
+    const bool vcf = s_.vcfOutput && vcfHoldsDataType(dataType_);
+    if (!sumStats_ && !vcf && !s_.genepopOutput) return;
+    GeneTable genes = writtenGenes(params_, demes_);
+    if (vcf) {
+        writeVcfFiles(params_, genes, s_.vcfCompressed ? VcfCompression::Bgzip : VcfCompression::None,
+                      &world_.outputs);
+    }
+    if (s_.genepopOutput) writeGenepopFile(params_, genes, &world_.outputs);
+    if (sumStats_) sumStats_->addReplicate(k, std::move(genes));
 }
 
 // An output file of the run, opened only when its switch is on; writes to a closed one go nowhere,
@@ -455,7 +483,7 @@ void GeneticRun::oneLocusReplicate(int k) {
     if (s_.treesOutput) writeTreeFileLines(trueTrees_, mutTrees_, params_, demes_.tree);
     if (s_.paupOutput) writeReplicatePaupOutput(params_, demes_, paup_, bat_, mutationState, &world_.outputs);
     if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_, mutationState, &world_.outputs);
-    if (sumStats_) sumStats_->addReplicate(k, writtenGenes(params_, demes_));
+    writeGeneTables(k);
     if (s_.genealogiesOutput) {
         demes_.tree.writeGenealogy(makeOutputPath(world_.outputBaseName + "Tree.tri", k, replicates_),
                                    &world_.outputs);
@@ -485,7 +513,7 @@ void GeneticRun::multiLocusReplicate(int k) {
         ++coalescentCounter_;
     }
     if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_, mutationState, &world_.outputs);
-    if (sumStats_) sumStats_->addReplicate(k, writtenGenes(params_, demes_));
+    writeGeneTables(k);
     demes_.clearHaplotypeMatrix();
 }
 
@@ -495,6 +523,14 @@ void GeneticRun::copyLocusToMatrix(int locus) {
     const auto first = static_cast<std::size_t>(locus) * static_cast<std::size_t>(linked_);
     for (int site = 0; site < linked_ && site < mutationState.hitsPerSite.count(); ++site) {
         matrix[0][first + std::size_t(site)] = mutationState.hitsPerSite[site];
+    }
+    // The root's alleles are the ancestral states of the locus' sites (the VCF's REF).
+    const TNode* root = demes_.tree.leafCount > 0 ? demes_.tree.root() : nullptr;
+    if (root != nullptr && root->alleles) {
+        for (int site = 0; site < linked_ && site < root->alleles->count(); ++site) {
+            if (first + std::size_t(site) < demes_.ancestralAlleles.size())
+                demes_.ancestralAlleles[first + std::size_t(site)] = (*root->alleles)[site];
+        }
     }
     std::size_t row = 1;
     for (int d = 0; d < demes_.sampledDemeCount; ++d) {

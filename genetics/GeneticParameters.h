@@ -36,6 +36,9 @@ struct GeneticParameters {
     bool genealogiesOutput = false;
     bool immigrantsOutput = false;
     bool sumStatsOutput = false;  // the summary-statistics table beside the genetic files
+    bool vcfOutput = false;       // a VCF file per replicate (DNA, RFLP, SNP)
+    bool vcfCompressed = false;   // ... bgzipped and indexed
+    bool genepopOutput = false;   // a Genepop file per replicate
 };
 
 }  // namespace vandrel

@@ -3,10 +3,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace vandrel {
 
 namespace {
+
+// A count over the genes, which a sample without genes does not have.
+double counted(const SampleStatistics& sample, int count) {
+    return sample.genes > 0 ? double(count) : std::numeric_limits<double>::quiet_NaN();
+}
 
 struct Statistic {
     const char* name;
@@ -17,8 +23,8 @@ struct Statistic {
 
 const Statistic statistics[] = {
     {"n", [](const SampleStatistics& s) { return double(s.genes); }, false, false},
-    {"haplotypes", [](const SampleStatistics& s) { return double(s.haplotypes); }, false, false},
-    {"S", [](const SampleStatistics& s) { return double(s.segregatingSites); }, false, false},
+    {"haplotypes", [](const SampleStatistics& s) { return counted(s, s.haplotypes); }, false, false},
+    {"S", [](const SampleStatistics& s) { return counted(s, s.segregatingSites); }, false, false},
     {"pi", [](const SampleStatistics& s) { return s.pairwiseDifferences; }, false, false},
     {"H", [](const SampleStatistics& s) { return s.haplotypeDiversity; }, false, false},
     {"alleles", [](const SampleStatistics& s) { return s.meanAlleles; }, true, false},
@@ -45,6 +51,13 @@ void forEachColumn(int dataType, int sampleCount, Visit visit) {
     }
 }
 
+// The pair columns, one block per estimator: F_ST, Weir and Cockerham's theta, and for
+// microsatellites Slatkin's R_ST.
+std::vector<const char*> pairEstimators(int dataType) {
+    if (dataType == MICROSAT) return {"Fst", "WCFst", "Rst"};
+    return {"Fst", "WCFst"};
+}
+
 }  // namespace
 
 std::string statisticText(double value) {
@@ -60,9 +73,11 @@ std::vector<std::string> statisticsColumns(int dataType, const std::vector<std::
         names.push_back(sample < 0 ? s.name
                                    : s.name + ("_" + sampleLabels[static_cast<std::size_t>(sample)]));
     });
-    for (std::size_t i = 0; i < sampleLabels.size(); ++i) {
-        for (std::size_t j = i + 1; j < sampleLabels.size(); ++j) {
-            names.push_back("Fst_" + sampleLabels[i] + "_" + sampleLabels[j]);
+    for (const char* estimator : pairEstimators(dataType)) {
+        for (std::size_t i = 0; i < sampleLabels.size(); ++i) {
+            for (std::size_t j = i + 1; j < sampleLabels.size(); ++j) {
+                names.push_back(estimator + ("_" + sampleLabels[i]) + "_" + sampleLabels[j]);
+            }
         }
     }
     return names;
@@ -75,6 +90,10 @@ void writeStatistics(std::ostream& out, int dataType, const ReplicateStatistics&
         out << '\t' << statisticText(s.value(of));
     });
     for (double fst : stats.pairFst) out << '\t' << statisticText(fst);
+    for (double theta : stats.pairWcFst) out << '\t' << statisticText(theta);
+    if (dataType == MICROSAT) {
+        for (double rst : stats.pairRst) out << '\t' << statisticText(rst);
+    }
 }
 
 }  // namespace vandrel

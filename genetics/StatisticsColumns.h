@@ -11,7 +11,8 @@
 namespace vandrel {
 
 // The pooled columns ("S", "pi", ...), then every sample's ("S_<label>", ...), then every pair's
-// F_ST ("Fst_<label>_<label>"); the labels name the samples in table order.
+// F_ST ("Fst_<label>_<label>"), Weir and Cockerham's theta ("WCFst_...") and for MICROSAT Slatkin's
+// R_ST ("Rst_..."); the labels name the samples in table order.
 std::vector<std::string> statisticsColumns(int dataType, const std::vector<std::string>& sampleLabels);
 
 // The values in the order of statisticsColumns; an undefined value is written NA.

@@ -9,6 +9,8 @@
 #include <numeric>
 #include <utility>
 
+#include "genetics/Differentiation.h"
+
 namespace vandrel {
 
 namespace {
@@ -245,21 +247,16 @@ void fillSample(SampleStatistics& out, const Sums& sum, int64_t haplotypeSquares
     out.tajimaD = tajimaD(out.genes, out.segregatingSites, out.pairwiseDifferences);
 }
 
-double pairFst(const SiteCounter& counter, int i, int j, int dataType, int sites) {
+// Hudson, Slatkin and Maddison (1992): 1 - (mean differences within) / (mean differences between).
+double hudsonFst(const SiteCounter& counter, int i, int j, int sites) {
     const Sums& a = counter.sums(i);
     const Sums& b = counter.sums(j);
     if (a.genes < 2 || b.genes < 2 || sites == 0) return undefined;
     const double ni = static_cast<double>(a.genes), nj = static_cast<double>(b.genes);
     const double within = (pairwiseDifferences(a, sites) + pairwiseDifferences(b, sites)) / 2;
     const double cross = static_cast<double>(counter.cross(i, j));
-    if (fstFromPairwiseDifferences(dataType)) {
-        const double between = (sites * ni * nj - cross) / (ni * nj);
-        return between > 0 ? 1 - within / between : undefined;
-    }
-    const double n = ni + nj;
-    const double total =
-        (sites * n * n - static_cast<double>(a.squaredCounts + b.squaredCounts) - 2 * cross) / (n * (n - 1));
-    return total > 0 ? (total - within) / total : undefined;
+    const double between = (sites * ni * nj - cross) / (ni * nj);
+    return between > 0 ? 1 - within / between : undefined;
 }
 
 }  // namespace
@@ -290,9 +287,16 @@ ReplicateStatistics computeStatistics(const GeneTable& genes) {
     result.pooled = stats.back();
     stats.pop_back();
     result.samples = std::move(stats);
+    const std::vector<PairDifferentiation> estimators = pairDifferentiation(genes, counter.variableSites());
+    const bool hudson = fstFromPairwiseDifferences(genes.dataType);
+    std::size_t pair = 0;
     for (int i = 0; i < groups; ++i) {
-        for (int j = i + 1; j < groups; ++j)
-            result.pairFst.push_back(pairFst(counter, i, j, genes.dataType, genes.sites));
+        for (int j = i + 1; j < groups; ++j, ++pair) {
+            const PairDifferentiation& of = estimators[pair];
+            result.pairFst.push_back(hudson ? hudsonFst(counter, i, j, genes.sites) : of.neiChesserGst);
+            result.pairWcFst.push_back(of.weirCockerhamTheta);
+            result.pairRst.push_back(of.slatkinRst);
+        }
     }
     return result;
 }

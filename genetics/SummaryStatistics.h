@@ -25,10 +25,12 @@ struct ReplicateStatistics {
     std::vector<SampleStatistics> samples;  // in the order of the table's samples
     SampleStatistics pooled;                // every gene of every sample
     std::vector<double> pairFst;            // (0,1), (0,2) ... (1,2) ...: every pair i < j
+    std::vector<double> pairWcFst;          // Weir and Cockerham's theta, same pairs
+    std::vector<double> pairRst;            // Slatkin's R_ST (read for MICROSAT only), same pairs
 };
 
 // Pairwise F_ST from pairwise differences (Hudson et al. 1992) for sequence-like data (DNA, RFLP,
-// SNP); from gene diversities (Nei 1973) for MICROSAT and STANDARD.
+// SNP); Nei and Chesser's (1983) G_ST for MICROSAT and STANDARD.
 bool fstFromPairwiseDifferences(int dataType);
 
 ReplicateStatistics computeStatistics(const GeneTable& genes);

@@ -234,6 +234,7 @@ int TDemeCollection::createHaplotypeMatrix() {
     }
     try {
         haplotypeMatrix.assign(rows, std::vector<int>(columns, 0));
+        ancestralAlleles.assign(columns, 0);
     } catch (const std::bad_alloc&) {
         haplotypeMatrix.clear();
         refuse("could not be allocated (" + megabytes(bytes) + ")");
@@ -243,6 +244,7 @@ int TDemeCollection::createHaplotypeMatrix() {
 
 void TDemeCollection::clearHaplotypeMatrix() {
     for (auto& row : haplotypeMatrix) std::fill(row.begin(), row.end(), 0);
+    std::fill(ancestralAlleles.begin(), ancestralAlleles.end(), 0);
 }
 
 void TDemeCollection::compactActiveDemes() {

@@ -174,6 +174,9 @@ public:
     std::vector<int> totalCoalescencesPerSegment;
     // With several independent loci: row 0 the hits per site, row k the alleles of gene k.
     std::vector<std::vector<int>> haplotypeMatrix;
+    // With several independent loci: the root's allele at every column of the matrix (the ancestral
+    // state of every site), filled locus by locus beside the matrix.
+    std::vector<int> ancestralAlleles;
     int mutationCount = 0;  // mutations placed by the last mutation pass
 
 private:

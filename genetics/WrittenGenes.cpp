@@ -24,6 +24,22 @@ void copyMatrixRow(const TDemeCollection& demes, int matrixRow, int sites, int* 
     std::copy_n(source.begin(), written, row);
 }
 
+// The root's alleles: those of the tree with one locus, those kept beside the matrix with several.
+// Sites the root does not hold keep the ancestral 0 of every type but DNA.
+std::vector<int> ancestralAlleles(const TDemeCollection& demes, bool multiLocus, int sites) {
+    std::vector<int> ancestral(static_cast<std::size_t>(sites), 0);
+    if (multiLocus) {
+        const int known = std::min(sites, static_cast<int>(demes.ancestralAlleles.size()));
+        std::copy_n(demes.ancestralAlleles.begin(), known, ancestral.begin());
+        return ancestral;
+    }
+    const TNode* root = demes.tree.leafCount > 0 ? demes.tree.root() : nullptr;
+    if (root == nullptr || !root->alleles) return ancestral;
+    const int known = std::min({sites, root->siteCount, root->alleles->count()});
+    for (int s = 0; s < known; ++s) ancestral[static_cast<std::size_t>(s)] = (*root->alleles)[s];
+    return ancestral;
+}
+
 }  // namespace
 
 GeneTable writtenGenes(const GeneticOutputParameters& params, const TDemeCollection& demes) {
@@ -31,6 +47,9 @@ GeneTable writtenGenes(const GeneticOutputParameters& params, const TDemeCollect
     GeneTable table;
     table.dataType = params.dataType;
     table.sites = std::max(multiLocus ? params.independentLoci * params.linkedLoci : params.linkedLoci, 0);
+    table.loci = table.sites > 0 && multiLocus ? params.independentLoci : 1;
+    table.genotypic = params.genotypic;
+    table.ancestral = ancestralAlleles(demes, multiLocus, table.sites);
 
     int matrixRow = 1;  // row 0 of the haplotype matrix holds the hit counts
     for (int i = 0; i < demes.sampledDemeCount; ++i) {

@@ -21,9 +21,13 @@ struct GeneTable {
 
     int dataType = DNA;
     int sites = 0;             // alleles per gene: r with one independent locus, I x r with several
+    int loci = 1;              // independent loci, each a run of sites / loci consecutive sites
     int genes = 0;             // rows
+    bool genotypic = false;    // two consecutive genes of a sample form an individual
     std::vector<int> alleles;  // gene after gene, `sites` alleles each
     std::vector<Sample> samples;
+    // The ancestral allele of every site (the root of its genealogy) where it is known, else empty.
+    std::vector<int> ancestral;
 
     const int* gene(int row) const {
         return alleles.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(sites);

@@ -155,6 +155,8 @@ struct GeneticPageControls {
     QCheckBox* CheckBoxMRCAFile = nullptr;
     QCheckBox* CheckBoxPaup = nullptr;
     QCheckBox* CheckBoxSumStats = nullptr;
+    QCheckBox* CheckBoxVcf = nullptr;
+    QCheckBox* CheckBoxGenepop = nullptr;
     QCheckBox* CoalescenceOutputFileCheckBox = nullptr;
     QCheckBox* CheckBoxGeneticBitmap = nullptr;
     QLineEdit* EditEveryGeneration = nullptr;

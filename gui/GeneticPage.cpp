@@ -128,6 +128,10 @@ QWidget* buildGeneticOutputPage(GeneticPageControls& c, QWidget* parent) {
     c.CheckBoxPaup = makeCheck(files, "CheckBoxPaup", "Paup");
     c.CheckBoxPaup->hide();
     c.CheckBoxSumStats = makeCheck(files, "CheckBoxSumStats", "Summary statistics");
+    c.CheckBoxVcf = makeCheck(files, "CheckBoxVcf", "VCF");
+    c.CheckBoxVcf->setToolTip("A VCF file of every DNA, RFLP or SNP replicate, with its population file");
+    c.CheckBoxGenepop = makeCheck(files, "CheckBoxGenepop", "Genepop");
+    c.CheckBoxGenepop->setToolTip("A Genepop file of every replicate");
     c.CheckBoxGenotypicData->setEnabled(false);
     filesGrid->addWidget(c.CheckBoxTolvane, 0, 0);
     filesGrid->addWidget(c.CheckBoxGenotypicData, 1, 0);
@@ -136,6 +140,8 @@ QWidget* buildGeneticOutputPage(GeneticPageControls& c, QWidget* parent) {
     filesGrid->addWidget(c.CheckBoxMRCAFile, 2, 1);
     filesGrid->addWidget(c.CheckBoxPaup, 2, 0);
     filesGrid->addWidget(c.CheckBoxSumStats, 3, 1);
+    filesGrid->addWidget(c.CheckBoxVcf, 3, 0);
+    filesGrid->addWidget(c.CheckBoxGenepop, 4, 0);
 
     auto* images = makeGroup(page, "Images", "GroupBoxGeneticImages");
     auto* imagesGrid = compactGrid(images);

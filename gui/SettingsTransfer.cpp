@@ -19,6 +19,12 @@ namespace vandrel::gui {
 
 namespace {
 
+// Some output writes the genes, which genotypic data pair into individuals.
+bool genesWritten(const GeneticPageControls& c) {
+    return c.CheckBoxTolvane->isChecked() || c.CheckBoxSumStats->isChecked() || c.CheckBoxVcf->isChecked() ||
+           c.CheckBoxGenepop->isChecked();
+}
+
 std::string text(const QLineEdit* box) {
     return box->text().toStdString();
 }
@@ -128,8 +134,9 @@ bool TKorvathForm::updateGraphicGeneticSettings() {
             showDataType(s.dataType);
             c.CheckBoxTolvane->setChecked(s.tolvaneOutput);
             c.CheckBoxSumStats->setChecked(s.sumStatsOutput);
-            c.CheckBoxGenotypicData->setEnabled(c.CheckBoxTolvane->isChecked() ||
-                                                c.CheckBoxSumStats->isChecked());
+            c.CheckBoxVcf->setChecked(s.vcfOutput);
+            c.CheckBoxGenepop->setChecked(s.genepopOutput);
+            c.CheckBoxGenotypicData->setEnabled(genesWritten(c));
             c.CheckBoxGenotypicData->setChecked(s.genotypicData);
             c.CheckBoxPaup->setChecked(s.paupOutput);
             c.CheckBoxGenealogy->setChecked(s.genealogiesOutput);
@@ -182,6 +189,8 @@ bool TKorvathForm::updateNumericGeneticSettings() {
             s.genotypicData = c.CheckBoxGenotypicData->isChecked();
             s.paupOutput = c.CheckBoxPaup->isChecked();
             s.sumStatsOutput = c.CheckBoxSumStats->isChecked();
+            s.vcfOutput = c.CheckBoxVcf->isChecked();
+            s.genepopOutput = c.CheckBoxGenepop->isChecked();
         });
 }
 
@@ -218,12 +227,11 @@ void TKorvathForm::connectDependentControls() {
             w->setEnabled(on);
         }
     });
-    // Genotypic data pair the genes of both the Tolvane files and the summary statistics.
-    for (QCheckBox* box : {ui_.genetic.CheckBoxTolvane, ui_.genetic.CheckBoxSumStats}) {
-        connect(box, &QCheckBox::toggled, this, [c = &ui_.genetic] {
-            c->CheckBoxGenotypicData->setEnabled(c->CheckBoxTolvane->isChecked() ||
-                                                 c->CheckBoxSumStats->isChecked());
-        });
+    // Genotypic data pair the genes of the Tolvane, VCF and Genepop files and the summary statistics.
+    for (QCheckBox* box : {ui_.genetic.CheckBoxTolvane, ui_.genetic.CheckBoxSumStats, ui_.genetic.CheckBoxVcf,
+                           ui_.genetic.CheckBoxGenepop}) {
+        connect(box, &QCheckBox::toggled, this,
+                [c = &ui_.genetic] { c->CheckBoxGenotypicData->setEnabled(genesWritten(*c)); });
     }
     connect(ui_.genetic.ComboBoxDataType, &QComboBox::activated, this,
             [this](int index) { showDataType(index); });

@@ -20,6 +20,8 @@ class OutputLedger {
 public:
     // Notes a file that could not be created; an empty path is a folder that could not be made.
     void notOpened(const std::string& path, const std::string& name);
+    // Notes a file that a writer of its own (a compressing one) created and closed.
+    void note(const std::string& path, FileOutcome outcome) { records_.push_back({path, outcome}); }
     // Closes the file and notes whether everything written to it reached it.
     FileOutcome close(std::ofstream& file, const std::string& path);
 

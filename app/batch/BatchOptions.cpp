@@ -84,6 +84,9 @@ std::string unreachableOutput(const BatchOptions& options) {
         {options.paup, "--paup", Step::Genetics},
         {options.genealogies, "--genealogies", Step::Genetics},
         {options.immigrants, "--immigrants", Step::Genetics},
+        {options.vcf, "--vcf", Step::Genetics},
+        {options.vcfGz, "--vcf-gz", Step::Genetics},
+        {options.genepop, "--genepop", Step::Genetics},
         {images.genetic > 0, "--genetic-bmp", Step::Genetics},
     };
     for (const Output& o : outputs) {
@@ -142,6 +145,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     app.add_flag("--genealogies", options.genealogies, "Also write every genealogy (Tree.tri files)");
     app.add_flag("--immigrants", options.immigrants,
                  "Also write the immigrant series of the sampled segments");
+    app.add_flag("--vcf", options.vcf,
+                 "Also write a VCF file (and its population file) of every DNA, RFLP or SNP replicate");
+    app.add_flag("--vcf-gz", options.vcfGz, "As --vcf, the VCF bgzipped and indexed (.vcf.gz, .tbi)");
+    app.add_flag("--genepop", options.genepop, "Also write a Genepop file (.gen) of every replicate");
     // Network operations, applied in the order given after the drainage is loaded.
     struct OperationOption {
         CLI::Option* option;

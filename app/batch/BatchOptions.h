@@ -45,6 +45,9 @@ struct BatchOptions {
     bool paup = false;         // NEXUS/PAUP files of every replicate
     bool genealogies = false;  // Tree.tri dumps
     bool immigrants = false;   // immigrant series of the sampled segments
+    bool vcf = false;          // a VCF file of every replicate
+    bool vcfGz = false;        // ... bgzipped and indexed
+    bool genepop = false;      // a Genepop file of every replicate
     std::vector<NetworkStep> networkSteps;
     std::vector<std::string> saveDrainage;  // node file, segment file
     std::string distances;

@@ -175,6 +175,9 @@ private:
         world.settings.paupOutput = options_.paup;
         world.settings.genealogiesOutput = options_.genealogies;
         world.settings.immigrantsOutput = options_.immigrants;
+        world.settings.vcfOutput = options_.vcf || options_.vcfGz;
+        world.settings.vcfCompressed = options_.vcfGz;
+        world.settings.genepopOutput = options_.genepop;
         const std::vector<Prior> priors =
             options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
         for (int d = 1; d <= sims; ++d) {

@@ -56,7 +56,7 @@ void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, const 
     position(out, s.tNode->lon, s.tNode->lat);
     out << "]}, \"properties\": {\"kind\": \"segment\", \"SegID\": " << s.id
         << ", \"Length\": " << number(s.length) << ", \"K\": " << K
-        << ", \"FirstArrival\": " << (simulated ? s.firstArrival(1) : -1)
+        << ", \"FirstArr\": " << (simulated ? s.firstArrival(1) : -1)
         << ", \"FinalSize\": " << (simulated ? s.sizeAt(settings.nbGenerations) : 0)
         << ", \"Keep\": " << (s.keep ? 1 : 0) << "}}";
 }

@@ -187,6 +187,8 @@ TEST(BatchRun, OptionsWhoseOutputTheRunDoesNotReachAreUsageErrors) {
          "it."},
         {"--until build --immigrants",
          "--immigrants is written by the genetic simulation, but --until build stops the run before it."},
+        {"--until demography --genepop",
+         "--genepop is written by the genetic simulation, but --until demography stops the run before it."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

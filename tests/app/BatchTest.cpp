@@ -303,10 +303,9 @@ TEST(Batch, GeoJsonExportOpensInGdalAndConvertsToShapefiles) {
     const std::string lines = outputOf("ogrinfo -ro -al " + geojson + " 2>&1");
     EXPECT_NE(lines.find("Geometry: Line String"), std::string::npos) << lines.substr(0, 2000);
     EXPECT_NE(lines.find("Feature Count: 11"), std::string::npos);
-    for (const char* field : {"SegID: Integer", "Length: Real", "K: Integer", "FirstArrival: Integer",
-                              "FinalSize: Integer", "Keep: Integer"}) {
-        EXPECT_NE(lines.find(field), std::string::npos) << field;
-    }
+    const char* const fields[] = {"SegID: Integer",    "Length: Real",       "K: Integer",
+                                  "FirstArr: Integer", "FinalSize: Integer", "Keep: Integer"};
+    for (const char* field : fields) EXPECT_NE(lines.find(field), std::string::npos) << field;
     EXPECT_NE(lines.find("LINESTRING (7.5 47.45,7.55 47.5,7.6 47.55)"), std::string::npos);
     const std::string info = outputOf("ogrinfo -ro -al " + points + " 2>&1");
     EXPECT_NE(info.find("Geometry: Point"), std::string::npos) << info.substr(0, 2000);
@@ -314,16 +313,17 @@ TEST(Batch, GeoJsonExportOpensInGdalAndConvertsToShapefiles) {
     EXPECT_NE(info.find("POINT (7.55 47.5)"), std::string::npos);
     EXPECT_NE(info.find("name (String) = Refugium"), std::string::npos);
 
-    // One geometry kind per layer is what a Shapefile can hold (GDAL's notes on field names cut to ten
-    // characters are no failure).
+    // One geometry kind per layer is what a Shapefile can hold, and every field name fits its ten
+    // characters: the fields come through the conversion unchanged.
     for (const std::string& file : {geojson, points}) {
         const std::string shape = file + ".shp";
-        EXPECT_EQ(
-            outputOf("ogr2ogr -f 'ESRI Shapefile' " + shape + " " + file + " 2>/dev/null && echo converted"),
-            "converted\n")
+        EXPECT_EQ(outputOf("ogr2ogr -f 'ESRI Shapefile' " + shape + " " + file + " 2>&1 && echo converted"),
+                  "converted\n")
             << file;
         EXPECT_TRUE(std::filesystem::exists(shape)) << file;
     }
+    const std::string shapeFields = outputOf("ogrinfo -ro -al -so " + geojson + ".shp 2>&1");
+    for (const char* field : fields) EXPECT_NE(shapeFields.find(field), std::string::npos) << field;
 
     // Stopped at the build, the carrying capacity is still known: the project's, for every segment.
     ASSERT_EQ(runBatch("--until build --export-geojson " + geojson + " " + project, dir).status, 0);
@@ -367,6 +367,34 @@ TEST(Batch, SameSeedGivesIdenticalGeneticOutputs) {
     }
     EXPECT_EQ(first["example_GeneSamples_DNA.arb"].size(),
               10 * std::string("example_GeneSamples_DNA_1-01.arp\n").size());
+}
+
+TEST(Batch, VcfAndGenepopFilesComeBesideTheOthersAndChangeNone) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    std::map<std::string, std::string> plain;
+    for (const std::string options : {"", "--vcf --genepop ", "--vcf-gz "}) {
+        SCOPED_TRACE(options);
+        std::filesystem::remove_all(dir.file("GeneticOutput"));
+        const Result r = runBatch("--seed 11 " + options + project, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto files = filesUnder(dir.file("GeneticOutput"));
+        if (options.empty()) {
+            plain = files;
+            continue;
+        }
+        // Three files more per replicate (two and the index with --vcf-gz), every other one the same.
+        EXPECT_EQ(files.size(), plain.size() + 30);
+        for (const char* k : {"01", "10"}) {
+            const std::string base = std::string("example_GeneSamples_DNA_1-") + k;
+            const bool gz = options == "--vcf-gz ";
+            for (const std::string& extra : {base + (gz ? ".vcf.gz" : ".vcf"), base + "_pops.txt",
+                                             base + (gz ? ".vcf.gz.tbi" : ".gen")}) {
+                EXPECT_EQ(files.count(extra), 1u) << extra;
+            }
+        }
+        for (const auto& [name, text] : plain) EXPECT_EQ(files[name], text) << name;
+    }
 }
 
 TEST(Batch, StrictStopsAtAnUnusableSampleOtherwiseItIsSkipped) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WriterFixtures.h"
@@ -66,10 +67,12 @@ TEST(SummaryStatistics, AHandWorkedTable) {
     ASSERT_EQ(dna.pairFst.size(), 1u);
     expectValue(dna.pairFst[0], 1 - (1.0 / 3) / (14.0 / 6), "F_ST from differences");
 
-    // Per-site diversities: A 2/3 at site 2; A and B pooled 0.6, 0, 0.4, 0.6.
+    // Nei and Chesser's G_ST, harmonic mean n~ = 2.4: sites 0 and 3 are fixed differences (H_S 0,
+    // H_T 1/2); at site 2, J_S = 7/9 and J_T = 13/18 give H_S = 8/21 and H_T = 5/18 + H_S/(2n~) =
+    // 5/14. Summed over sites: 1 - (8/21) / (19/14) = 41/57.
     const ReplicateStatistics standard =
         computeStatistics(table(STANDARD, handGenes, {{"A", 0, 3}, {"B", 3, 2}}));
-    expectValue(standard.pairFst[0], (1.6 - 1.0 / 3) / 1.6, "F_ST from gene diversities");
+    expectValue(standard.pairFst[0], 41.0 / 57, "Nei and Chesser's G_ST");
 
     // Alleles per site 2, 1, 2, 2; size variances 0.3, 0, 0.2, 2.7.
     const ReplicateStatistics microsat =
@@ -141,16 +144,24 @@ TEST(SummaryStatistics, GenesAreTakenAsTheTolvaneFileWritesThem) {
     EXPECT_EQ(one.samples[1].count, 0);
     EXPECT_EQ(one.samples[2].first, 4);
     EXPECT_EQ(std::vector<int>(one.gene(4), one.gene(4) + 2), (std::vector<int>{5, 50}));
+    EXPECT_TRUE(one.genotypic);
+    EXPECT_EQ(one.loci, 1);
+    // The ancestral state of every site is the root's.
+    test::HandBuiltRun::setNodeAlleles(*run.demes.tree.root(), {3, -1});
+    EXPECT_EQ(writtenGenes(params, run.demes).ancestral, (std::vector<int>{3, -1}));
 
     // Several loci: rows of the haplotype matrix, the unwritten gene's row skipped with it.
     params.independentLoci = 2;
     run.demes.haplotypeMatrix.assign(8, std::vector<int>(4, 0));
+    run.demes.ancestralAlleles = {2, 0, 1, 3};
     for (int row = 1; row < 8; ++row) run.demes.haplotypeMatrix[std::size_t(row)] = {row, row, -row, 0};
     GeneTable several = writtenGenes(params, run.demes);
     EXPECT_EQ(several.sites, 4);
     ASSERT_EQ(several.genes, 6);
     EXPECT_EQ(std::vector<int>(several.gene(3), several.gene(3) + 4), (std::vector<int>{4, 4, -4, 0}));
     EXPECT_EQ(std::vector<int>(several.gene(4), several.gene(4) + 4), (std::vector<int>{6, 6, -6, 0}));
+    EXPECT_EQ(several.loci, 2);
+    EXPECT_EQ(several.ancestral, (std::vector<int>{2, 0, 1, 3}));
 }
 
 TEST(SummaryStatistics, ColumnsFollowTheDataType) {
@@ -161,7 +172,8 @@ TEST(SummaryStatistics, ColumnsFollowTheDataType) {
     const std::vector<std::string> dna = statisticsColumns(DNA, labels);
     EXPECT_EQ(std::vector<std::string>(dna.begin(), dna.begin() + 7),
               (std::vector<std::string>{"n", "haplotypes", "S", "pi", "H", "TajimaD", "n_Up"}));
-    EXPECT_EQ(dna.back(), "Fst_Up_Down");
+    EXPECT_EQ(std::vector<std::string>(dna.end() - 2, dna.end()),
+              (std::vector<std::string>{"Fst_Up_Down", "WCFst_Up_Down"}));
     EXPECT_FALSE(has(dna, "TajimaD_Up"));
     EXPECT_FALSE(has(statisticsColumns(RFLP, labels), "TajimaD"));
     const std::vector<std::string> microsat = statisticsColumns(MICROSAT, labels);
@@ -175,6 +187,25 @@ TEST(SummaryStatistics, ColumnsFollowTheDataType) {
     const std::string values = row.str();
     EXPECT_EQ(static_cast<std::size_t>(std::count(values.begin(), values.end(), '\t')), microsat.size());
     EXPECT_EQ(values.substr(0, 24), "\t5\t3\t3\t1.6\t0.8\t1.75\t0.4\t");
+
+    const std::vector<std::string> pairs(microsat.end() - 3, microsat.end());
+    EXPECT_EQ(pairs, (std::vector<std::string>{"Fst_Up_Down", "WCFst_Up_Down", "Rst_Up_Down"}));
+    EXPECT_EQ(statisticsColumns(SNP, labels).back(), "WCFst_Up_Down");
+
+    // A sample without genes has no haplotypes and no segregating sites to count.
+    std::ostringstream empty;
+    writeStatistics(empty, DNA, computeStatistics(table(DNA, handGenes, {{"A", 0, 5}, {"none", 0, 0}})));
+    const std::vector<std::string> dnaColumns = statisticsColumns(DNA, {"A", "none"});
+    std::vector<std::string> texts;
+    std::istringstream fields(empty.str().substr(1));
+    for (std::string field; std::getline(fields, field, '\t');) texts.push_back(field);
+    ASSERT_EQ(texts.size(), dnaColumns.size());
+    const std::pair<const char*, const char*> expected[] = {
+        {"n_none", "0"}, {"haplotypes_none", "NA"}, {"S_none", "NA"}, {"haplotypes_A", "3"}};
+    for (const auto& [name, text] : expected) {
+        const auto at = std::find(dnaColumns.begin(), dnaColumns.end(), name) - dnaColumns.begin();
+        EXPECT_EQ(texts[static_cast<std::size_t>(at)], text) << name;
+    }
 
     EXPECT_EQ(statisticText(NA), "NA");
     EXPECT_EQ(statisticText(1.0 / 3), "0.3333333333333333");

@@ -72,20 +72,32 @@ TEST_F(SummaryStatisticsVerification, PairwiseDifferencesAndSegregatingSitesInOn
 
 TEST_F(SummaryStatisticsVerification, FstOfTwoSamplesOfOneDemeIsNearZero) {
     // Genes of one panmictic deme split into two samples: within and between them a pair of genes is
-    // a pair of the same deme, so F_ST has expectation 0 up to the small bias of a ratio.
+    // a pair of the same deme, so F_ST (Hudson's for DNA, Nei and Chesser's for STANDARD) and Weir and
+    // Cockerham's theta have expectation 0 up to the small bias of a ratio, with equal samples and
+    // with unequal ones (4 and 16 genes).
     const int N = 200, n = 20, sites = 2000, replicates = 2000;
     constantDemography(test::chain(1), N, {{"Src", N, 1}}, {{"A", n, 1}});
+    const std::vector<std::vector<GeneTable::Sample>> splits = {
+        {{"first half", 0, n / 2}, {"second half", n / 2, n / 2}},
+        {{"first four", 0, 4}, {"rest", 4, n - 4}}};
     for (const int dataType : {DNA, STANDARD}) {
         SCOPED_TRACE("data type " + std::to_string(dataType));
-        Moments fst;
+        std::vector<Moments> fst(splits.size()), theta(splits.size());
         for (int r = 1; r <= replicates; ++r) {
             GeneTable genes = replicate(r, sites, 0.02f, dataType);
-            genes.samples = {{"first half", 0, n / 2}, {"second half", n / 2, n / 2}};
-            const double value = computeStatistics(genes).pairFst[0];
-            if (!std::isnan(value)) fst.add(value);
+            for (std::size_t split = 0; split < splits.size(); ++split) {
+                genes.samples = splits[split];
+                const ReplicateStatistics stats = computeStatistics(genes);
+                if (!std::isnan(stats.pairFst[0])) fst[split].add(stats.pairFst[0]);
+                if (!std::isnan(stats.pairWcFst[0])) theta[split].add(stats.pairWcFst[0]);
+            }
         }
-        EXPECT_GT(fst.count, replicates * 9 / 10);
-        EXPECT_NEAR(fst.mean(), 0, 4 * fst.standardError());
+        for (std::size_t split = 0; split < splits.size(); ++split) {
+            SCOPED_TRACE(splits[split].front().name);
+            EXPECT_GT(fst[split].count, replicates * 9 / 10);
+            EXPECT_NEAR(fst[split].mean(), 0, 4 * fst[split].standardError());
+            EXPECT_NEAR(theta[split].mean(), 0, 4 * theta[split].standardError());
+        }
     }
 }
 

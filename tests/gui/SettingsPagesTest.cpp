@@ -103,6 +103,25 @@ private slots:
         QCOMPARE(s.snpMinFreq, 0.1f);
     }
 
+    // The exchange-format boxes are run switches, as the summary statistics are: they reach the
+    // settings and come back to the page, and the window holds no writer of its own.
+    void exchangeFileBoxesReachTheSettings() {
+        WindowFixture f;
+        f.start();
+        TSettings& s = f.window->world().settings;
+        for (const bool on : {true, false}) {
+            f.find<QCheckBox>("CheckBoxVcf")->setChecked(on);
+            f.find<QCheckBox>("CheckBoxGenepop")->setChecked(!on);
+            QVERIFY(f.window->updateNumericGeneticSettings());
+            QCOMPARE(s.vcfOutput, on);
+            QCOMPARE(s.genepopOutput, !on);
+            QCOMPARE(s.vcfCompressed, false);
+        }
+        s.vcfOutput = true;
+        f.window->updateGraphicGeneticSettings();
+        QVERIFY(f.find<QCheckBox>("CheckBoxVcf")->isChecked());
+    }
+
     void aWordInAnIntegerBoxStopsTheTransfer() {
         WindowFixture f;
         f.start();
@@ -222,6 +241,8 @@ private slots:
             << QStringList{"ComboBoxDynamicEnvironment", "EditDynamicEnvironmentFile",
                            "BitBtnDynamicEnvironment", "BitBtnEditDynmaicEnvironmentFile"};
         QTest::newRow("Tolvane") << "CheckBoxTolvane" << QStringList{"CheckBoxGenotypicData"};
+        QTest::newRow("VCF") << "CheckBoxVcf" << QStringList{"CheckBoxGenotypicData"};
+        QTest::newRow("Genepop") << "CheckBoxGenepop" << QStringList{"CheckBoxGenotypicData"};
     }
     void dependentControlsFollowTheirBoxes() {
         QFETCH(QString, box);
