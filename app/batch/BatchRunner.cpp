@@ -20,6 +20,7 @@
 #include "core/SumStatsTable.h"
 #include "core/World.h"
 #include "core/WorldOperations.h"
+#include "demography/DrawSeed.h"
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "network/Geography.h"
@@ -171,7 +172,10 @@ private:
     }
 
     void runSteps() {
-        World world(&window_, options_.seed ? *options_.seed : entropySeed());
+        const int32_t runSeed = options_.drawSeed ? *options_.drawSeed
+                                : options_.seed   ? *options_.seed
+                                                  : entropySeed();
+        World world(&window_, runSeed);
         // The window draws this World's pictures and turns stop signals into its stop request until it goes.
         window_.attach(&world);
         struct Detach {
@@ -185,7 +189,8 @@ private:
         }
         world.settings.loadSettingsFile(options_.projectFile);
         useOutputFolder(options_.outputDir);
-        const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
+        const int sims =
+            options_.drawSeed ? 1 : options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
         world.settings.nbDemogSims = sims;
         world.settings.paupOutput = options_.paup;
         world.settings.genealogiesOutput = options_.genealogies;
@@ -194,12 +199,22 @@ private:
             options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
         if (!options_.sumStats.empty()) {
             std::vector<const SettingsField*> drawn;
-            for (const Prior& prior : priors) drawn.push_back(prior.field);
-            world.sumStatsTable = std::make_unique<SumStatsTable>(options_.sumStats, drawn);
+            DrawColumns draws;
+            for (const Prior& prior : priors) {
+                if (prior.field) {
+                    drawn.push_back(prior.field);
+                } else {
+                    draws.sourceValues.push_back(prior.name());
+                }
+            }
+            world.sumStatsTable =
+                std::make_unique<SumStatsTable>(options_.sumStats, drawn, priors.empty() ? nullptr : &draws);
         }
+        if (world.sumStatsTable)
+            window_.beginTable(int64_t{sims} * std::max(0, world.settings.nbGeneticSims));
         for (int d = 1; d <= sims; ++d) {
             // Drawn before the drainage is built: the carrying capacity and the generations shape it.
-            if (!priors.empty()) drawPriors(priors, world.settings);
+            if (!priors.empty()) startDraw(world, priors, runSeed, d, sims);
             // Every demographic simulation starts from the network as read, maps included.
             window_.showStatus("Building drainage...");
             world.BuildWorld();
@@ -244,6 +259,11 @@ private:
 
             world.demographicSimulation = d;
             world.outputSuffix = simulationSuffix(d, sims);
+            if (!priors.empty()) {
+                // A draw's files carry its number, whichever chunk made them.
+                world.demographicSimulation = static_cast<int>(options_.firstDraw + d - 1);
+                world.outputSuffix = "_" + std::to_string(options_.firstDraw + d - 1);
+            }
             window_.showStatus("Running coalescence simulation...");
             window_.beginGenetics();
             try {
@@ -260,6 +280,20 @@ private:
             if (!unfinished.empty()) throw TException("File '" + unfinished + "' could not be written!");
             if (world.wasStopped() || stopSignal() != 0) return;
         }
+    }
+
+    // Each draw has a stream of its own, given by the run's seed and its number, so that a study cut
+    // into chunks gives the rows of one run; --draw-seed gives the stream of one row directly.
+    void startDraw(World& world, const std::vector<Prior>& priors, int32_t runSeed, int d, int sims) {
+        const int64_t draw = options_.firstDraw + d - 1;
+        const int32_t seed = options_.drawSeed ? *options_.drawSeed : drawSeed(runSeed, draw);
+        logStream() << "\nDraw " << draw << " (" << d << " of " << sims << "), seed " << seed << ":"
+                    << std::endl;
+        world.seedDraw(seed);
+        world.sourceOverrides = drawPriors(priors, world.settings);
+        std::vector<std::string> sourceValues;
+        for (const SourceOverride& o : world.sourceOverrides) sourceValues.push_back(std::to_string(o.value));
+        if (world.sumStatsTable) world.sumStatsTable->setDraw(draw, seed, sourceValues);
     }
 
     void reshape(World& world, bool save) {
