@@ -70,7 +70,7 @@ public:
                 if (value.size() != 1) fail("the missing-data mark '" + value + "' is not one character");
                 missing_ = value[0];
             } else if (keyValue(t, "SampleName", value)) {
-                data_.samples.push_back({value, number_, {}});
+                data_.samples.push_back({value, number_, {}, {}});
             } else if (keyValue(t, "SampleSize", value)) {
                 int32_t size = 0;
                 if (parseWholeNumber(value, size) != NumberRead::Ok || size < 0)

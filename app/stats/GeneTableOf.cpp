@@ -51,12 +51,13 @@ GeneTable geneTableOf(const ObservedData& data, const std::vector<SampleName>& n
                       const std::string& sampleFile, int dataType) {
     std::map<std::string, const ObservedSample*> byName;
     for (const ObservedSample& sample : data.samples) {
+        const std::string& file = sample.file.empty() ? data.fileName : sample.file;
         const auto [at, added] = byName.emplace(sample.name, &sample);
-        if (!added) failAt(data.fileName, sample.line, "sample '" + sample.name + "' is given twice");
+        if (!added) failAt(file, sample.line, "sample '" + sample.name + "' is given twice");
         bool known = false;
         for (const SampleName& name : names) known = known || name.name == sample.name;
         if (!known) {
-            failAt(data.fileName, sample.line,
+            failAt(file, sample.line,
                    "sample '" + sample.name + "' is not in the genetic sample file '" + sampleFile + "'");
         }
         if (sample.genes.empty())

@@ -47,7 +47,7 @@ public:
             if (t.empty()) continue;
             std::string name;
             if (isPopLine(t, name)) {
-                data_.samples.push_back({name, number_, {}});
+                data_.samples.push_back({name, number_, {}, {}});
                 continue;
             }
             if (data_.samples.empty()) {

@@ -12,6 +12,7 @@ namespace vandrel::stats {
 struct ObservedSample {
     std::string name;
     int line = 0;                         // where the file names it, for errors
+    std::string file;                     // the file that names it, when not the data's (a VCF's map)
     std::vector<std::vector<int>> genes;  // every gene with one allele per site
 };
 
@@ -40,7 +41,9 @@ ObservedData readArp(const std::string& text, const std::string& fileName);
 // A Genepop file: loci of 2- or 3-digit alleles, haploid or diploid, 0 for a missing allele.
 ObservedData readGenepop(const std::string& text, const std::string& fileName);
 // A VCF or BCF file (htslib) whose samples `sampleMap` (text of the two-column map file) assigns to
-// the samples by name; haploid and diploid genotypes, "." missing.
-ObservedData readVcf(const std::string& fileName, const std::string& sampleMap, const std::string& mapName);
+// the samples by name; haploid and diploid genotypes, "." missing. An allele is its number in the
+// record, or with `sizesFromLength` (microsatellites) the length of its sequence.
+ObservedData readVcf(const std::string& fileName, const std::string& sampleMap, const std::string& mapName,
+                     bool sizesFromLength);
 
 }  // namespace vandrel::stats

@@ -63,7 +63,7 @@ void run(const Options& options) {
         default:
             if (options.map.empty())
                 throw TException("A VCF file needs --map: which sample each VCF sample belongs to!");
-            data = readVcf(options.input, load(options.map), options.map);
+            data = readVcf(options.input, load(options.map), options.map, options.dataType == MICROSAT);
             defaultType = SNP;
             break;
     }

@@ -3,6 +3,7 @@
 #include <htslib/hts.h>
 #include <htslib/vcf.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -44,6 +45,15 @@ std::map<std::string, MapEntry> readMap(const std::string& text, const std::stri
     return map;
 }
 
+// A microsatellite allele's size: the length of its sequence, as repeat callers write them.
+int alleleLength(bcf1_t* record, int allele, const std::string& where) {
+    bcf_unpack(record, BCF_UN_STR);
+    if (allele >= record->n_allele)
+        throw TException(where + ": a genotype names allele " + std::to_string(allele) +
+                         ", which the record lacks!");
+    return static_cast<int>(std::strlen(record->d.allele[allele]));
+}
+
 struct HtsFile {
     htsFile* file = nullptr;
     bcf_hdr_t* header = nullptr;
@@ -59,7 +69,8 @@ struct HtsFile {
 
 }  // namespace
 
-ObservedData readVcf(const std::string& fileName, const std::string& sampleMap, const std::string& mapName) {
+ObservedData readVcf(const std::string& fileName, const std::string& sampleMap, const std::string& mapName,
+                     bool sizesFromLength) {
     std::map<std::string, MapEntry> map = readMap(sampleMap, mapName);
     HtsFile vcf;
     vcf.file = hts_open(fileName.c_str(), "r");
@@ -83,7 +94,7 @@ ObservedData readVcf(const std::string& fileName, const std::string& sampleMap, 
         }
         at->second.seen = true;
         const auto [where, added] = sampleIndex.emplace(at->second.sample, data.samples.size());
-        if (added) data.samples.push_back({at->second.sample, at->second.line, {}});
+        if (added) data.samples.push_back({at->second.sample, at->second.line, mapName, {}});
         ofIndividual.push_back(where->second);
     }
     for (const auto& [id, entry] : map) {
@@ -129,7 +140,9 @@ ObservedData readVcf(const std::string& fileName, const std::string& sampleMap, 
                                  std::to_string(copies) + " alleles, " + std::to_string(p) + " before!");
             }
             for (int c = 0; c < copies; ++c) {
-                const int allele = bcf_gt_is_missing(gt[c]) ? GeneTable::missing : bcf_gt_allele(gt[c]);
+                int allele = bcf_gt_is_missing(gt[c]) ? GeneTable::missing : bcf_gt_allele(gt[c]);
+                if (allele != GeneTable::missing && sizesFromLength)
+                    allele = alleleLength(vcf.record, allele, where);
                 sample.genes[geneOf[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]].push_back(
                     allele);
             }
