@@ -76,6 +76,7 @@ public:
                 if (parseWholeNumber(value, size) != NumberRead::Ok || size < 0)
                     fail("sample size '" + value + "' is no count");
                 declaredSize_ = size;
+                sizeLine_ = number_;
             } else if (t.substr(0, 10) == "SampleData") {
                 readSampleData(t);
             }
@@ -127,6 +128,7 @@ private:
                 if (pendingCount > 0)
                     fail("the second gene of the last individual of sample '" + sample.name + "' is missing");
                 if (declaredSize_ >= 0 && declaredSize_ != individuals) {
+                    number_ = sizeLine_;  // the line that says the size
                     fail("sample '" + sample.name + "' has SampleSize=" + std::to_string(declaredSize_) +
                          " but " + std::to_string(individuals) + (genotypic_ ? " individuals" : " genes"));
                 }
@@ -200,6 +202,7 @@ private:
     char missing_ = '?';
     int fileType_ = -1, commentType_ = -1;
     int32_t declaredSize_ = -1;
+    int sizeLine_ = 0;
 };
 
 }  // namespace

@@ -116,6 +116,20 @@ TEST(BatchDraws, ARowRunAgainWritesItsFilesAgain) {
     EXPECT_EQ(first, second);
 }
 
+TEST(BatchDraws, ProgressCountsTheRowsOfTheTable) {
+    TempDir dir;
+    const std::string project = studyProject(dir, "0");
+    const Result r = runBatch("--seed 2 --demog-sims 3 --progress --priors " + dir.file("priors.txt") +
+                                  " --sumstats " + dir.file("t.tsv") + " " + project,
+                              dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The last replicate of every run is always shown; the table's rows count on across the runs.
+    for (const char* row : {"table: row 1 of 3", "table: row 2 of 3", "table: row 3 of 3, "})
+        EXPECT_NE(r.err.find(row), std::string::npos) << row << " in " << r.err;
+    EXPECT_NE(r.err.find(" rows/s, "), std::string::npos);
+    EXPECT_NE(r.err.find(" left"), std::string::npos);
+}
+
 TEST(BatchDraws, DrawOptionsNeedPriorsAndSourcePriorsAKnownSource) {
     TempDir dir;
     const std::string project = studyProject(dir, "0");

@@ -171,6 +171,35 @@ TEST(Stats, MissingGenotypesAreLeftOutOfTheirSiteOnly) {
     EXPECT_NEAR(std::stod(value("Fst_A_B")), (ht - hs) / ht, 1e-12);
 }
 
+// Tolvane files from other programs list haplotypes with their counts and may mark missing bases.
+TEST(Stats, ArpHaplotypesWithCountsAreTheirGenesOneByOne) {
+    TempDir dir;
+    dir.write("two.sam", "2\n0\nName Genes SegID\nA 4 1\nB 3 2\n");
+    const std::string profile =
+        "[Profile]\n  NbSamples=2\n  DataType=DNA\n  GenotypicData=0\n  MissingData='?'\n"
+        "[Data]\n[[Samples]]\n";
+    dir.write("counts.arp",
+              profile +
+                  "SampleName=\"A\"\nSampleSize=4\nSampleData={\n h1 3 AAGT\n h2 1 AC?T # note\n}\n"
+                  "SampleName=\"B\"\nSampleSize=3\nSampleData={\n h1 2 AAGT\n h3 1 GCGT }\n");
+    dir.write("genes.arp",
+              profile +
+                  "SampleName=\"A\"\nSampleSize=4\nSampleData={\n a1 1 AAGT\n a2 1 AAGT\n"
+                  " a3 1 AAGT\n a4 1 AC?T\n}\nSampleName=\"B\"\nSampleSize=3\nSampleData={\n b1 1 AAGT\n"
+                  " b2 1 AAGT\n b3 1 GCGT\n}\n");
+    const Result counts = runStats("--samples two.sam counts.arp", dir);
+    ASSERT_EQ(counts.status, 0) << counts.err;
+    EXPECT_EQ(runStats("--samples two.sam genes.arp", dir).out, counts.out);
+    const std::vector<std::string> lines = linesOf(counts.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(cellsOf(lines[0])[0], "n");
+    EXPECT_EQ(cellsOf(lines[1])[0], "7");
+    dir.write("size.arp", profile + "SampleName=\"A\"\nSampleSize=5\nSampleData={\n h1 3 AAGT\n}\n");
+    const Result wrongSize = runStats("--samples two.sam size.arp", dir);
+    EXPECT_EQ(wrongSize.status, 1);
+    EXPECT_EQ(wrongSize.err, "ERROR: File 'size.arp', line 9: sample 'A' has SampleSize=5 but 3 genes!\n");
+}
+
 TEST(Stats, InputThatCannotBeUsedIsRefusedNamingFileLineAndSample) {
     TempDir dir;
     vandrel::test::copyExample(dir);
