@@ -141,7 +141,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     CLI::Option* firstDraw =
         app.add_option("--first-draw", options.firstDraw,
                        "With --priors: number the draws K, K+1, ... (each has its own stream; default 1)")
-            ->check(CLI::Range(int64_t{1}, int64_t{1} << 40))
+            ->check(CLI::Range(int64_t{1}, int64_t{1000000000}))
             ->option_text("K");
     CLI::Option* drawSeed =
         app.add_option("--draw-seed", options.drawSeed,

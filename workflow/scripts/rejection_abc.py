@@ -2,10 +2,14 @@
 """Rejection ABC with Beaumont's local-linear regression adjustment (Beaumont, Zhang and Balding 2002,
 Genetics 162:2025-2035), on a Vandrel reference table and an observed row of vandrel-stats.
 
-The statistics are scaled by their standard deviation over the table; the `tolerance` share of rows
-closest to the observed row is accepted and weighted by the Epanechnikov kernel; every parameter is
-taken to the logit scale within its prior's bounds, regressed on the statistics' differences from the
-observed ones, adjusted to the observed statistics and taken back, so that no draw leaves its prior.
+Every parameter is taken to the logit scale within its prior's bounds, so that no adjusted draw leaves
+its prior. The table holds many statistics (every sample's and every pair's); a regression of the
+adjustment on all of them over a few hundred accepted rows would fit noise and give intervals far too
+narrow. So the statistics are first reduced to one per parameter: its linear prediction from all the
+statistics, fitted over the whole table (semi-automatic ABC, Fearnhead and Prangle 2012, JRSS B
+74:419-474). The `tolerance` share of rows whose predictions lie closest to the observed row's (each
+scaled by its standard deviation) is accepted, weighted by the Epanechnikov kernel, and adjusted by a
+weighted linear regression on the predictions.
 """
 import argparse
 import csv
@@ -66,13 +70,23 @@ def abc(rows, observed, priors, tolerance, statistics=None):
     table = np.array([[number(r[s]) for s in stats] for r in rows])
     complete = ~np.isnan(table).any(axis=1)
     table = table[complete]
-    params = {p: np.array([float(r[p]) for r, ok in zip(rows, complete) if ok]) for p in priors}
     target = np.array([number(observed[s]) for s in stats])
-    scale = table.std(axis=0)
+    centre, scale = table.mean(axis=0), table.std(axis=0)
     scale[scale == 0] = 1
-    differences = (table - target) / scale
+    design = np.column_stack([np.ones(len(table)), (table - centre) / scale])
+    point = np.concatenate([[1.0], (target - centre) / scale])
+    # One summary per parameter: its prediction from every statistic (least squares over the table).
+    thetas = {}
+    for p, (low, high) in priors.items():
+        thetas[p] = logit(np.array([float(r[p]) for r, ok in zip(rows, complete) if ok]), low, high)
+    coefficients = np.column_stack([np.linalg.lstsq(design, thetas[p], rcond=None)[0] for p in priors])
+    summaries = design @ coefficients
+    observed_summary = point @ coefficients
+    spread = summaries.std(axis=0)
+    spread[spread == 0] = 1
+    differences = (summaries - observed_summary) / spread
     distance = np.sqrt((differences**2).sum(axis=1))
-    keep = max(2, int(math.ceil(tolerance * len(distance))))
+    keep = max(len(priors) + 2, int(math.ceil(tolerance * len(distance))))
     order = np.argsort(distance, kind="stable")[:keep]
     h = distance[order[-1]] or 1.0
     weights = 1 - (distance[order] / h) ** 2
@@ -81,10 +95,9 @@ def abc(rows, observed, priors, tolerance, statistics=None):
     root = np.sqrt(weights)[:, None]
     posterior = {}
     for p, (low, high) in priors.items():
-        y = logit(params[p][order], low, high)
+        y = thetas[p][order]
         beta, *_ = np.linalg.lstsq(x * root, y * root[:, 0], rcond=None)
-        adjusted = y - differences[order] @ beta[1:]
-        posterior[p] = inverse_logit(adjusted, low, high)
+        posterior[p] = inverse_logit(y - differences[order] @ beta[1:], low, high)
     return posterior, weights / weights.sum()
 
 
