@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string_view>
@@ -56,12 +58,33 @@ Prior::Kind kindOf(std::string_view word, const LineError& fail) {
     fail("unknown distribution '" + std::string(word) + "' (uniform, loguniform or fixed)");
 }
 
+// The values of a source population: counts, a size in 16 bits and a resize value in 32 (0: none).
+const SettingsField sourceSize{"size", &TSettings::carrCap, 0, 32767, false, "0 to 32767"};
+const SettingsField sourceResize{
+    "resize", &TSettings::nbGenerations, 0, std::numeric_limits<int32_t>::max(), false, "0 or more"};
+
+// "size(NAME)" or "resize(NAME)": names hold no blanks, so the name is all that the brackets enclose.
+bool parseSourceName(std::string_view word, Prior& prior) {
+    for (const bool resize : {false, true}) {
+        const std::string_view head = resize ? "resize(" : "size(";
+        if (word.size() > head.size() + 1 && word.substr(0, head.size()) == head && word.back() == ')') {
+            prior.source = std::string(word.substr(head.size(), word.size() - head.size() - 1));
+            prior.resize = resize;
+            return true;
+        }
+    }
+    return false;
+}
+
 Prior parseLine(const std::vector<std::string_view>& words, const LineError& fail) {
     Prior prior;
     prior.field = findSettingsField(words[0]);
-    if (!prior.field) {
-        fail("'" + std::string(words[0]) + "' is no field that can be drawn (" + settingsFieldNames() + ")");
+    const bool source = !prior.field && parseSourceName(words[0], prior);
+    if (!prior.field && !source) {
+        fail("'" + std::string(words[0]) + "' is no field that can be drawn (" + settingsFieldNames() +
+             ", size(SOURCE), resize(SOURCE))");
     }
+    const SettingsField& limits = source ? (prior.resize ? sourceResize : sourceSize) : *prior.field;
     if (words.size() < 2) fail("a distribution must follow the field's name");
     prior.kind = kindOf(words[1], fail);
     const std::size_t values = prior.kind == Prior::Kind::Fixed ? 1 : 2;
@@ -77,9 +100,9 @@ Prior parseLine(const std::vector<std::string_view>& words, const LineError& fai
     if (prior.kind == Prior::Kind::LogUniform && !(prior.low > 0))
         fail("loguniform bounds must be greater than 0");
     for (double bound : {prior.low, prior.high}) {
-        if (!prior.field->accepts(bound)) {
-            fail(std::string(prior.field->name) + " takes values " + prior.field->usable +
-                 ", the prior reaches " + numberText(bound));
+        if (!limits.accepts(bound)) {
+            fail(prior.name() + " takes values " + limits.usable + ", the prior reaches " +
+                 numberText(bound));
         }
     }
     return prior;
@@ -102,11 +125,11 @@ std::vector<Prior> readPriors(const std::string& fileName) {
         const std::vector<std::string_view> words = wordsOf(line);
         if (words.empty()) continue;
         const LineError fail(fileName, number);
-        const Prior prior = parseLine(words, fail);
+        Prior prior = parseLine(words, fail);
+        prior.origin = "Priors file '" + fileName + "', line " + std::to_string(number);
         for (std::size_t i = 0; i < priors.size(); ++i) {
-            if (priors[i].field == prior.field) {
-                fail(std::string(prior.field->name) + " has a prior already (line " +
-                     std::to_string(lines[i]) + ")");
+            if (priors[i].name() == prior.name()) {
+                fail(prior.name() + " has a prior already (line " + std::to_string(lines[i]) + ")");
             }
         }
         priors.push_back(prior);
@@ -116,7 +139,13 @@ std::vector<Prior> readPriors(const std::string& fileName) {
     return priors;
 }
 
-void drawPriors(const std::vector<Prior>& priors, TSettings& settings) {
+std::string Prior::name() const {
+    if (field) return field->name;
+    return (resize ? "resize(" : "size(") + source + ")";
+}
+
+std::vector<SourceOverride> drawPriors(const std::vector<Prior>& priors, TSettings& settings) {
+    std::vector<SourceOverride> sources;
     logStream() << "\nParameters drawn from the priors:";
     for (const Prior& prior : priors) {
         double value = prior.low;
@@ -127,10 +156,18 @@ void drawPriors(const std::vector<Prior>& priors, TSettings& settings) {
                              ran3(ran3Control) * (std::log(prior.high) - std::log(prior.low)));
         }
         // Rounding in the arithmetic must not carry a value past its bounds.
-        prior.field->set(settings, std::clamp(value, prior.low, prior.high));
+        value = std::clamp(value, prior.low, prior.high);
+        if (!prior.field) {
+            const auto count = static_cast<int32_t>(std::round(value));
+            sources.push_back({prior.source, prior.resize, count, prior.origin});
+            logStream() << "\n\t" << prior.name() << " = " << count;
+            continue;
+        }
+        prior.field->set(settings, value);
         logStream() << "\n\t" << prior.field->name << " = " << prior.field->text(settings);
     }
     logStream() << std::endl;
+    return sources;
 }
 
 }  // namespace vandrel

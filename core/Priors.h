@@ -1,20 +1,28 @@
 // Priors: project fields drawn anew before every demographic simulation, for Approximate Bayesian
 // Computation. A priors file holds one field a line: its name, then "uniform LOW HIGH",
-// "loguniform LOW HIGH" or "fixed VALUE"; "#" starts a comment.
+// "loguniform LOW HIGH" or "fixed VALUE"; "#" starts a comment. A source population's starting size
+// and its resize value are named "size(NAME)" and "resize(NAME)", NAME as in the source file.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/SettingsFields.h"
+#include "network/Population.h"
 
 namespace vandrel {
 
 struct Prior {
     enum class Kind { Uniform, LogUniform, Fixed };
-    const SettingsField* field = nullptr;
+    const SettingsField* field = nullptr;  // null for a source population's value
+    std::string source;                    // the source population, when `field` is null
+    bool resize = false;                   // its resize value rather than its size
     Kind kind = Kind::Fixed;
     double low = 0, high = 0;  // a fixed prior has low = high
+    std::string origin;        // "Priors file 'x', line n", for errors found later
+
+    // The name of the value: the field's, or "size(NAME)" / "resize(NAME)".
+    std::string name() const;
 };
 
 // The priors of a file, in file order. Throws TException naming the file and the line when the file
@@ -22,8 +30,9 @@ struct Prior {
 // reaches values its field cannot take.
 std::vector<Prior> readPriors(const std::string& fileName);
 
-// Sets every field to a value drawn from its prior (integers rounded to the nearest) and logs them.
+// Sets every field to a value drawn from its prior (integers rounded to the nearest) and logs them;
+// returns the values drawn for source populations, to be set on them once they are read.
 // Draws one number of the random stream per uniform or log-uniform prior, none for a fixed one.
-void drawPriors(const std::vector<Prior>& priors, TSettings& settings);
+std::vector<SourceOverride> drawPriors(const std::vector<Prior>& priors, TSettings& settings);
 
 }  // namespace vandrel

@@ -38,19 +38,53 @@ std::vector<std::string> sampleLabels(const std::vector<std::string>& names) {
 
 }  // namespace
 
+void writeStatisticsHeader(std::ostream& out, int dataType, const std::vector<std::string>& sampleNames) {
+    for (const std::string& column : statisticsColumns(dataType, sampleLabels(sampleNames)))
+        out << '\t' << column;
+}
+
+void writeStatisticsRow(std::ostream& out, int dataType, const std::vector<std::string>& sampleNames,
+                        GeneTable genes) {
+    // The run's samples (the usable ones, in file order) take the columns of their names.
+    std::vector<GeneTable::Sample> columns(sampleNames.size());
+    std::size_t next = 0;
+    for (const GeneTable::Sample& sample : genes.samples) {
+        const auto at = std::find(sampleNames.begin() + static_cast<std::ptrdiff_t>(next), sampleNames.end(),
+                                  sample.name);
+        if (at == sampleNames.end()) continue;
+        next = static_cast<std::size_t>(at - sampleNames.begin());
+        columns[next++] = sample;
+    }
+    genes.samples = std::move(columns);
+    writeStatistics(out, dataType, computeStatistics(genes));
+}
+
 SumStatsTable::SumStatsTable(const std::string& fileName,
-                             const std::vector<const SettingsField*>& drawnFields)
+                             const std::vector<const SettingsField*>& drawnFields, const DrawColumns* draws)
     : file_(fileName, std::ios::out | std::ios::trunc),
       out_(&file_),
       name_(fileName),
-      parameters_(parameterColumns(drawnFields)) {
+      parameters_(parameterColumns(drawnFields)),
+      numberedDraws_(draws != nullptr),
+      sourceColumns_(draws ? draws->sourceValues : std::vector<std::string>{}) {
     if (!file_) throw TException("File '" + fileName + "' could not be opened!");
     file_.imbue(std::locale::classic());
 }
 
-SumStatsTable::SumStatsTable(std::ostream& out, const std::vector<const SettingsField*>& drawnFields)
-    : out_(&out), name_("summary statistics"), parameters_(parameterColumns(drawnFields)) {
+SumStatsTable::SumStatsTable(std::ostream& out, const std::vector<const SettingsField*>& drawnFields,
+                             const DrawColumns* draws)
+    : out_(&out),
+      name_("summary statistics"),
+      parameters_(parameterColumns(drawnFields)),
+      numberedDraws_(draws != nullptr),
+      sourceColumns_(draws ? draws->sourceValues : std::vector<std::string>{}) {
     out.imbue(std::locale::classic());
+}
+
+void SumStatsTable::setDraw(int64_t draw, int32_t seed, const std::vector<std::string>& sourceValues) {
+    drawValues_ = std::to_string(draw) + "\t" + std::to_string(seed);
+    sourceValues_.clear();
+    for (const std::string& value : sourceValues) sourceValues_ += "\t" + value;
 }
 
 void SumStatsTable::startRun(const TSettings& settings, const std::vector<std::string>& sampleNames,
@@ -66,33 +100,26 @@ void SumStatsTable::startRun(const TSettings& settings, const std::vector<std::s
     demographicSimulation_ = demographicSimulation;
     parameterValues_.clear();
     for (const SettingsField* field : parameters_) parameterValues_ += "\t" + field->text(settings);
+    parameterValues_ += sourceValues_;
 }
 
 void SumStatsTable::writeHeader() {
     std::ostream& out = *out_;
-    out << "demogSim\treplicate";
+    out << (numberedDraws_ ? "draw\tseed\treplicate" : "demogSim\treplicate");
     for (const SettingsField* field : parameters_) out << '\t' << field->name;
-    for (const std::string& column : statisticsColumns(dataType_, sampleLabels(sampleNames_)))
-        out << '\t' << column;
+    for (const std::string& column : sourceColumns_) out << '\t' << column;
+    writeStatisticsHeader(out, dataType_, sampleNames_);
     out << '\n';
 }
 
 void SumStatsTable::addReplicate(int replicate, GeneTable genes) {
-    // The run's samples (the usable ones, in file order) take the columns of their names.
-    std::vector<GeneTable::Sample> columns(sampleNames_.size());
-    std::size_t next = 0;
-    for (const GeneTable::Sample& sample : genes.samples) {
-        const auto at = std::find(sampleNames_.begin() + static_cast<std::ptrdiff_t>(next),
-                                  sampleNames_.end(), sample.name);
-        if (at == sampleNames_.end()) continue;
-        next = static_cast<std::size_t>(at - sampleNames_.begin());
-        columns[next++] = sample;
-    }
-    genes.samples = std::move(columns);
-
     std::ostream& out = *out_;
-    out << demographicSimulation_ << '\t' << replicate << parameterValues_;
-    writeStatistics(out, dataType_, computeStatistics(genes));
+    if (numberedDraws_) {
+        out << drawValues_ << '\t' << replicate << parameterValues_;
+    } else {
+        out << demographicSimulation_ << '\t' << replicate << parameterValues_;
+    }
+    writeStatisticsRow(out, dataType_, sampleNames_, std::move(genes));
     out << '\n';
     out.flush();
     if (!out) throw TException("File '" + name_ + "' could not be written!");

@@ -3,6 +3,7 @@
 // of several runs (the demographic simulations of a batch) go into one table under one header.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -13,13 +14,28 @@
 
 namespace vandrel {
 
+// The statistic columns of the table alone, each after a tab, for the samples of a sample file
+// (`sampleNames`, in file order): their names, and the values of `genes`, whose samples take the
+// columns of their names (vandrel-stats writes observed data with them).
+void writeStatisticsHeader(std::ostream& out, int dataType, const std::vector<std::string>& sampleNames);
+void writeStatisticsRow(std::ostream& out, int dataType, const std::vector<std::string>& sampleNames,
+                        GeneTable genes);
+
+// The columns of a study whose draws are numbered (vandrel-batch --priors): `draw` and `seed` take the
+// place of `demogSim`, and the values drawn for the source populations follow the drawn fields.
+struct DrawColumns {
+    std::vector<std::string> sourceValues;  // their column names
+};
+
 class SumStatsTable {
 public:
     // Creates the file anew; throws TException when it cannot. `drawnFields` get columns of their own
     // after the fixed parameters (carrying capacity, growth rate, migrations, generations).
-    SumStatsTable(const std::string& fileName, const std::vector<const SettingsField*>& drawnFields);
+    SumStatsTable(const std::string& fileName, const std::vector<const SettingsField*>& drawnFields,
+                  const DrawColumns* draws = nullptr);
     // Writes to a stream the caller keeps alive (tests).
-    SumStatsTable(std::ostream& out, const std::vector<const SettingsField*>& drawnFields);
+    SumStatsTable(std::ostream& out, const std::vector<const SettingsField*>& drawnFields,
+                  const DrawColumns* draws = nullptr);
     SumStatsTable(const SumStatsTable&) = delete;
     SumStatsTable& operator=(const SumStatsTable&) = delete;
 
@@ -31,6 +47,8 @@ public:
     // The replicate's row, flushed at once so that a run stopped later keeps it. A sample of the
     // file that has no genes in `genes` is written with 0 genes and NA.
     void addReplicate(int replicate, GeneTable genes);
+    // The draw the next run belongs to, its seed and its source values (in the order of the columns).
+    void setDraw(int64_t draw, int32_t seed, const std::vector<std::string>& sourceValues);
 
 private:
     void writeHeader();
@@ -43,6 +61,10 @@ private:
     int dataType_ = -1;
     int demographicSimulation_ = 1;
     std::string parameterValues_;  // the current run's, each after a tab
+    bool numberedDraws_ = false;
+    std::vector<std::string> sourceColumns_;
+    std::string drawValues_;    // "draw<tab>seed" of the current draw
+    std::string sourceValues_;  // each after a tab
 };
 
 }  // namespace vandrel

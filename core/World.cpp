@@ -7,6 +7,7 @@
 #include "core/SumStatsTable.h"
 #include "core/WindowLink.h"
 #include "demography/DemographicModel.h"
+#include "demography/DrawSeed.h"
 #include "demography/Dynamic.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
@@ -79,6 +80,11 @@ World::~World() {
 void World::seedRandomStream() {
     if (seeded_) return;
     initialize_ran3(seed_);
+    seeded_ = true;
+}
+
+void World::seedDraw(int32_t seed) {
+    seedDrawStreams(seed);
     seeded_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Settings.h"
 #include "genetics/TDemeCollection.h"
@@ -66,6 +67,9 @@ public:
     // Seeds the random stream now (and logs the seed) unless it was seeded already; the simulations
     // call it before their first draw.
     void seedRandomStream();
+    // Starts the random streams afresh from `seed` (1 ... 161803398) for one draw of a study, whatever
+    // ran before; the simulations that follow draw from it.
+    void seedDraw(int32_t seed);
 
     // The populations of the current drainage, read from their files on first request.
     PopulationVector* getSourcePopulations();
@@ -122,6 +126,8 @@ public:
     // The summary-statistics table that every genetic run adds its replicates to (vandrel-batch's one
     // table for all its runs); without it a run with sumStatsOutput on writes its own beside its files.
     std::unique_ptr<SumStatsTable> sumStatsTable;
+    // Values set on the source populations by name whenever they are read (drawn from priors).
+    std::vector<SourceOverride> sourceOverrides;
     // The output files of the last genetic run, each with whether it was written in full. Immigrant
     // series written while the samples are read are noted here too.
     OutputLedger outputs;

@@ -99,8 +99,10 @@ std::unique_ptr<PopulationVector> readPopulations(TSegmentVector* drainage, cons
 
 PopulationVector* World::getSourcePopulations() {
     if (!sourcePopulations) {
-        sourcePopulations =
+        auto read =
             readPopulations(drainage.get(), projectFolder + settings.initialPopFile, PopulationKind::Source);
+        applySourceOverrides(*read, sourceOverrides, settings.initialPopFile);
+        sourcePopulations = std::move(read);
     }
     return sourcePopulations.get();
 }

@@ -266,6 +266,9 @@ bool fstFromPairwiseDifferences(int dataType) {
 }
 
 ReplicateStatistics computeStatistics(const GeneTable& genes) {
+    // Simulated genes never lack an allele; observed ones take the slower path of per-site counts.
+    if (std::find(genes.alleles.begin(), genes.alleles.end(), GeneTable::missing) != genes.alleles.end())
+        return statisticsWithMissingAlleles(genes);
     const int groups = static_cast<int>(genes.samples.size());
     SiteCounter counter(genes, groups);
     for (int g = 0; g < groups; ++g) {

@@ -33,6 +33,14 @@ struct ReplicateStatistics {
 // SNP); Nei and Chesser's (1983) G_ST for MICROSAT and STANDARD.
 bool fstFromPairwiseDifferences(int dataType);
 
+// Genes with missing alleles (GeneTable::missing, observed data only) are left out of the counts of
+// the sites where they lack one; see statisticsWithMissingAlleles.
 ReplicateStatistics computeStatistics(const GeneTable& genes);
+
+// The statistics with every sum taken site by site over the genes present there (pairwise deletion):
+// pi, the per-site means and F_ST count at each site only the genes that have an allele; haplotypes
+// and H compare genes at the sites where no gene of the table is missing; Tajima's D takes n as the
+// number of genes. Without missing alleles the values are those of computeStatistics up to rounding.
+ReplicateStatistics statisticsWithMissingAlleles(const GeneTable& genes);
 
 }  // namespace vandrel

@@ -19,6 +19,9 @@ struct GeneTable {
         int count = 0;
     };
 
+    // An allele that observed data lacks (a missing genotype); simulated genes never hold it.
+    static constexpr int missing = -2147483647 - 1;
+
     int dataType = DNA;
     int sites = 0;             // alleles per gene: r with one independent locus, I x r with several
     int loci = 1;              // independent loci, each a run of sites / loci consecutive sites

@@ -58,6 +58,19 @@ void detachPopulations(const Populations& placed, Goes goes) {
     }
 }
 
+// A value set on a source population by its name in place of the file's (a value drawn from a prior).
+struct SourceOverride {
+    std::string name;
+    bool resize = false;  // the resize value, otherwise the size
+    int32_t value = 0;    // within the field's range (a size within 16 bits)
+    std::string origin;   // where it was asked for, for the error when no source has the name
+};
+
+// Sets every override on the source of its name in `sources` (read from `fileName`). Throws
+// TException naming the origin and the file when no source has the name.
+void applySourceOverrides(PopulationVector& sources, const std::vector<SourceOverride>& overrides,
+                          const std::string& fileName);
+
 // A population placed by position farther than this from the line of its segment is read with a warning.
 inline constexpr double farFromSegmentMetres = 10000;
 

@@ -320,4 +320,24 @@ int32_t ReadPopulationsText(PopulationVector& collection, const std::string* tex
                    [&] { return readPopulationFile(collection, fileName, kind, failure, text); });
 }
 
+void applySourceOverrides(PopulationVector& sources, const std::vector<SourceOverride>& overrides,
+                          const std::string& fileName) {
+    for (const SourceOverride& o : overrides) {
+        bool found = false;
+        for (const auto& pop : sources.pops) {
+            if (pop->name != o.name) continue;
+            found = true;
+            if (o.resize) {
+                pop->resize = o.value;
+            } else {
+                pop->size = static_cast<int16_t>(o.value);
+            }
+        }
+        if (!found) {
+            throw TException(o.origin + ": no source population is named '" + o.name + "' in '" + fileName +
+                             "'!");
+        }
+    }
+}
+
 }  // namespace vandrel

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libgdal-dev gdal-bin
   libhts-dev vcftools bcftools tabix plink2 r-base-core r-cran-adegenet
+  snakemake python3-numpy python3-matplotlib python3-yaml
   python3-dendropy python3-biopython iqtree clang-format-14
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
   xvfb xauth dbus-x11 at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pil python3-lxml librsvg2-bin

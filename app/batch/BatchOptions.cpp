@@ -141,6 +141,17 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     app.add_option("--priors", options.priors,
                    "Draw the fields listed in FILE from their priors before every demographic simulation")
         ->option_text("FILE");
+    CLI::Option* firstDraw =
+        app.add_option("--first-draw", options.firstDraw,
+                       "With --priors: number the draws K, K+1, ... (each has its own stream; default 1)")
+            ->check(CLI::Range(int64_t{1}, int64_t{1000000000}))
+            ->option_text("K");
+    CLI::Option* drawSeed =
+        app.add_option("--draw-seed", options.drawSeed,
+                       "With --priors and one draw: seed its stream with N (a row's seed) to run it again")
+            ->check(integer32)
+            ->check(CLI::Range(1, 161803398))
+            ->option_text("N");
     app.add_flag("--paup", options.paup, "Also write the NEXUS/PAUP files of every replicate");
     app.add_flag("--genealogies", options.genealogies, "Also write every genealogy (Tree.tri files)");
     app.add_flag("--immigrants", options.immigrants,
@@ -206,6 +217,18 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
         return WrongUsage;
     }
     options.untilGiven = app.count("--until") > 0;
+    for (const CLI::Option* o : {firstDraw, drawSeed}) {
+        if (o->count() > 0 && options.priors.empty()) {
+            std::cerr << o->get_name() << " numbers the draws of --priors, which is not given."
+                      << "\nRun with --help for more information." << std::endl;
+            return WrongUsage;
+        }
+    }
+    if (options.drawSeed && options.demogSims.value_or(1) != 1) {
+        std::cerr << "--draw-seed runs one draw again: --demog-sims must be 1."
+                  << "\nRun with --help for more information." << std::endl;
+        return WrongUsage;
+    }
     if (const std::string why = unreachableOutput(options); !why.empty()) {
         std::cerr << why << "\nRun with --help for more information." << std::endl;
         return WrongUsage;

@@ -51,8 +51,10 @@ struct BatchOptions {
     std::vector<NetworkStep> networkSteps;
     std::vector<std::string> saveDrainage;  // node file, segment file
     std::string distances;
-    std::string sumStats;   // the summary-statistics table of every replicate
-    std::string priors;     // fields drawn before every demographic simulation
+    std::string sumStats;             // the summary-statistics table of every replicate
+    std::string priors;               // fields drawn before every demographic simulation
+    int64_t firstDraw = 1;            // with priors: the number of the first draw
+    std::optional<int32_t> drawSeed;  // with priors: the one draw's own seed, in place of the derived one
     std::string outputDir;  // GeneticOutput/ and DemographyOutput/ go here instead of the project's folder
     ImageSeriesOptions images;  // the image series and their file format
 

@@ -23,6 +23,7 @@
 #include "core/SumStatsTable.h"
 #include "core/World.h"
 #include "core/WorldOperations.h"
+#include "demography/DrawSeed.h"
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "network/Geography.h"
@@ -157,7 +158,10 @@ private:
     }
 
     void runSteps() {
-        World world(&window_, options_.seed ? *options_.seed : entropySeed());
+        const int32_t runSeed = options_.drawSeed ? *options_.drawSeed
+                                : options_.seed   ? *options_.seed
+                                                  : entropySeed();
+        World world(&window_, runSeed);
         // The window draws this World's pictures and turns stop signals into its stop request until it goes.
         window_.attach(&world);
         struct Detach {
@@ -170,7 +174,8 @@ private:
                         << std::endl;
         }
         world.settings.loadSettingsFile(options_.projectFile);
-        const int sims = options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
+        const int sims =
+            options_.drawSeed ? 1 : options_.demogSims.value_or(std::max(1, world.settings.nbDemogSims));
         world.settings.nbDemogSims = sims;
         world.settings.paupOutput = options_.paup;
         world.settings.genealogiesOutput = options_.genealogies;
@@ -182,11 +187,15 @@ private:
             options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
         for (int d = 1; d <= sims; ++d) {
             // Drawn before the drainage is built: the carrying capacity and the generations shape it.
-            if (!priors.empty()) drawPriors(priors, world.settings);
+            if (!priors.empty()) startDraw(world, priors, runSeed, d, sims);
             // Every demographic simulation starts from the network as read, maps included.
             window_.showStatus("Building drainage...");
             world.BuildWorld();
             if (d == 1) checkOutputs(world, sims, priors);
+            // The table is made by the first draw's checks, after that draw's values are known.
+            if (!priors.empty() && world.sumStatsTable) {
+                world.sumStatsTable->setDraw(draw_.number, draw_.seed, draw_.sourceValues);
+            }
             if (options_.reshapesNetwork()) {
                 reshape(world, d == 1);
                 // Without a step to run, the operations and the saves are the whole job.
@@ -228,6 +237,11 @@ private:
 
             world.demographicSimulation = d;
             world.outputSuffix = simulationSuffix(d, sims);
+            if (!priors.empty()) {
+                // A draw's files carry its number, whichever chunk made them.
+                world.demographicSimulation = static_cast<int>(options_.firstDraw + d - 1);
+                world.outputSuffix = "_" + std::to_string(options_.firstDraw + d - 1);
+            }
             window_.showStatus("Running coalescence simulation...");
             window_.beginGenetics();
             try {
@@ -270,8 +284,17 @@ private:
         }
         if (!options_.sumStats.empty()) {
             std::vector<const SettingsField*> drawn;
-            for (const Prior& prior : priors) drawn.push_back(prior.field);
-            world.sumStatsTable = std::make_unique<SumStatsTable>(options_.sumStats, drawn);
+            DrawColumns draws;
+            for (const Prior& prior : priors) {
+                if (prior.field) {
+                    drawn.push_back(prior.field);
+                } else {
+                    draws.sourceValues.push_back(prior.name());
+                }
+            }
+            world.sumStatsTable =
+                std::make_unique<SumStatsTable>(options_.sumStats, drawn, priors.empty() ? nullptr : &draws);
+            window_.beginTable(int64_t{sims} * std::max(0, world.settings.nbGeneticSims));
         }
     }
 
@@ -285,6 +308,19 @@ private:
         if (images.density > 0 || images.migration > 0 || images.occupation > 0) {
             folderLock_.lock(outputFolder() + "DemographyOutput");
         }
+    }
+
+    // Each draw has a stream of its own, given by the run's seed and its number, so that a study cut
+    // into chunks gives the rows of one run; --draw-seed gives the stream of one row directly.
+    void startDraw(World& world, const std::vector<Prior>& priors, int32_t runSeed, int d, int sims) {
+        const int64_t draw = options_.firstDraw + d - 1;
+        const int32_t seed = options_.drawSeed ? *options_.drawSeed : drawSeed(runSeed, draw);
+        logStream() << "\nDraw " << draw << " (" << d << " of " << sims << "), seed " << seed << ":"
+                    << std::endl;
+        world.seedDraw(seed);
+        world.sourceOverrides = drawPriors(priors, world.settings);
+        draw_ = {draw, seed, {}};
+        for (const SourceOverride& o : world.sourceOverrides) draw_.sourceValues.push_back(std::to_string(o.value));
     }
 
     void reshape(World& world, bool save) {
@@ -307,6 +343,11 @@ private:
 
     const BatchOptions& options_;
     BatchWindow& window_;
+    struct Draw {
+        int64_t number = 0;
+        int32_t seed = 0;
+        std::vector<std::string> sourceValues;
+    } draw_;  // the current draw of a run with priors
     std::string stopNote_;  // the one line that says the run stopped before the genetic simulation
     int64_t negativeSizes_ = 0;
     int demographies_ = 0;

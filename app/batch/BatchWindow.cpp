@@ -35,6 +35,7 @@ void BatchWindow::beginGenetics() {
 }
 
 void BatchWindow::replicateFinished(int replicate, int replicates) {
+    if (tableRows_ > 0) ++tableRowsDone_;
     if (!progress_ || !genetics_) return;
     const double now = processSeconds();
     // Thousands of short replicates would flood the terminal: a few updates a second are enough.
@@ -48,8 +49,22 @@ void BatchWindow::replicateFinished(int replicate, int replicates) {
         rate << std::fixed << std::setprecision(1) << replicate / elapsed;
         std::cerr << ", " << rate.str() << " replicates/s";
     }
-    std::cerr << ", " << durationText(elapsed) << "   " << std::flush;
+    std::cerr << ", " << durationText(elapsed);
+    writeTableProgress(now);
+    std::cerr << "   " << std::flush;
     progressLineOpen_ = true;
+}
+
+void BatchWindow::writeTableProgress(double now) const {
+    if (tableRows_ <= 0) return;
+    std::cerr << "; table: row " << tableRowsDone_ << " of " << tableRows_;
+    const double elapsed = now - tableStart_;
+    if (elapsed <= 0 || tableRowsDone_ == 0) return;
+    const double rate = static_cast<double>(tableRowsDone_) / elapsed;
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(rate < 10 ? 2 : 1) << rate;
+    std::cerr << ", " << text.str() << " rows/s, "
+              << durationText(static_cast<double>(tableRows_ - tableRowsDone_) / rate) << " left";
 }
 
 void BatchWindow::processMessages() {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/batch/ImageSeries.h"
 #include "core/WindowLink.h"
+#include "util/Timer.h"
 
 namespace vandrel {
 class World;
@@ -69,8 +71,16 @@ public:
         genetics_ = false;
     }
     void replicateFinished(int replicate, int replicates) override;
+    // A run that writes a table: its progress is the table's rows, done of asked, at the rate the
+    // table grows (demographic simulations included) and the time left at that rate.
+    void beginTable(int64_t rowsAsked) {
+        tableRows_ = rowsAsked;
+        tableStart_ = processSeconds();
+    }
 
 private:
+    void writeTableProgress(double now) const;
+
     bool strict_;
     bool progress_;
     int refresh_;
@@ -86,6 +96,9 @@ private:
     double lastReplicateLine_ = 0;  // when the progress line was last written
     bool progressLineOpen_ = false;
     bool stoppedByStrict_ = false;
+    int64_t tableRows_ = 0;  // rows the table is to get; 0 without a table
+    int64_t tableRowsDone_ = 0;
+    double tableStart_ = 0;
 };
 
 }  // namespace vandrel::batch

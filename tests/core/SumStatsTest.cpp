@@ -51,6 +51,12 @@ TEST(Priors, AFileThatCannotBeUsedIsRefusedWithItsLine) {
              {"migrUpDown loguniform 0 2\n", "loguniform bounds must be greater than 0!"},
              {"mutationRate fixed 1e-4\nmutationRate fixed 2e-4\n",
               "mutationRate has a prior already (line 1)!"},
+             {"size(Refugium) uniform 10 40000\n",
+              "size(Refugium) takes values 0 to 32767, the prior reaches 40000!"},
+             {"resize(Lake) uniform -5 10\n", "resize(Lake) takes values 0 or more, the prior reaches -5!"},
+             {"size() fixed 3\n", "'size()' is no field that can be drawn ("},
+             {"size(A) fixed 3\nresize(A) fixed 3\nsize(A) fixed 4\n",
+              "size(A) has a prior already (line 1)!"},
          }) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(readError(dir, c.text).substr(0, std::string(c.error).size()), c.error);
@@ -100,6 +106,26 @@ TEST(Priors, DrawsStayInTheirBoundsAndFixedOnesDrawNothing) {
     drawPriors(onlyFixed, settings);
     drawPriors(priors, settings);
     EXPECT_EQ(settings.carrCap, capacities[0]);
+}
+
+TEST(Priors, SourcePopulationsTakeTheirDrawsByName) {
+    TempDir dir;
+    LogCapture log;
+    const std::vector<Prior> priors = readPriors(
+        dir.write("priors.txt", "carrCap fixed 100\nsize(Up) uniform 10 20\nresize(Up) loguniform 1 1000\n"));
+    initialize_ran3(-3);
+    TSettings settings;
+    for (int draw = 0; draw < 50; ++draw) {
+        const std::vector<SourceOverride> sources = drawPriors(priors, settings);
+        ASSERT_EQ(sources.size(), 2u);
+        EXPECT_EQ(sources[0].name, "Up");
+        EXPECT_FALSE(sources[0].resize);
+        EXPECT_TRUE(sources[0].value >= 10 && sources[0].value <= 20) << sources[0].value;
+        EXPECT_TRUE(sources[1].resize);
+        EXPECT_TRUE(sources[1].value >= 1 && sources[1].value <= 1000) << sources[1].value;
+        EXPECT_EQ(sources[1].origin, "Priors file '" + dir.file("priors.txt") + "', line 3");
+    }
+    EXPECT_NE(log.text().find("\n\tsize(Up) = "), std::string::npos);
 }
 
 GeneTable twoSampleGenes() {

@@ -1,6 +1,7 @@
 // The two uniform streams: published reference values, seeding and its log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "demography/Deviates.h"
+#include "demography/DrawSeed.h"
 #include "demography/Random.h"
 #include "support/TestFiles.h"
 
@@ -177,6 +179,38 @@ TEST_F(RandomTest, ClockSeedIsANonPositiveSeedTheGeneratorAccepts) {
     const int32_t seed = clockSeed();
     EXPECT_LE(seed, 0);
     EXPECT_GE(seed, -10000098);
+}
+
+// The draws of a study: seeds that a chunk made anywhere finds again, spread over the whole range, and
+// streams that owe nothing to what was drawn before.
+TEST_F(RandomTest, EveryDrawHasItsOwnSeedAndAFreshStream) {
+    std::vector<int32_t> seeds;
+    for (int32_t run : {1, 2, maxStreamSeed}) {
+        for (int64_t draw = 1; draw <= 2000; ++draw) {
+            const int32_t seed = drawSeed(run, draw);
+            ASSERT_GE(seed, 1);
+            ASSERT_LE(seed, maxStreamSeed);
+            seeds.push_back(seed);
+        }
+    }
+    EXPECT_EQ(drawSeed(7, 13), drawSeed(7, 13));
+    std::sort(seeds.begin(), seeds.end());
+    EXPECT_EQ(std::unique(seeds.begin(), seeds.end()), seeds.end());
+    // 6000 seeds over the range: every tenth of it holds some.
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        const auto from = std::lower_bound(seeds.begin(), seeds.end(), maxStreamSeed / 10 * tenth);
+        EXPECT_GT(std::lower_bound(seeds.begin(), seeds.end(), maxStreamSeed / 10 * (tenth + 1)) - from, 400);
+    }
+
+    seedDrawStreams(drawSeed(7, 13));
+    const double first = ran3(ran3Control), gammaFirst = wh_uniform();
+    for (int k = 0; k < 1000; ++k) {
+        ran3(ran3Control);
+        wh_uniform();
+    }
+    seedDrawStreams(drawSeed(7, 13));
+    EXPECT_EQ(ran3(ran3Control), first);
+    EXPECT_EQ(wh_uniform(), gammaFirst);
 }
 
 }  // namespace

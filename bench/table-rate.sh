@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The rate at which an ABC reference table grows on the Elbe example: vandrel-batch with priors (growth
+# rate, migration, the source's size) and --sumstats, DRAWS draws of the project's 10 replicates each,
+# every output of the project written as a study would. Prints the rows, the wall and CPU seconds and
+# the rows per second of each.
+# Usage: bench/table-rate.sh [BUILD_DIR (build)] [DRAWS (10)]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+draws="${2:-10}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/priors.txt" <<'PRIORS'
+growthRate    uniform 0.1 0.4
+migrOcc       uniform 0.05 0.2
+size(Melnik)  uniform 20 100
+PRIORS
+/usr/bin/time -f '%e %U %S' -o "$work/time" "$build/app/vandrel-batch" --quiet --seed 1 --demog-sims "$draws" \
+  --priors "$work/priors.txt" --sumstats "$work/table.tsv" --output-dir "$work/out" \
+  "$root/examples/river/river.txt" >"$work/log"
+rows=$(($(wc -l <"$work/table.tsv") - 1))
+read -r wall user system <"$work/time"
+awk -v rows="$rows" -v wall="$wall" -v cpu="$(echo "$user + $system" | bc -l)" 'BEGIN {
+  printf "Elbe with priors: %d rows in %.2f s wall (%.2f rows/s), %.2f s CPU (%.2f rows/s)\n",
+         rows, wall, rows / wall, cpu, rows / cpu }'
