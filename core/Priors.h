@@ -1,12 +1,15 @@
 // Priors: project fields drawn anew before every demographic simulation, for Approximate Bayesian
 // Computation. A priors file holds one field a line: its name, then "uniform LOW HIGH",
-// "loguniform LOW HIGH" or "fixed VALUE"; "#" starts a comment.
+// "loguniform LOW HIGH" or "fixed VALUE"; "#" starts a comment. A line "generator exact" or
+// "generator fast" chooses the random numbers of the run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/SettingsFields.h"
+#include "demography/FastRandom.h"
 
 namespace vandrel {
 
@@ -20,7 +23,8 @@ struct Prior {
 // The priors of a file, in file order. Throws TException naming the file and the line when the file
 // cannot be read, a line does not follow the layout, a field is unknown or given twice, or a prior
 // reaches values its field cannot take.
-std::vector<Prior> readPriors(const std::string& fileName);
+// The file's generator line, if any, goes to `generator`.
+std::vector<Prior> readPriors(const std::string& fileName, std::optional<Generator>* generator = nullptr);
 
 // Sets every field to a value drawn from its prior (integers rounded to the nearest) and logs them.
 // Draws one number of the random stream per uniform or log-uniform prior, none for a fixed one.

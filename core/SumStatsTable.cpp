@@ -64,13 +64,13 @@ void SumStatsTable::startRun(const TSettings& settings, const std::vector<std::s
                          "' has the columns of other samples or another data type than this run!");
     }
     demographicSimulation_ = demographicSimulation;
-    parameterValues_.clear();
+    parameterValues_ = std::string("\t") + generatorName(settings.generator);
     for (const SettingsField* field : parameters_) parameterValues_ += "\t" + field->text(settings);
 }
 
 void SumStatsTable::writeHeader() {
     std::ostream& out = *out_;
-    out << "demogSim\treplicate";
+    out << "demogSim\treplicate\tgenerator";
     for (const SettingsField* field : parameters_) out << '\t' << field->name;
     for (const std::string& column : statisticsColumns(dataType_, sampleLabels(sampleNames_)))
         out << '\t' << column;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/batch/ImageSeries.h"
+#include "demography/FastRandom.h"
 
 namespace vandrel::batch {
 
@@ -48,8 +49,10 @@ struct BatchOptions {
     std::vector<NetworkStep> networkSteps;
     std::vector<std::string> saveDrainage;  // node file, segment file
     std::string distances;
-    std::string sumStats;   // the summary-statistics table of every replicate
-    std::string priors;     // fields drawn before every demographic simulation
+    std::string sumStats;  // the summary-statistics table of every replicate
+    std::string priors;    // fields drawn before every demographic simulation
+    // The stream of the simulations' random numbers; default: the priors file's, else exact.
+    std::optional<Generator> generator;
     std::string outputDir;  // GeneticOutput/ and DemographyOutput/ go here instead of the project's folder
     ImageSeriesOptions images;  // the image series and their file format
 

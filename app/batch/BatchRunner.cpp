@@ -190,8 +190,16 @@ private:
         world.settings.paupOutput = options_.paup;
         world.settings.genealogiesOutput = options_.genealogies;
         world.settings.immigrantsOutput = options_.immigrants;
+        std::optional<Generator> priorsGenerator;
         const std::vector<Prior> priors =
-            options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
+            options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors, &priorsGenerator);
+        world.settings.generator = options_.generator.value_or(priorsGenerator.value_or(Generator::Exact));
+        logStream()
+            << "Generator: " << generatorName(world.settings.generator)
+            << (world.settings.generator == Generator::Fast
+                    ? " (xoshiro256++ seeded from the seed; exact in distribution, not the exact stream)"
+                    : " (the exact stream of the seed)")
+            << std::endl;
         if (!options_.sumStats.empty()) {
             std::vector<const SettingsField*> drawn;
             for (const Prior& prior : priors) drawn.push_back(prior.field);

@@ -50,24 +50,26 @@ TEST(BatchSumStats, PriorsAreDrawnForEachDemographicSimulationAndCarriedIntoTheT
     const auto table = readTable(dir.file("table.tsv"));
     ASSERT_EQ(table.size(), 1u + 3 * 3);
     const std::vector<std::string>& header = table[0];
-    ASSERT_GE(header.size(), 9u);
-    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 9),
-              (std::vector<std::string>{"demogSim", "replicate", "carrCap", "growthRate", "migrCol",
-                                        "migrOcc", "migrUpDown", "nbGenerations", "mutationRate"}));
+    ASSERT_GE(header.size(), 10u);
+    EXPECT_EQ(
+        std::vector<std::string>(header.begin(), header.begin() + 10),
+        (std::vector<std::string>{"demogSim", "replicate", "generator", "carrCap", "growthRate", "migrCol",
+                                  "migrOcc", "migrUpDown", "nbGenerations", "mutationRate"}));
     std::vector<std::string> rates;
     for (std::size_t row = 1; row < table.size(); ++row) {
         const auto& cells = table[row];
         ASSERT_EQ(cells.size(), header.size());
         EXPECT_EQ(cells[0], std::to_string((row - 1) / 3 + 1));
         EXPECT_EQ(cells[1], std::to_string((row - 1) % 3 + 1));
-        EXPECT_EQ(cells[2], "150");
-        const double growth = std::stod(cells[3]), mu = std::stod(cells[8]);
-        EXPECT_TRUE(growth >= 0.05 && growth <= 0.5) << cells[3];
-        EXPECT_TRUE(mu >= 0.0002 && mu <= 0.002) << cells[8];
+        EXPECT_EQ(cells[2], "exact");
+        EXPECT_EQ(cells[3], "150");
+        const double growth = std::stod(cells[4]), mu = std::stod(cells[9]);
+        EXPECT_TRUE(growth >= 0.05 && growth <= 0.5) << cells[4];
+        EXPECT_TRUE(mu >= 0.0002 && mu <= 0.002) << cells[9];
         // The log names each simulation's draws, in the digits of the table.
-        EXPECT_NE(r.out.find("\n\tgrowthRate = " + cells[3] + "\n\tmutationRate = " + cells[8] + "\n"),
+        EXPECT_NE(r.out.find("\n\tgrowthRate = " + cells[4] + "\n\tmutationRate = " + cells[9] + "\n"),
                   std::string::npos);
-        rates.push_back(cells[3]);
+        rates.push_back(cells[4]);
     }
     EXPECT_EQ(rates[0], rates[2]);
     EXPECT_NE(rates[0], rates[3]);
