@@ -31,7 +31,7 @@ constexpr double kRejectionFrom = 10;
 
 // The constants of PTRS for one mean.
 struct PoissonTerms {
-    double mean = -1, b = 0, a = 0, vr = 0, logMean = 0, logInverseAlpha = 0;
+    double mean = -1, b = 0, a = 0, vr = 0, logMean = 0, inverseAlpha = 0;
     double expMinusMean = 0;  // for inversion
 };
 
@@ -47,7 +47,7 @@ PoissonTerms poissonTerms(double mean) {
     t.a = -0.059 + 0.02483 * t.b;
     t.vr = 0.9277 - 3.6224 / (t.b - 2);
     t.logMean = std::log(mean);
-    t.logInverseAlpha = std::log(1.1239 + 1.1328 / (t.b - 3.4));
+    t.inverseAlpha = 1.1239 + 1.1328 / (t.b - 3.4);
     return t;
 }
 
@@ -76,10 +76,9 @@ int64_t poissonByRejection(Xoshiro256pp& g, const PoissonTerms& t) {
         if (us >= 0.07 && v <= t.vr) return static_cast<int64_t>(k);
         if (!(k >= 0) || (us < 0.013 && v > us)) continue;
         const auto whole = static_cast<int64_t>(k);
-        if (std::log(v) + t.logInverseAlpha - std::log(t.a / (us * us) + t.b) <=
-            -t.mean + k * t.logMean - logFactorial(whole)) {
+        if (std::log(v * t.inverseAlpha / (t.a / (us * us) + t.b)) <=
+            -t.mean + k * t.logMean - logFactorial(whole))
             return whole;
-        }
     }
 }
 
@@ -95,13 +94,17 @@ FastCaches fastCaches;
 
 // Inversion from 0 for n p < 10 (p <= 1/2): one uniform and about n p + 1 steps.
 int32_t binomialByInversion(Xoshiro256pp& g, int32_t n, double p) {
+    // No success is the likeliest outcome by far when n p is small, as for the last neighbour of a
+    // split, whose probability is 1 but for rounding: (1 - p)^n >= 1 - n p spares its logarithm.
+    const double first = g.uniform();
+    if (first <= 1 - n * p) return 0;
     const double q = 1 - p;
     const double s = p / q;
     const double a = (n + 1) * s;
-    const double first = std::exp(n * std::log1p(-p));
-    for (;;) {
-        double u = g.uniform();
-        double f = first;
+    const double none = std::exp(n * std::log1p(-p));
+    for (bool drawn = true;; drawn = false) {
+        double u = drawn ? first : g.uniform();
+        double f = none;
         int32_t x = 0;
         while (u > f && x < n) {
             u -= f;
