@@ -111,4 +111,77 @@ TEST(BatchSumStats, AnUnusablePriorsFileOrTableStopsTheRunBeforeItStarts) {
     EXPECT_EQ(badTable.err, "ERROR: File '" + dir.file("missing/table.tsv") + "' could not be opened!\n");
 }
 
+TEST(BatchSumStats, TheGeneratorIsChosenOnTheCommandLineOrInThePriorsFileAndNamedInLogAndTable) {
+    const TempDir dir;
+    const std::string project = copyExample(dir, "0");
+    const auto run = [&](const std::string& options, const std::string& name) {
+        const std::string table = dir.file(name + ".tsv");
+        const Result r = runBatch("--seed 9 --demog-sims 2 --export-sizes " + dir.file(name + "-sizes.tsv") +
+                                      " --sumstats " + table + " " + options + " " + project,
+                                  dir);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return std::make_pair(r, readTable(table));
+    };
+    const auto [plain, plainTable] = run("", "plain");
+    const auto [exact, exactTable] = run("--generator exact", "exact");
+    const auto [fast, fastTable] = run("--generator FAST", "fast");
+    const auto [again, againTable] = run("--generator fast", "again");
+    dir.write("priors.txt", "# the run's generator\ngenerator fast\ngrowthRate fixed 0.2\n");
+    const auto [byPriors, byPriorsTable] = run("--priors " + dir.file("priors.txt"), "priors");
+    const auto [overridden, overriddenTable] =
+        run("--generator exact --priors " + dir.file("priors.txt"), "overridden");
+
+    // exact is the default, to the byte; fast is other numbers, but its own seed repeats them.
+    EXPECT_EQ(readFile(dir.file("exact-sizes_1.tsv")), readFile(dir.file("plain-sizes_1.tsv")));
+    EXPECT_EQ(readFile(dir.file("exact-sizes_2.tsv")), readFile(dir.file("plain-sizes_2.tsv")));
+    EXPECT_EQ(exactTable, plainTable);
+    EXPECT_NE(readFile(dir.file("fast-sizes_1.tsv")), readFile(dir.file("plain-sizes_1.tsv")));
+    EXPECT_EQ(readFile(dir.file("again-sizes_1.tsv")), readFile(dir.file("fast-sizes_1.tsv")));
+    EXPECT_EQ(readFile(dir.file("again-sizes_2.tsv")), readFile(dir.file("fast-sizes_2.tsv")));
+    EXPECT_EQ(againTable, fastTable);
+    EXPECT_EQ(readFile(dir.file("priors-sizes_2.tsv")), readFile(dir.file("fast-sizes_2.tsv")));
+    EXPECT_EQ(readFile(dir.file("overridden-sizes_2.tsv")), readFile(dir.file("plain-sizes_2.tsv")));
+
+    const struct {
+        const Result& result;
+        const std::vector<std::vector<std::string>>& table;
+        const char* generator;
+    } cases[] = {{plain, plainTable, "exact"},
+                 {exact, exactTable, "exact"},
+                 {fast, fastTable, "fast"},
+                 {byPriors, byPriorsTable, "fast"},
+                 {overridden, overriddenTable, "exact"}};
+    for (const auto& c : cases) {
+        EXPECT_NE(c.result.out.find(std::string("Generator: ") + c.generator + " ("), std::string::npos)
+            << c.result.out;
+        ASSERT_EQ(c.table.size(), 1u + 2 * 3);
+        ASSERT_GE(c.table[0].size(), 3u);
+        EXPECT_EQ(c.table[0][2], "generator");
+        for (std::size_t row = 1; row < c.table.size(); ++row) EXPECT_EQ(c.table[row][2], c.generator);
+    }
+}
+
+TEST(BatchSumStats, AnUnknownGeneratorIsRefusedBeforeTheRunStarts) {
+    const TempDir dir;
+    const std::string project = copyExample(dir, "0");
+    const Result usage = runBatch("--generator slow " + project, dir);
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("--generator"), std::string::npos) << usage.err;
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case c : {Case{"generator slow\n", "line 1: unknown generator 'slow' (exact or fast)!"},
+                         Case{"generator\n", "line 1: generator takes one name (exact or fast)!"},
+                         Case{"generator fast\ncarrCap fixed 100\ngenerator exact\n",
+                              "line 3: the generator is chosen already (line 1)!"}}) {
+        dir.write("priors.txt", c.text);
+        const Result r = runBatch("--priors " + dir.file("priors.txt") + " " + project, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "ERROR: Priors file '" + dir.file("priors.txt") + "', " + c.error + "\n");
+        EXPECT_EQ(r.out.find("Build World"), std::string::npos);
+    }
+}
+
 }  // namespace
