@@ -96,17 +96,18 @@ private:
     World world_;
 };
 
-// range(0) segments, range(1) the model; as many segment-generations on either size, but at least
-// a few blocks of generations, so that the larger drainage pays for packing its rows as a real run
-// does, and the first writes to the open rows (256 rows of the whole drainage, fresh memory once per
-// run) weigh on its cost per generation about as little as in a real run. Two blocks suffice for
-// model 4, whose generations cost some thirty times more.
+// range(0) segments, range(1) the model, range(2) the generator (0 exact, 1 fast); as many
+// segment-generations on either size, but at least a few blocks of generations, so that the larger drainage
+// pays for packing its rows as a real run does, and the first writes to the open rows (256 rows of the whole
+// drainage, fresh memory once per run) weigh on its cost per generation about as little as in a real run. Two
+// blocks suffice for model 4, whose generations cost some thirty times more.
 void BM_ForwardCost(benchmark::State& state) {
     const auto segments = static_cast<int>(state.range(0));
     const int model = static_cast<int>(state.range(1));
     const int32_t blocks = model == 1 ? 8 : 2;
     const int32_t generations = std::max(20000000 / segments, blocks * PackedBlock::kRows + 1);
     FullDrainage drainage(segments, model, generations);
+    drainage.world().settings.generator = state.range(2) != 0 ? Generator::Fast : Generator::Exact;
     for (auto _ : state) drainage.simulateTimed(state, generations);
     state.counters["ns_per_segment_generation"] =
         benchmark::Counter(perSegmentGeneration(drainage.world(), generations),
@@ -115,10 +116,12 @@ void BM_ForwardCost(benchmark::State& state) {
     countInformation(state, *drainage.world().stateDB, generations);
 }
 BENCHMARK(BM_ForwardCost)
-    ->Args({1000, 1})
-    ->Args({100000, 1})
-    ->Args({1000, 4})
-    ->Args({100000, 4})
+    ->Args({1000, 1, 0})
+    ->Args({100000, 1, 0})
+    ->Args({1000, 4, 0})
+    ->Args({100000, 4, 0})
+    ->Args({1000, 4, 1})
+    ->Args({100000, 4, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

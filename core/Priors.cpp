@@ -108,9 +108,17 @@ Prior parseLine(const std::vector<std::string_view>& words, const LineError& fai
     return prior;
 }
 
+// The run's generator from a line "generator NAME".
+Generator generatorOf(const std::vector<std::string_view>& words, const LineError& fail) {
+    if (words.size() != 2) fail("generator takes one name (exact or fast)");
+    if (words[1] == "exact") return Generator::Exact;
+    if (words[1] == "fast") return Generator::Fast;
+    fail("unknown generator '" + std::string(words[1]) + "' (exact or fast)");
+}
+
 }  // namespace
 
-std::vector<Prior> readPriors(const std::string& fileName) {
+std::vector<Prior> readPriors(const std::string& fileName, std::optional<Generator>* generator) {
     std::string text;
     try {
         text = loadTextFile(fileName);
@@ -119,12 +127,21 @@ std::vector<Prior> readPriors(const std::string& fileName) {
     }
     std::vector<Prior> priors;
     std::vector<int> lines;
+    int generatorLine = 0;
     NumberScanner scanner(text);
     std::string_view line;
     for (int number = 1; scanner.line(line); ++number) {
         const std::vector<std::string_view> words = wordsOf(line);
         if (words.empty()) continue;
         const LineError fail(fileName, number);
+        if (words[0] == "generator") {
+            if (generatorLine != 0)
+                fail("the generator is chosen already (line " + std::to_string(generatorLine) + ")");
+            const Generator chosen = generatorOf(words, fail);
+            if (generator) *generator = chosen;
+            generatorLine = number;
+            continue;
+        }
         Prior prior = parseLine(words, fail);
         prior.origin = "Priors file '" + fileName + "', line " + std::to_string(number);
         for (std::size_t i = 0; i < priors.size(); ++i) {

@@ -1,14 +1,17 @@
 // Priors: project fields drawn anew before every demographic simulation, for Approximate Bayesian
 // Computation. A priors file holds one field a line: its name, then "uniform LOW HIGH",
 // "loguniform LOW HIGH" or "fixed VALUE"; "#" starts a comment. A source population's starting size
-// and its resize value are named "size(NAME)" and "resize(NAME)", NAME as in the source file.
+// and its resize value are named "size(NAME)" and "resize(NAME)", NAME as in the source file. A line
+// "generator exact" or "generator fast" chooses the random numbers of the run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/SettingsFields.h"
 #include "network/Population.h"
+#include "demography/FastRandom.h"
 
 namespace vandrel {
 
@@ -28,7 +31,8 @@ struct Prior {
 // The priors of a file, in file order. Throws TException naming the file and the line when the file
 // cannot be read, a line does not follow the layout, a field is unknown or given twice, or a prior
 // reaches values its field cannot take.
-std::vector<Prior> readPriors(const std::string& fileName);
+// The file's generator line, if any, goes to `generator`.
+std::vector<Prior> readPriors(const std::string& fileName, std::optional<Generator>* generator = nullptr);
 
 // Sets every field to a value drawn from its prior (integers rounded to the nearest) and logs them;
 // returns the values drawn for source populations, to be set on them once they are read.

@@ -98,14 +98,14 @@ void SumStatsTable::startRun(const TSettings& settings, const std::vector<std::s
                          "' has the columns of other samples or another data type than this run!");
     }
     demographicSimulation_ = demographicSimulation;
-    parameterValues_.clear();
+    parameterValues_ = std::string("\t") + generatorName(settings.generator);
     for (const SettingsField* field : parameters_) parameterValues_ += "\t" + field->text(settings);
     parameterValues_ += sourceValues_;
 }
 
 void SumStatsTable::writeHeader() {
     std::ostream& out = *out_;
-    out << (numberedDraws_ ? "draw\tseed\treplicate" : "demogSim\treplicate");
+    out << (numberedDraws_ ? "draw\tseed\treplicate" : "demogSim\treplicate") << "\tgenerator";
     for (const SettingsField* field : parameters_) out << '\t' << field->name;
     for (const std::string& column : sourceColumns_) out << '\t' << column;
     writeStatisticsHeader(out, dataType_, sampleNames_);

@@ -1,6 +1,7 @@
 // The summary-statistics table: one tab-separated row per replicate with the demographic simulation,
-// the replicate, the parameters of the run and the statistics of the genes written for it. The rows
-// of several runs (the demographic simulations of a batch) go into one table under one header.
+// the replicate, the generator of its random numbers, the parameters of the run and the statistics of the
+// genes written for it. The rows of several runs (the demographic simulations of a batch) go into one table
+// under one header.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,7 @@ private:
     std::vector<std::string> sampleNames_;
     int dataType_ = -1;
     int demographicSimulation_ = 1;
-    std::string parameterValues_;  // the current run's, each after a tab
+    std::string parameterValues_;  // the current run's generator and parameters, each after a tab
     bool numberedDraws_ = false;
     std::vector<std::string> sourceColumns_;
     std::string drawValues_;    // "draw<tab>seed" of the current draw

@@ -9,6 +9,7 @@
 #include "demography/DemographicModel.h"
 #include "demography/DrawSeed.h"
 #include "demography/Dynamic.h"
+#include "demography/FastRandom.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "network/Drainage.h"
@@ -80,6 +81,8 @@ World::~World() {
 void World::seedRandomStream() {
     if (seeded_) return;
     initialize_ran3(seed_);
+    // The fast stream is seeded from the same seed, whether a run uses it or not.
+    seedFastStream(static_cast<uint64_t>(-static_cast<int64_t>(seed_)));
     seeded_ = true;
 }
 

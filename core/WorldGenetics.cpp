@@ -128,6 +128,7 @@ void buildTree(World& world, int replicateNumber) {
     inputs.maxCoalGenerations = world.settings.maxCoalGenerations;
     inputs.divergenceTime = world.settings.divergenceTime;
     inputs.densityOverflow = world.settings.densityOverflow;
+    inputs.generator = world.settings.generator;
     if (!world.window) return buildTree(world.demes, inputs, nullptr);
     WindowCoalescentMonitor monitor(*world.window, world.settings, world.demes.independentLoci,
                                     replicateNumber);
@@ -328,7 +329,8 @@ void GeneticRun::start() {
 
     resetNodeCounter();
     if (dataType_ == MICROSAT && microsatRange_ != 0) setMicrosatBounds(microsatRange_);
-    if (alpha_ != 0 && dataType_ == DNA) mutationState.siteRates.rebuild(linked_, alpha_, categories_);
+    if (alpha_ != 0 && dataType_ == DNA)
+        mutationState.siteRates.rebuild(linked_, alpha_, categories_, s_.generator);
     sums_ = TreeLengthSums{};
     cappedMrca_ = CappedMrcaTimes{};
     coalescentCounter_ = 1;
@@ -471,7 +473,7 @@ void GeneticRun::status(const std::string& text) {
 
 int GeneticRun::sprinkle(int simulationNumber) {
     return sprinkle_mutations(demes_.tree, sampleSizes_, mu_, gsm_, linked_, dataType_, alpha_, kappa_,
-                              microsatRange_, snpFreq_, snpFreqInSample_, simulationNumber);
+                              microsatRange_, snpFreq_, snpFreqInSample_, simulationNumber, s_.generator);
 }
 
 void GeneticRun::oneLocusReplicate(int k) {

@@ -8,6 +8,7 @@
 
 #include "demography/DemographicParameters.h"
 #include "demography/Deviates.h"
+#include "demography/Draws.h"
 #include "demography/GrowthStep.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
@@ -52,9 +53,10 @@ void DemographicModel::runMigrationModel(const std::vector<TSegment*>& segments,
     prepare(db);
     int16_t* row = db.writableRow(currentGeneration);
     try {
+        ExactDraws draws;
         for (TSegment* s : segments) {
             const auto cell = static_cast<std::size_t>(s->cellIndex);
-            if (flat_.N[cell] > 0) migrate(cell, stochasticGrowth, stochasticSplit, row);
+            if (flat_.N[cell] > 0) migrate(cell, stochasticGrowth, stochasticSplit, row, draws);
             progressTick();
         }
     } catch (...) {
@@ -93,10 +95,8 @@ int32_t DemographicModel::runGeneration(StateDB& db, int32_t model, int32_t gene
         if (model == 1) {
             runDeterministic(row);
         } else {
-            for (std::size_t cell = 0; cell < flat_.size(); ++cell) {
-                if (flat_.N[cell] > 0) migrate(cell, stochasticGrowth, stochasticSplit, row);
-                progressTick();
-            }
+            withDraws(settings_.generator,
+                      [&](auto& draws) { runStochastic(stochasticGrowth, stochasticSplit, row, draws); });
         }
         corrected = applyFlatBalances(row);
     } catch (...) {
@@ -185,7 +185,18 @@ void DemographicModel::recordEmigrants(std::size_t cell, int16_t* row, std::size
     for (std::size_t j = 0; j < nbNeighbour; ++j) row[slots[j]] = emigrants_[j];
 }
 
-void DemographicModel::migrate(std::size_t cell, bool stochasticGrowth, bool stochasticSplit, int16_t* row) {
+template <class Draws>
+void DemographicModel::runStochastic(bool stochasticGrowth, bool stochasticSplit, int16_t* row,
+                                     Draws& draws) {
+    for (std::size_t cell = 0; cell < flat_.size(); ++cell) {
+        if (flat_.N[cell] > 0) migrate(cell, stochasticGrowth, stochasticSplit, row, draws);
+        progressTick();
+    }
+}
+
+template <class Draws>
+void DemographicModel::migrate(std::size_t cell, bool stochasticGrowth, bool stochasticSplit, int16_t* row,
+                               Draws& draws) {
     const std::size_t nbNeighbour = flat_.firstNeighbour[cell + 1] - flat_.firstNeighbour[cell];
     if (emigrants_.size() < nbNeighbour) {
         emigrants_.resize(nbNeighbour);
@@ -205,13 +216,12 @@ void DemographicModel::migrate(std::size_t cell, bool stochasticGrowth, bool sto
     const auto count = [&](float value, const char* what) {
         return toCount(value, [&] { beyondCounts(id, K, what); });
     };
-    if (stochasticGrowth) n = count(poisson_dev(static_cast<float>(n), ran3Control), "population");
+    if (stochasticGrowth) n = count(draws.poissonOfCount(n), "population");
     flat_.N[cell] = n;
 
     const float m = cachedMigrationRate(n, K);
     int16_t emigrants = count(static_cast<float>(n) * m, "emigrants");
-    if (stochasticGrowth)
-        emigrants = count(poisson_dev(static_cast<float>(emigrants), ran3Control), "emigrants");
+    if (stochasticGrowth) emigrants = count(draws.poissonOfCount(emigrants), "emigrants");
 
     if (emigrants >= 1) {
         const float total = splitWeights(cell, nbNeighbour);
@@ -219,7 +229,7 @@ void DemographicModel::migrate(std::size_t cell, bool stochasticGrowth, bool sto
         if (total > 0) {
             for (std::size_t j = 0; j < nbNeighbour; ++j) weights_[j] /= total;
             if (stochasticSplit) {
-                splitStochastic(emigrants, nbNeighbour);
+                splitStochastic(emigrants, nbNeighbour, draws);
             } else {
                 splitDeterministic(emigrants, nbNeighbour);
             }
@@ -266,14 +276,15 @@ void DemographicModel::splitDeterministic(int16_t emigrants, std::size_t nbNeigh
     }
 }
 
-void DemographicModel::splitStochastic(int16_t emigrants, std::size_t nbNeighbour) {
+template <class Draws>
+void DemographicModel::splitStochastic(int16_t emigrants, std::size_t nbNeighbour, Draws& draws) {
     float taken = 0;
     int32_t left = emigrants;
     for (std::size_t j = 0; j < nbNeighbour; ++j) {
         if (!(weights_[j] > 0)) continue;
         const float q = weights_[j] / (1 - taken);
         taken += weights_[j];
-        emigrants_[j] = shareOf(binomial_dev(q, left));
+        emigrants_[j] = shareOf(draws.binomial(q, left));
         left -= emigrants_[j];
     }
 }

@@ -71,7 +71,11 @@ private:
     // The flat state of `db`'s cells, loaded from the segments.
     void prepare(const StateDB& db);
     // Growth and emigration of one cell, writing its emigrants into the database row of this generation.
-    void migrate(std::size_t cell, bool stochasticGrowth, bool stochasticSplit, int16_t* row);
+    template <class Draws>
+    void migrate(std::size_t cell, bool stochasticGrowth, bool stochasticSplit, int16_t* row, Draws& draws);
+    // Models 2-4 over every cell, drawing from `draws`.
+    template <class Draws>
+    void runStochastic(bool stochasticGrowth, bool stochasticSplit, int16_t* row, Draws& draws);
     int16_t grownSize(std::size_t cell);
     float splitWeights(std::size_t cell, std::size_t nbNeighbour);
     void sendEmigrants(std::size_t cell, std::size_t nbNeighbour);
@@ -98,7 +102,8 @@ private:
     void failAt(std::size_t cell);
 
     void splitDeterministic(int16_t emigrants, std::size_t nbNeighbour);
-    void splitStochastic(int16_t emigrants, std::size_t nbNeighbour);
+    template <class Draws>
+    void splitStochastic(int16_t emigrants, std::size_t nbNeighbour, Draws& draws);
 
     const DemographicParameters& settings_;
     ForwardState flat_;

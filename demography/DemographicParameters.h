@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "demography/FastRandom.h"
+
 namespace vandrel {
 
 struct DemographicParameters {
@@ -20,6 +22,9 @@ struct DemographicParameters {
     float migrCol = 0;                // line 37
     float migrOcc = 0;                // line 38
     float migrUpDown = 0;             // line 39
+
+    // Set by the window (or the batch runner), never stored in the project file.
+    Generator generator = Generator::Exact;
 };
 
 }  // namespace vandrel

@@ -1,6 +1,7 @@
 // Seeds of the draws of a study.
 #include "demography/DrawSeed.h"
 
+#include "demography/FastRandom.h"
 #include "demography/Random.h"
 
 namespace vandrel {
@@ -27,6 +28,8 @@ int32_t drawSeed(int32_t runSeed, int64_t draw) {
 void seedDrawStreams(int32_t seed) {
     resetRandomState();
     initialize_ran3(-seed);
+    // The fast stream takes the draw's seed as a run takes its own.
+    seedFastStream(static_cast<uint64_t>(seed));
 }
 
 }  // namespace vandrel

@@ -14,8 +14,8 @@ inline constexpr int32_t maxStreamSeed = 161803398;
 int32_t drawSeed(int32_t runSeed, int64_t draw);
 
 // Starts the program's streams afresh for one draw: ran3 seeded with `seed` (logged), the
-// Wichmann-Hill stream and the deviate caches as at program start, so that nothing an earlier draw
-// did reaches this one.
+// Wichmann-Hill stream and the deviate caches as at program start, and the fast stream seeded with
+// `seed`, so that nothing an earlier draw did reaches this one.
 void seedDrawStreams(int32_t seed);
 
 }  // namespace vandrel

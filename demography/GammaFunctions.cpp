@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "demography/Deviates.h"
+#include "demography/FastDeviates.h"
 #include "demography/Random.h"
 #include "util/Log.h"
 #include "util/TException.h"
@@ -259,7 +260,7 @@ DiscreteGammaCategories discrete_gamma(double a, double b, int K) {
     return out;
 }
 
-std::vector<int> MultiNomial(int n, std::span<const double> prob, bool cumulative) {
+std::vector<int> MultiNomial(int n, std::span<const double> prob, bool cumulative, double (*uniform)()) {
     const int ncat = static_cast<int>(prob.size());
     std::vector<int> nobs(prob.size(), 0);
     if (ncat == 0) return nobs;
@@ -281,7 +282,7 @@ std::vector<int> MultiNomial(int n, std::span<const double> prob, bool cumulativ
         }
     }
     for (int k = 0; k < n; k++) {
-        const double r = wh_uniform();
+        const double r = uniform();
         int j = 0;
         if (crude) {
             int fifth = 0;
@@ -300,12 +301,24 @@ void quick_sort(double a[], int first, int last) {
     if (first < last) std::sort(a + first, a + last + 1);
 }
 
-std::vector<double> gamma_rates_by_sampling(int count, double a) {
+namespace {
+
+double fastUniform() {
+    return fastStream.uniform();
+}
+
+}  // namespace
+
+std::vector<double> gamma_rates_by_sampling(int count, double a, Generator generator) {
     try {
         std::vector<double> rates(static_cast<size_t>(std::max(count, 0)), 0.0);
         if (count <= 0) return rates;
         std::vector<double> samples(RATE_SAMPLE_SIZE);
-        for (double& s : samples) s = gamma_dev(a);
+        if (generator == Generator::Fast) {
+            for (double& s : samples) s = fastGamma(fastStream, a);
+        } else {
+            for (double& s : samples) s = gamma_dev(a);
+        }
         quick_sort(samples.data(), 0, RATE_SAMPLE_SIZE - 1);
         // The midpoints of count equal slices of the sorted sample.
         const int d = RATE_SAMPLE_SIZE / count;
@@ -316,15 +329,17 @@ std::vector<double> gamma_rates_by_sampling(int count, double a) {
     }
 }
 
-std::vector<double> gamma_rates_by_categories(int count, double a, int K) {
+std::vector<double> gamma_rates_by_categories(int count, double a, int K, Generator generator) {
     try {
         std::vector<double> rates(static_cast<size_t>(std::max(count, 0)), 1.0);
         if (a == 0 || count <= 0) return rates;
         if (K < 2) {
-            for (double& r : rates) r = gamma_dev_wh(a) / a;
+            for (double& r : rates)
+                r = (generator == Generator::Fast ? fastGamma(fastStream, a) : gamma_dev_wh(a)) / a;
         } else {
             const DiscreteGammaCategories categories = discrete_gamma(a, a, K);
-            const std::vector<int> counts = MultiNomial(count, categories.freq);
+            const std::vector<int> counts = MultiNomial(
+                count, categories.freq, false, generator == Generator::Fast ? fastUniform : wh_uniform);
             size_t site = 0;
             for (int i = 0; i < K; i++)
                 for (int k = 0; k < counts[i]; k++) rates[site++] = categories.rate[i];

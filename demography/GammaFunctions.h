@@ -5,6 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "demography/FastRandom.h"
+#include "demography/Random.h"
+
 namespace vandrel {
 
 // Gamma deviate of shape s and scale 1 from the Wichmann-Hill stream; logs and returns 0 when s <= 0.
@@ -34,18 +37,22 @@ DiscreteGammaCategories discrete_gamma(double a, double b, int K);
 // Counts of n draws over the categories of prob, from the Wichmann-Hill stream. prob holds plain
 // probabilities, or cumulative ones when cumulative is true. Draws above the last cumulative
 // probability fall in the last category, so the counts always add up to n.
-std::vector<int> MultiNomial(int n, std::span<const double> prob, bool cumulative = false);
+// `uniform` gives the draws (the fast stream's in fast runs).
+std::vector<int> MultiNomial(int n, std::span<const double> prob, bool cumulative = false,
+                             double (*uniform)() = wh_uniform);
 
 // Sorts a[first .. last] ascending in place.
 void quick_sort(double a[], int first, int last);
 
 // count rates, evenly spaced order statistics of a million gamma_dev(a) draws (ran3 stream), ascending.
 // Throws TException when the sample cannot be allocated.
-std::vector<double> gamma_rates_by_sampling(int count, double a);
+// With the fast generator the draws come from the fast stream.
+std::vector<double> gamma_rates_by_sampling(int count, double a, Generator generator = Generator::Exact);
 
 // count rates from K discrete gamma categories of mean 1 (or independent gamma_dev_wh(a)/a when K < 2),
 // ascending; all 1 when a = 0. Throws TException when a work buffer cannot be allocated.
-std::vector<double> gamma_rates_by_categories(int count, double a, int K);
+std::vector<double> gamma_rates_by_categories(int count, double a, int K,
+                                              Generator generator = Generator::Exact);
 
 // Forgets the shapes remembered by gamma_dev_wh (part of resetRandomState).
 void resetGammaCaches();

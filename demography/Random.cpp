@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "demography/Deviates.h"
+#include "demography/FastDeviates.h"
+#include "demography/FastRandom.h"
 #include "demography/GammaFunctions.h"
 #include "util/Log.h"
 
@@ -108,7 +110,9 @@ void resetRandomState() {
     ran3State = Ran3State{};
     whState = WichmannHill{};
     ran3Control = 1;
+    fastStream = Xoshiro256pp{};
     resetDeviateCaches();
+    resetFastDeviateCaches();
     resetGammaCaches();
 }
 

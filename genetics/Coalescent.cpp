@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "demography/Draws.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "genetics/TDemeCollection.h"
@@ -42,10 +43,6 @@ constexpr int maxMigrationRedraws = 1000;
 constexpr int maxPairRedraws = 101;
 // The exchange between sources gives up on a lineage after this many draws of its own deme.
 constexpr int maxMultiOriginRedraws = 1000;
-
-inline double uniform() {
-    return ran3(ran3Control);
-}
 
 // floor(u x bound); the bound goes negative only when a deme held fewer parents than the database
 // says left it.
@@ -191,13 +188,14 @@ namespace {
 }
 
 // The pair that merges, and the new node in the genealogy: the rare part of a generation.
-[[gnu::noinline]] int joinPair(TDeme& deme, int K, TTree& tree, int nextNode) {
+template <class Draws>
+[[gnu::noinline]] int joinPair(TDeme& deme, int K, TTree& tree, int nextNode, Draws& draws) {
     int n = deme.lineageCount;
-    const int i = static_cast<int>(uniform() * n);
-    int j = static_cast<int>(uniform() * n);
+    const int i = static_cast<int>(draws.uniform() * n);
+    int j = static_cast<int>(draws.uniform() * n);
     int redraws = 0;
     while (j == i) {
-        j = static_cast<int>(uniform() * n);
+        j = static_cast<int>(draws.uniform() * n);
         if (++redraws == maxPairRedraws) return 0;
     }
 
@@ -222,7 +220,8 @@ namespace {
 }
 
 // Most generations end here, after one draw: inlined into the generation loop.
-inline int coalesceIn(TDeme& deme, int K, TTree& tree, int nextNode) {
+template <class Draws>
+inline int coalesceIn(TDeme& deme, int K, TTree& tree, int nextNode, Draws& draws) {
     const int n = deme.lineageCount;
     if (n <= 1) return 0;
     if (deme.size == 0) {
@@ -235,14 +234,15 @@ inline int coalesceIn(TDeme& deme, int K, TTree& tree, int nextNode) {
                          ? static_cast<double>(deme.inverse()) * static_cast<double>(n * (n - 1) / 2)
                          : static_cast<double>(static_cast<long double>(deme.inverse()) * 0.5L * n * (n - 1));
     if (P == 0) return 0;
-    if (uniform() > P) return 0;
-    return joinPair(deme, K, tree, nextNode);
+    if (draws.uniform() > P) return 0;
+    return joinPair(deme, K, tree, nextNode, draws);
 }
 
 }  // namespace
 
 int TDeme::coalesce_lineages(int K, TTree& tree, int nextNode) {
-    return coalesceIn(*this, K, tree, nextNode);
+    ExactDraws draws;
+    return coalesceIn(*this, K, tree, nextNode, draws);
 }
 
 namespace {
@@ -257,8 +257,12 @@ namespace {
 
 // The rest of a deme's migration once a draw r of slot j has fallen among the immigrants: parents
 // are now used up, so counts are kept per neighbour.
-[[gnu::noinline]] void migrateFrom(TDeme& deme, int j, int r, int total, int next,
-                                   const GenerationRows& rows) {
+template <class Draws>
+void redistribute(TDeme& deme, Draws& draws);
+
+template <class Draws>
+[[gnu::noinline]] void migrateFrom(TDeme& deme, int j, int r, int total, int next, const GenerationRows& rows,
+                                   Draws& draws) {
     const TSegment& segment = *deme.segment;
     const int32_t neighbourCount = segment.nbNeighbour;
     const std::size_t immigrants = deme.cellStates->offset + 1;
@@ -274,7 +278,7 @@ namespace {
             // While there are at least as many parents as lineages, parents are sampled without
             // replacement; otherwise every lineage must come from outside.
             const int bound = (next != 0 && deme.lineageCount <= next) ? left : total;
-            r = drawIndex(uniform(), bound);
+            r = drawIndex(draws.uniform(), bound);
         }
         drawn = false;
         if (r >= total) {
@@ -307,7 +311,7 @@ namespace {
             failedDraws = 0;
         }
     }
-    if (next == 0 && deme.lineageCount > 0) deme.redistributeLineages();
+    if (next == 0 && deme.lineageCount > 0) redistribute(deme, draws);
 }
 
 // The deme's immigrants at the clock, kept for the generations that share the row.
@@ -322,7 +326,9 @@ namespace {
 // immigrants are read only when the draws need them: a packed block bounds every deme's total
 // (the sum of its columns' least and greatest values), and a draw beyond the greatest, as most
 // are, is no immigrant whatever the total.
-[[gnu::always_inline]] inline void migrate(TDeme& deme, const GenerationRows& rows, int32_t clock) {
+template <class Draws>
+[[gnu::always_inline]] inline void migrate(TDeme& deme, const GenerationRows& rows, int32_t clock,
+                                           Draws& draws) {
     const int N = deme.size;
     if (N == 0) logMigrationFromEmptyDeme(deme);
     // The row of the clock holds generation 0 for any clock up to 0, as immigrants(max(c, 0)) wants.
@@ -351,16 +357,16 @@ namespace {
     if (total >= 0) most = total;
     const int bound = bySize ? N : total;
     for (int j = 0; j < n; ++j) {
-        const int r = drawIndex(uniform(), bound);
+        const int r = drawIndex(draws.uniform(), bound);
         if (r < most) {
             if (total < 0) total = readImmigrants(deme, rows);
             if (r < total) {
-                migrateFrom(deme, j, r, total, next, rows);
+                migrateFrom(deme, j, r, total, next, rows, draws);
                 return;
             }
         }
     }
-    if (next == 0 && n > 0) deme.redistributeLineages();
+    if (next == 0 && n > 0) redistribute(deme, draws);
 }
 
 }  // namespace
@@ -370,44 +376,50 @@ void TDeme::implementMigration() {
     migrantRow = knownRow = -1;
     cursor = {};
     coalescentState.rows = {};
-    migrate(*this, rowsNow(*cellStates->db), currentGeneration);
+    ExactDraws draws;
+    migrate(*this, rowsNow(*cellStates->db), currentGeneration, draws);
 }
 
-void TDeme::redistributeLineages() {
+namespace {
+
+template <class Draws>
+void redistribute(TDeme& deme, Draws& draws) {
     const int32_t c = currentGeneration;
-    logStream() << "\n\tWARNING: Segment " << segment->id << " Gen " << c << " -> Redistribution of "
-                << lineageCount << " lineages in neighbouring cells!" << std::endl;
-    const int32_t neighbourCount = segment->nbNeighbour;
+    const TSegment& segment = *deme.segment;
+    logStream() << "\n\tWARNING: Segment " << segment.id << " Gen " << c << " -> Redistribution of "
+                << deme.lineageCount << " lineages in neighbouring cells!" << std::endl;
+    const int32_t neighbourCount = segment.nbNeighbour;
     int* cumulative = scratch(neighbourCount);
     int populated = 0;
     for (int32_t k = 0; k < neighbourCount; ++k) {
-        if (sizeBefore(*segment->neighbours[k]->cellStates) > 0) ++populated;
+        if (sizeBefore(*segment.neighbours[k]->cellStates) > 0) ++populated;
         cumulative[k] = populated;
     }
     if (populated == 0) {
         // Nowhere to go: the lineages stay where they are.
         logStream() << "\n\tERROR[TDeme::implementMigration]: Lineages are prisonner in Segment "
-                    << segment->id << " (" << 0 << "), at generation " << c << std::endl;
+                    << segment.id << " (" << 0 << "), at generation " << c << std::endl;
         return;
     }
-    while (lineageCount > 0) {
-        const int r = drawIndex(uniform(), populated);
+    while (deme.lineageCount > 0) {
+        const int r = drawIndex(draws.uniform(), populated);
         int32_t k = 0;
         while (cumulative[k] <= r) ++k;
-        moveLineage(0, segment->neighbours[k]);
+        deme.moveLineage(0, segment.neighbours[k]);
         ++coalescentState.migrationEvents;
     }
 }
 
-void TDeme::implementMultiOriginMigration(float m, int ownIndex) {
+template <class Draws>
+void multiOriginMigration(TDeme& deme, float m, int ownIndex, Draws& draws) {
     TDemeCollection& collection = currentCollection();
     int i = 0;
-    while (i < lineageCount) {
-        if (static_cast<float>(uniform()) >= m) {
+    while (i < deme.lineageCount) {
+        if (static_cast<float>(draws.uniform()) >= m) {
             ++i;
             continue;
         }
-        int j = drawIndex(uniform(), collection.activeCount);
+        int j = drawIndex(draws.uniform(), collection.activeCount);
         int redraws = 0;
         while (j == ownIndex) {
             if (redraws == maxMultiOriginRedraws) {
@@ -417,13 +429,25 @@ void TDeme::implementMultiOriginMigration(float m, int ownIndex) {
                     << std::endl;
                 return;
             }
-            j = drawIndex(uniform(), collection.activeCount);
+            j = drawIndex(draws.uniform(), collection.activeCount);
             ++redraws;
         }
-        moveLineage(i, collection.activeDemes[static_cast<std::size_t>(j)]->segment);
+        deme.moveLineage(i, collection.activeDemes[static_cast<std::size_t>(j)]->segment);
         ++coalescentState.migrationEvents;
         ++i;
     }
+}
+
+}  // namespace
+
+void TDeme::redistributeLineages() {
+    ExactDraws draws;
+    redistribute(*this, draws);
+}
+
+void TDeme::implementMultiOriginMigration(float m, int ownIndex) {
+    ExactDraws draws;
+    multiOriginMigration(*this, m, ownIndex, draws);
 }
 
 void TDeme::moveLineage(int slot, TSegment* target) {
@@ -458,10 +482,12 @@ void TDeme::receiveLineage(TNode* node) {
 
 namespace {
 
+template <class Draws>
 struct Run {
     TDemeCollection& collection;
     const CoalescentInputs& inputs;
     TTree& tree;
+    Draws& draws;
     int remaining = 0;
     int nextNode = 0;
     int coalescenceEvents = 0;
@@ -482,7 +508,7 @@ struct Run {
     TDeme& active(int index) const { return *collection.activeDemes[static_cast<std::size_t>(index)]; }
 
     void coalesce(TDeme& deme) {
-        if (!coalesceIn(deme, K, tree, nextNode)) return;
+        if (!coalesceIn(deme, K, tree, nextNode, draws)) return;
         --remaining;
         ++nextNode;
         ++coalescenceEvents;
@@ -505,14 +531,14 @@ struct Run {
                 TDeme& deme = active(d);
                 deme.setSize(sizeIn(deme, rows));
                 coalesce(deme);
-                migrate(deme, rows, clock);
+                migrate(deme, rows, clock, draws);
             }
         } else {
             for (int d = 0; d < count; ++d) {
                 TDeme& deme = active(d);
                 sizeAtOrBelowZero(deme, rows);
                 coalesce(deme);
-                migrate(deme, rows, clock);
+                migrate(deme, rows, clock, draws);
             }
         }
         // Only a move empties a deme or fills one; a sample of no gene is dropped at the first step.
@@ -550,7 +576,7 @@ struct Run {
             coalesce(deme);
             if (clock > -divergence) {
                 const float m = source != nullptr ? source->migration : 0.0f;
-                if (m != 0) deme.implementMultiOriginMigration(m, l);
+                if (m != 0) multiOriginMigration(deme, m, l, draws);
                 deme.mergeIncoming();
             } else if (clock == -divergence) {
                 mergeSources();
@@ -648,31 +674,13 @@ void emptyUnreachedRecords(TTree& tree, int firstUnreached) {
 
 }  // namespace
 
-void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, CoalescentMonitor* monitor) {
-    int remaining = 0;
-    for (int d = 0; d < collection.activeCount; ++d) {
-        remaining += collection.activeDemes[static_cast<std::size_t>(d)]->lineageCount;
-    }
-    if (remaining == 0) throw TException("buildTree():Not enough lineages to perform coalescence!");
+namespace {
 
-    const int32_t nbGenerations = inputs.nbGenerations;
-    currentGeneration = nbGenerations;
-    coalescentState.collection = &collection;
-    coalescentState.migrationEvents = 0;
-    // The database may change between runs: no memo of its rows outlives one.
-    coalescentState.rows = {};
-    struct ForgetRows {
-        ~ForgetRows() { coalescentState.rows = {}; }
-    } forgetRows;
-    for (const auto& deme : collection.demeTable) {
-        if (deme) {
-            deme->migrantRow = deme->knownRow = -1;
-            deme->cursor = {};
-        }
-    }
-    prepareTree(collection.tree, currentGeneration);
-
-    Run run{collection, inputs, collection.tree};
+// The generations of one genealogy, from the last stored one back until one lineage is left.
+template <class Draws>
+void trace(TDemeCollection& collection, const CoalescentInputs& inputs, CoalescentMonitor* monitor,
+           int remaining, Draws& draws) {
+    Run<Draws> run{collection, inputs, collection.tree, draws};
     run.remaining = remaining;
     run.nextNode = 2 * collection.totalSampleSize - remaining;
     run.multiOrigin = inputs.sources->nbPops() > 1;
@@ -708,7 +716,36 @@ void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, Coal
         throw;
     }
     if (monitor) monitor->completed();
+    currentGeneration = inputs.nbGenerations;
+}
+
+}  // namespace
+
+void buildTree(TDemeCollection& collection, const CoalescentInputs& inputs, CoalescentMonitor* monitor) {
+    int remaining = 0;
+    for (int d = 0; d < collection.activeCount; ++d) {
+        remaining += collection.activeDemes[static_cast<std::size_t>(d)]->lineageCount;
+    }
+    if (remaining == 0) throw TException("buildTree():Not enough lineages to perform coalescence!");
+
+    const int32_t nbGenerations = inputs.nbGenerations;
     currentGeneration = nbGenerations;
+    coalescentState.collection = &collection;
+    coalescentState.migrationEvents = 0;
+    // The database may change between runs: no memo of its rows outlives one.
+    coalescentState.rows = {};
+    struct ForgetRows {
+        ~ForgetRows() { coalescentState.rows = {}; }
+    } forgetRows;
+    for (const auto& deme : collection.demeTable) {
+        if (deme) {
+            deme->migrantRow = deme->knownRow = -1;
+            deme->cursor = {};
+        }
+    }
+    prepareTree(collection.tree, currentGeneration);
+
+    withDraws(inputs.generator, [&](auto& draws) { trace(collection, inputs, monitor, remaining, draws); });
 }
 
 }  // namespace vandrel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "demography/FastRandom.h"
 #include "demography/StateDB.h"
 
 namespace vandrel {
@@ -32,7 +33,8 @@ struct CoalescentInputs {
     int32_t nbGenerations = 0;                  // the last stored generation, where tracing starts
     int32_t maxCoalGenerations = 0;
     int32_t divergenceTime = 0;
-    bool densityOverflow = false;  // the initial populations were spread over neighbours
+    bool densityOverflow = false;            // the initial populations were spread over neighbours
+    Generator generator = Generator::Exact;  // the stream its draws come from
 };
 
 // Whoever watches a coalescent (the window, a batch runner); tests may pass none.

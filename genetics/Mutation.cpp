@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demography/Deviates.h"
+#include "demography/Draws.h"
 #include "demography/GammaFunctions.h"
 #include "demography/Random.h"
 #include "genetics/GeneticParameters.h"
@@ -18,7 +19,8 @@
 
 namespace vandrel {
 
-void GammaRates::build(const int n, const double& a, int c) {
+void GammaRates::build(const int n, const double& a, int c, Generator g) {
+    generator = g;
     siteCount = n > 0 ? n : 0;
     alpha = a;
     categories = c;
@@ -35,11 +37,12 @@ void GammaRates::build(const int n, const double& a, int c) {
     fill();
 }
 
-void GammaRates::rebuild(int n, double a, int c) {
+void GammaRates::rebuild(int n, double a, int c, Generator g) {
     if (n != siteCount) {
-        build(n, a, c);
+        build(n, a, c, g);
         return;
     }
+    generator = g;
     alpha = a;
     categories = c;
     fill();
@@ -47,9 +50,9 @@ void GammaRates::rebuild(int n, double a, int c) {
 
 void GammaRates::fill() {
     if (alpha > 0) {
-        const std::vector<double> drawn = categories != 0
-                                              ? gamma_rates_by_categories(siteCount, alpha, categories)
-                                              : gamma_rates_by_sampling(siteCount, alpha);
+        const std::vector<double> drawn =
+            categories != 0 ? gamma_rates_by_categories(siteCount, alpha, categories, generator)
+                            : gamma_rates_by_sampling(siteCount, alpha, generator);
         // A generator that returns fewer rates than sites leaves the rest unmutable.
         for (std::size_t i = 0; i < rates.size(); ++i) rates[i] = i < drawn.size() ? drawn[i] : 0.0;
     } else {
@@ -79,13 +82,10 @@ void setMicrosatBounds(int R) {
 
 namespace {
 
-double uniform() {
-    return ran3(ran3Control);
-}
-
 // ⌊u·count⌋ for a fresh u.
-int uniformIndex(int count) {
-    return static_cast<int>(std::floor(uniform() * count));
+template <class Draws>
+int uniformIndex(int count, Draws& draws) {
+    return static_cast<int>(std::floor(draws.uniform() * count));
 }
 
 // Makes sure the node holds at least r alleles; new entries are 0.
@@ -126,7 +126,8 @@ float branchMean(const Visit& visit, double rate) {
 constexpr float maxMutationsPerBranch = 1e6f;
 
 // Mutations on the branch above the node: one Poisson draw with mean length x branch rate.
-int mutationsAbove(const Visit& visit) {
+template <class Draws>
+int mutationsAbove(const Visit& visit, Draws& draws) {
     if (visit.parent == nullptr) return 0;
     const float mean = branchMean(visit, mutationState.branchRate);
     // No marker model holds a million mutations on one branch; a draw that large would not even fit
@@ -136,7 +137,7 @@ int mutationsAbove(const Visit& visit) {
         throw TException("Setting 'mutationRate' cannot be used: it puts " + std::to_string(mean) +
                          " mutations on one branch of " + std::to_string(length) + " generations!");
     }
-    return static_cast<int>(poisson_dev(mean));
+    return static_cast<int>(draws.poisson(mean));
 }
 
 // Sum of the branch means at the rate mu, in the order the site pass draws them. Every marker type
@@ -151,11 +152,12 @@ double expectedTreeLength(TTree& tree, double mu) {
     return length;
 }
 
-int chooseSite(int r, bool weighted) {
-    if (!weighted) return uniformIndex(r);
+template <class Draws>
+int chooseSite(int r, bool weighted, Draws& draws) {
+    if (!weighted) return uniformIndex(r, draws);
     // Walk the cumulative rates from the last site down; rounding can leave u uncovered.
     const GammaRates& siteRates = mutationState.siteRates;
-    const double u = uniform();
+    const double u = draws.uniform();
     double sum = 0;
     for (int k = r - 1; k >= 0; --k) {
         if (k < siteRates.siteCount) sum += siteRates.rates[static_cast<std::size_t>(k)];
@@ -165,29 +167,31 @@ int chooseSite(int r, bool weighted) {
 }
 
 // Bases are coded by their place in "AGCT": A and G are purines, C and T pyrimidines.
-int substitute(int base, float kappa) {
-    if (uniform() < kappa) return base ^ 1;  // A <-> G, C <-> T
-    const bool lowHalf = uniform() < 0.5;
+template <class Draws>
+int substitute(int base, float kappa, Draws& draws) {
+    if (draws.uniform() < kappa) return base ^ 1;  // A <-> G, C <-> T
+    const bool lowHalf = draws.uniform() < 0.5;
     if (base < 2) return lowHalf ? 2 : 3;
     return lowHalf ? 0 : 1;
 }
 
-int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa) {
+template <class Draws>
+int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa, Draws& draws) {
     const bool weighted = std::fabs(alpha) >= 1e-7 && dataType == DNA;
     int total = 0;
     walkDown(tree, [&](const Visit& visit) {
-        const int m = mutationsAbove(visit);
+        const int m = mutationsAbove(visit, draws);
         IntList& alleles = allelesOf(*visit.node, r);
         if (visit.parent) {
             const IntList& from = *visit.parent->alleles;
             for (int k = 0; k < r; ++k) alleles[k] = from[k];
         } else {
-            for (int k = 0; k < r; ++k) alleles[k] = dataType == DNA ? uniformIndex(4) : 0;
+            for (int k = 0; k < r; ++k) alleles[k] = dataType == DNA ? uniformIndex(4, draws) : 0;
         }
         visit.node->mutationCount = m;
         // Without sites a mutation has nowhere to land; it is still counted.
         for (int i = 0; i < m && r > 0; ++i) {
-            const int site = chooseSite(r, weighted);
+            const int site = chooseSite(r, weighted, draws);
             ++mutationState.hitsPerSite[site];
             int& allele = alleles[site];
             if (dataType == RFLP) {
@@ -195,7 +199,7 @@ int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa) {
             } else if (dataType == STANDARD) {
                 ++allele;
             } else {
-                allele = substitute(allele, kappa);
+                allele = substitute(allele, kappa, draws);
             }
         }
         total += m;
@@ -203,12 +207,13 @@ int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa) {
     return total;
 }
 
-int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R) {
+template <class Draws>
+int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R, Draws& draws) {
     const int lowest = mutationState.microsatLowest;
     const int highest = mutationState.microsatHighest;
     int total = 0;
     walkDown(tree, [&](const Visit& visit) {
-        const int m = mutationsAbove(visit);
+        const int m = mutationsAbove(visit, draws);
         IntList& alleles = allelesOf(*visit.node, r);
         int& allele = alleles[site];
         allele = visit.parent ? (*visit.parent->alleles)[site] : 0;
@@ -217,38 +222,39 @@ int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R) {
         for (int i = 0; i < m; ++i) {
             ++total;
             ++mutationState.hitsPerSite[site];
-            const int step = 1 + (gsmParameter != 0 ? geometric_dev(gsmParameter) : 0);
+            const int step = 1 + (gsmParameter != 0 ? draws.geometric(gsmParameter) : 0);
             if (R != 0) {
                 if (allele == lowest) {
                     allele += step;
                 } else if (allele == highest) {
                     allele -= step;
                 } else {
-                    allele += uniform() < 0.5 ? -step : step;
+                    allele += draws.uniform() < 0.5 ? -step : step;
                 }
                 allele = std::max(lowest, std::min(highest, allele));
             } else {
-                allele += uniform() < 0.5 ? -step : step;
+                allele += draws.uniform() < 0.5 ? -step : step;
             }
         }
     });
     return total;
 }
 
-int microsatellites(TTree& tree, float mu, float g, int r, int R) {
+template <class Draws>
+int microsatellites(TTree& tree, float mu, float g, int r, int R, Draws& draws) {
     for (int i = 0; i < tree.nodeCount(); ++i) tree.node(i).mutationCount = 0;
     int total = 0;
     for (int site = 0; site < r; ++site) {
         // Locus rates are gamma with shape 2 and mean mu; GSM parameters are beta with mean g.
-        const double rate = gamma_dev(2, 2 / mu);
+        const double rate = draws.gamma(2, 2 / mu);
         double gsmParameter = 0;
         if (g >= 0.001) {
             const double a = 199 * g + 0.5;
             const double b = (1 - g) * a / g;
-            gsmParameter = beta_dev(a, b);
+            gsmParameter = draws.beta(a, b);
         }
         mutationState.branchRate = rate;
-        total += microsatPass(tree, r, site, gsmParameter, R);
+        total += microsatPass(tree, r, site, gsmParameter, R, draws);
     }
     return total;
 }
@@ -301,7 +307,9 @@ bool someSamplePolymorphic(TTree& tree, const std::vector<int>& sampleSizes, int
 }
 
 // Returns the number of SNPs that stayed on the tree; each is counted on the branch that carries it.
-int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float fs, int simulationNumber) {
+template <class Draws>
+int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float fs, int simulationNumber,
+         Draws& draws) {
     for (int i = 0; i < tree.nodeCount(); ++i) {
         IntList& alleles = allelesOf(tree.node(i), r);
         for (int k = 0; k < r; ++k) alleles[k] = 0;
@@ -324,7 +332,8 @@ int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float
     for (int site = 0; site < r; ++site) {
         bool accepted = false;
         for (int attempt = 0; attempt < maxTries && !accepted; ++attempt) {
-            const auto x = static_cast<int64_t>(std::floor(uniform() * static_cast<double>(totalLength)));
+            const auto x =
+                static_cast<int64_t>(std::floor(draws.uniform() * static_cast<double>(totalLength)));
             TNode* carrier = branchAt(branches, x);
             if (carrier != nullptr) markSubtree(carrier, site);
             mutationState.hitsPerSite[site] = 1;
@@ -350,25 +359,27 @@ int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float
 }  // namespace
 
 int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, float mu, float g, int r,
-                       int dataType, float alpha, float kappa, int R, float f, float fs,
-                       int simulationNumber) {
+                       int dataType, float alpha, float kappa, int R, float f, float fs, int simulationNumber,
+                       Generator generator) {
     mutationState.treeLength = 0;
     mutationState.hitsPerSite.clear();
     for (int k = 0; k < r; ++k) mutationState.hitsPerSite.add(0);
     if (tree.root() == nullptr) return mutationState.mutationCount = 0;
 
-    switch (dataType) {
-        case MICROSAT:
-            mutationState.mutationCount = microsatellites(tree, mu, g, r, R);
-            break;
-        case SNP:
-            mutationState.mutationCount = snps(tree, sampleSizes, r, f, fs, simulationNumber);
-            break;
-        default:
-            mutationState.branchRate = mu;
-            mutationState.mutationCount = sitePass(tree, r, dataType, alpha, kappa);
-            break;
-    }
+    withDraws(generator, [&](auto& draws) {
+        switch (dataType) {
+            case MICROSAT:
+                mutationState.mutationCount = microsatellites(tree, mu, g, r, R, draws);
+                break;
+            case SNP:
+                mutationState.mutationCount = snps(tree, sampleSizes, r, f, fs, simulationNumber, draws);
+                break;
+            default:
+                mutationState.branchRate = mu;
+                mutationState.mutationCount = sitePass(tree, r, dataType, alpha, kappa, draws);
+                break;
+        }
+    });
     mutationState.treeLength = expectedTreeLength(tree, mu);
     return mutationState.mutationCount;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "demography/FastRandom.h"
 #include "genetics/ArrayAsVector.h"
 #include "genetics/Tree.h"
 
@@ -14,15 +15,17 @@ class GammaRates {
 public:
     // Stores n, a and c and fills n rates: discrete gamma with c categories, a gamma sample when
     // c = 0, all equal when a <= 0. Without memory the rates are dropped and siteCount becomes 0.
-    void build(const int n, const double& a, int c);
-    void build(const int n, const double& a) { build(n, a, categories); }
+    // The sampled rates come from the stream of `g`.
+    void build(const int n, const double& a, int c, Generator g = Generator::Exact);
+    void build(const int n, const double& a) { build(n, a, categories, generator); }
     // What the driver calls before a run: keeps the array when the number of sites is unchanged.
-    void rebuild(int n, double a, int c);
+    void rebuild(int n, double a, int c, Generator g = Generator::Exact);
 
     std::vector<double> rates;
     double alpha = 0;
     int siteCount = 0;
     int categories = 0;
+    Generator generator = Generator::Exact;
 
 private:
     void fill();
@@ -55,7 +58,7 @@ void setMicrosatBounds(int R);
 // number of mutations of the pass over all sites (SNP: the SNPs placed), which is also the sum of the
 // nodes' mutationCount; treeLength is left as the sum of branch length x mu for every data type.
 int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, float mu, float g, int r,
-                       int dataType, float alpha, float kappa, int R, float f, float fs,
-                       int simulationNumber);
+                       int dataType, float alpha, float kappa, int R, float f, float fs, int simulationNumber,
+                       Generator generator = Generator::Exact);
 
 }  // namespace vandrel

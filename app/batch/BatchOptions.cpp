@@ -152,6 +152,11 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
             ->check(integer32)
             ->check(CLI::Range(1, 161803398))
             ->option_text("N");
+    const std::map<std::string, Generator> generators{{"exact", Generator::Exact}, {"fast", Generator::Fast}};
+    app.add_option("--generator", options.generator,
+                   "Random numbers of the simulations: exact (default, the stream a seed has always given) "
+                   "or fast (xoshiro256++, the same distributions in a fraction of the time)")
+        ->transform(CLI::CheckedTransformer(generators, CLI::ignore_case));
     app.add_flag("--paup", options.paup, "Also write the NEXUS/PAUP files of every replicate");
     app.add_flag("--genealogies", options.genealogies, "Also write every genealogy (Tree.tri files)");
     app.add_flag("--immigrants", options.immigrants,

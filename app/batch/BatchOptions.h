@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/batch/ImageSeries.h"
+#include "demography/FastRandom.h"
 
 namespace vandrel::batch {
 
@@ -55,6 +56,8 @@ struct BatchOptions {
     std::string priors;               // fields drawn before every demographic simulation
     int64_t firstDraw = 1;            // with priors: the number of the first draw
     std::optional<int32_t> drawSeed;  // with priors: the one draw's own seed, in place of the derived one
+    // The stream of the simulations' random numbers; default: the priors file's, else exact.
+    std::optional<Generator> generator;
     std::string outputDir;  // GeneticOutput/ and DemographyOutput/ go here instead of the project's folder
     ImageSeriesOptions images;  // the image series and their file format
 

@@ -183,8 +183,16 @@ private:
         world.settings.vcfOutput = options_.vcf || options_.vcfGz;
         world.settings.vcfCompressed = options_.vcfGz;
         world.settings.genepopOutput = options_.genepop;
+        std::optional<Generator> priorsGenerator;
         const std::vector<Prior> priors =
-            options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors);
+            options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors, &priorsGenerator);
+        world.settings.generator = options_.generator.value_or(priorsGenerator.value_or(Generator::Exact));
+        logStream()
+            << "Generator: " << generatorName(world.settings.generator)
+            << (world.settings.generator == Generator::Fast
+                    ? " (xoshiro256++ seeded from the seed; exact in distribution, not the exact stream)"
+                    : " (the exact stream of the seed)")
+            << std::endl;
         for (int d = 1; d <= sims; ++d) {
             // Drawn before the drainage is built: the carrying capacity and the generations shape it.
             if (!priors.empty()) startDraw(world, priors, runSeed, d, sims);

@@ -50,24 +50,25 @@ TEST(BatchSumStats, PriorsAreDrawnForEachDemographicSimulationAndCarriedIntoTheT
     const auto table = readTable(dir.file("table.tsv"));
     ASSERT_EQ(table.size(), 1u + 3 * 3);
     const std::vector<std::string>& header = table[0];
-    ASSERT_GE(header.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 10),
-              (std::vector<std::string>{"draw", "seed", "replicate", "carrCap", "growthRate", "migrCol",
-                                        "migrOcc", "migrUpDown", "nbGenerations", "mutationRate"}));
+    ASSERT_GE(header.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 11),
+              (std::vector<std::string>{"draw", "seed", "replicate", "generator", "carrCap", "growthRate",
+                                        "migrCol", "migrOcc", "migrUpDown", "nbGenerations", "mutationRate"}));
     std::vector<std::string> rates;
     for (std::size_t row = 1; row < table.size(); ++row) {
         const auto& cells = table[row];
         ASSERT_EQ(cells.size(), header.size());
         EXPECT_EQ(cells[0], std::to_string((row - 1) / 3 + 1));
         EXPECT_EQ(cells[2], std::to_string((row - 1) % 3 + 1));
-        EXPECT_EQ(cells[3], "150");
-        const double growth = std::stod(cells[4]), mu = std::stod(cells[9]);
-        EXPECT_TRUE(growth >= 0.05 && growth <= 0.5) << cells[4];
-        EXPECT_TRUE(mu >= 0.0002 && mu <= 0.002) << cells[9];
+        EXPECT_EQ(cells[3], "exact");
+        EXPECT_EQ(cells[4], "150");
+        const double growth = std::stod(cells[5]), mu = std::stod(cells[10]);
+        EXPECT_TRUE(growth >= 0.05 && growth <= 0.5) << cells[5];
+        EXPECT_TRUE(mu >= 0.0002 && mu <= 0.002) << cells[10];
         // The log names each simulation's draws, in the digits of the table.
-        EXPECT_NE(r.out.find("\n\tgrowthRate = " + cells[4] + "\n\tmutationRate = " + cells[9] + "\n"),
+        EXPECT_NE(r.out.find("\n\tgrowthRate = " + cells[5] + "\n\tmutationRate = " + cells[10] + "\n"),
                   std::string::npos);
-        rates.push_back(cells[4]);
+        rates.push_back(cells[5]);
     }
     EXPECT_EQ(rates[0], rates[2]);
     EXPECT_NE(rates[0], rates[3]);
@@ -108,6 +109,79 @@ TEST(BatchSumStats, AnUnusablePriorsFileOrTableStopsTheRunBeforeItStarts) {
     EXPECT_EQ(badTable.status, 1);
     EXPECT_EQ(badTable.err, "ERROR: --sumstats '" + dir.file("missing/table.tsv") +
                                 "' cannot be written: its folder does not exist!\n");
+}
+
+TEST(BatchSumStats, TheGeneratorIsChosenOnTheCommandLineOrInThePriorsFileAndNamedInLogAndTable) {
+    const TempDir dir;
+    const std::string project = copyExample(dir, "0");
+    const auto run = [&](const std::string& options, const std::string& name) {
+        const std::string table = dir.file(name + ".tsv");
+        const Result r = runBatch("--seed 9 --demog-sims 2 --export-sizes " + dir.file(name + "-sizes.tsv") +
+                                      " --sumstats " + table + " " + options + " " + project,
+                                  dir);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return std::make_pair(r, readTable(table));
+    };
+    const auto [plain, plainTable] = run("", "plain");
+    const auto [exact, exactTable] = run("--generator exact", "exact");
+    const auto [fast, fastTable] = run("--generator FAST", "fast");
+    const auto [again, againTable] = run("--generator fast", "again");
+    dir.write("priors.txt", "# the run's generator\ngenerator fast\ngrowthRate fixed 0.2\n");
+    const auto [byPriors, byPriorsTable] = run("--priors " + dir.file("priors.txt"), "priors");
+    const auto [overridden, overriddenTable] =
+        run("--generator exact --priors " + dir.file("priors.txt"), "overridden");
+
+    // exact is the default, to the byte; fast is other numbers, but its own seed repeats them.
+    EXPECT_EQ(readFile(dir.file("exact-sizes_1.tsv")), readFile(dir.file("plain-sizes_1.tsv")));
+    EXPECT_EQ(readFile(dir.file("exact-sizes_2.tsv")), readFile(dir.file("plain-sizes_2.tsv")));
+    EXPECT_EQ(exactTable, plainTable);
+    EXPECT_NE(readFile(dir.file("fast-sizes_1.tsv")), readFile(dir.file("plain-sizes_1.tsv")));
+    EXPECT_EQ(readFile(dir.file("again-sizes_1.tsv")), readFile(dir.file("fast-sizes_1.tsv")));
+    EXPECT_EQ(readFile(dir.file("again-sizes_2.tsv")), readFile(dir.file("fast-sizes_2.tsv")));
+    EXPECT_EQ(againTable, fastTable);
+    EXPECT_EQ(readFile(dir.file("priors-sizes_2.tsv")), readFile(dir.file("fast-sizes_2.tsv")));
+    EXPECT_EQ(readFile(dir.file("overridden-sizes_2.tsv")), readFile(dir.file("plain-sizes_2.tsv")));
+
+    const struct {
+        const Result& result;
+        const std::vector<std::vector<std::string>>& table;
+        const char* generator;
+    } cases[] = {{plain, plainTable, "exact"},
+                 {exact, exactTable, "exact"},
+                 {fast, fastTable, "fast"},
+                 {byPriors, byPriorsTable, "fast"},
+                 {overridden, overriddenTable, "exact"}};
+    for (const auto& c : cases) {
+        EXPECT_NE(c.result.out.find(std::string("Generator: ") + c.generator + " ("), std::string::npos)
+            << c.result.out;
+        ASSERT_EQ(c.table.size(), 1u + 2 * 3);
+        ASSERT_GE(c.table[0].size(), 3u);
+        EXPECT_EQ(c.table[0][2], "generator");
+        for (std::size_t row = 1; row < c.table.size(); ++row) EXPECT_EQ(c.table[row][2], c.generator);
+    }
+}
+
+TEST(BatchSumStats, AnUnknownGeneratorIsRefusedBeforeTheRunStarts) {
+    const TempDir dir;
+    const std::string project = copyExample(dir, "0");
+    const Result usage = runBatch("--generator slow " + project, dir);
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("--generator"), std::string::npos) << usage.err;
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case c : {Case{"generator slow\n", "line 1: unknown generator 'slow' (exact or fast)!"},
+                         Case{"generator\n", "line 1: generator takes one name (exact or fast)!"},
+                         Case{"generator fast\ncarrCap fixed 100\ngenerator exact\n",
+                              "line 3: the generator is chosen already (line 1)!"}}) {
+        dir.write("priors.txt", c.text);
+        const Result r = runBatch("--priors " + dir.file("priors.txt") + " " + project, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "ERROR: Priors file '" + dir.file("priors.txt") + "', " + c.error + "\n");
+        EXPECT_EQ(r.out.find("Build World"), std::string::npos);
+    }
 }
 
 }  // namespace

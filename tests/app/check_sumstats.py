@@ -148,7 +148,7 @@ def check_case(data_type, genotypic, loci):
     if len(rows) != 4:
         problems.append(f"{case}: {len(rows)} rows instead of 4")
     sites = loci * (12 if loci > 1 else 30)
-    fixed = {"demogSim": 1, "carrCap": 200, "growthRate": 0.2, "migrCol": 0.5, "migrOcc": 0.1, "migrUpDown": 1,
+    fixed = {"demogSim": 1, "generator": "exact", "carrCap": 200, "growthRate": 0.2, "migrCol": 0.5, "migrOcc": 0.1, "migrUpDown": 1,
              "nbGenerations": 300}
     for k, row in enumerate(rows, 1):
         got = dict(zip(header, row))
@@ -161,6 +161,8 @@ def check_case(data_type, genotypic, loci):
             text = got[column]
             if value is None:
                 ok = text == "NA"
+            elif isinstance(value, str):
+                ok = text == value
             else:
                 ok = text != "NA" and abs(float(text) - value) <= 1e-9 * max(1.0, abs(value))
             if not ok:

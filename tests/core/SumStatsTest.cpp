@@ -156,12 +156,13 @@ TEST(SumStatsTable, RowsCarryTheRunAndEverySampleOfTheFile) {
     std::getline(lines, header);
     std::getline(lines, row);
     EXPECT_EQ(header.substr(0, header.find("\tn\t")),
-              "demogSim\treplicate\tcarrCap\tgrowthRate\tmigrCol\tmigrOcc\tmigrUpDown\tnbGenerations\tmutatio"
+              "demogSim\treplicate\tgenerator\tcarrCap\tgrowthRate\tmigrCol\tmigrOcc\tmigrUpDown\tnbGeneratio"
+              "ns\tmutatio"
               "nRate");
     EXPECT_NE(header.find("\tn_Up\t"), std::string::npos);
     EXPECT_NE(header.find("\tn_Up#3\t"), std::string::npos);
     EXPECT_NE(header.find("\tFst_Up_Down"), std::string::npos);
-    EXPECT_EQ(row.substr(0, row.find("\t4\t")), "2\t7\t150\t0.1\t0\t0\t0\t40\t0.0005");
+    EXPECT_EQ(row.substr(0, row.find("\t4\t")), "2\t7\texact\t150\t0.1\t0\t0\t0\t40\t0.0005");
     // Columns Up, Mid (unused: 0 genes, NA), Up#3 (unused), Down.
     EXPECT_NE(row.find("\t2\t2\t1\t1\t1\t0\t0\t0\tNA\tNA\t0\t0\t0\tNA\tNA\t2\t1\t0\t0\t0\t"),
               std::string::npos)

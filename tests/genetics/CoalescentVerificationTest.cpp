@@ -28,14 +28,20 @@ double treeLength(const TTree& tree) {
     return length;
 }
 
-// The chance that a uniform draw u of the stream (a multiple of 1e-9 in [0, 1)) is at most P.
-double chanceAtMost(double P) {
-    return std::min(1.0, (std::floor(P * 1e9) + 1) / 1e9);
+// The chance that a uniform draw u of the generator's stream is at most P: u is a multiple of 1e-9
+// in [0, 1) in the exact stream, of 2^-53 in the fast one.
+double chanceAtMost(double P, Generator generator) {
+    const double grain = generator == Generator::Fast ? 0x1.0p-53 : 1e-9;
+    return std::min(1.0, (std::floor(P / grain) + 1) * grain);
 }
 
-class CoalescentVerification : public test::GeneticWorld {};
+// Every case runs with each generator: the fast one must trace the same process.
+class CoalescentVerification : public test::GeneticWorld, public ::testing::WithParamInterface<Generator> {
+protected:
+    double chanceAtMost(double P) const { return vandrel::chanceAtMost(P, GetParam()); }
+};
 
-TEST_F(CoalescentVerification, OneDemeOfConstantSize) {
+TEST_P(CoalescentVerification, OneDemeOfConstantSize) {
     // At most one pair merges per generation, with chance p_k = min(1, k(k-1)/2N) while k lineages
     // are left, so k lineages last a geometric number of generations of mean 1/p_k. The first
     // generation has coalescent time 0, so root time + 1 has mean sum 1/p_k, and tree length + n
@@ -51,6 +57,7 @@ TEST_F(CoalescentVerification, OneDemeOfConstantSize) {
         SCOPED_TRACE("N " + std::to_string(tc.size) + ", n " + std::to_string(tc.genes));
         prepare(test::chain(1), 20, {{"Src", tc.size, 1}}, {{"A", tc.genes, 1}});
         world.settings.carrCap = static_cast<int16_t>(tc.size);
+        world.settings.generator = GetParam();
         build();
         world.SimulateDemography();
         for (int t = 0; t <= 20; ++t) ASSERT_EQ(seg(1).sizeAt(t), tc.size) << "generation " << t;
@@ -77,7 +84,7 @@ TEST_F(CoalescentVerification, OneDemeOfConstantSize) {
     }
 }
 
-TEST_F(CoalescentVerification, MutationsAndPairwiseDifferencesFollowTheTreeLength) {
+TEST_P(CoalescentVerification, MutationsAndPairwiseDifferencesFollowTheTreeLength) {
     // On genealogies of one deme of constant size N: the number of mutations has mean mu times the
     // expected tree length (Poisson on every branch), and two genes differ at mu times twice their
     // coalescence time (DNA on so many sites that a site is practically never hit twice).
@@ -85,6 +92,7 @@ TEST_F(CoalescentVerification, MutationsAndPairwiseDifferencesFollowTheTreeLengt
     const float mu = 0.002f;
     prepare(test::chain(1), 20, {{"Src", N, 1}}, {{"A", n, 1}});
     world.settings.carrCap = static_cast<int16_t>(N);
+    world.settings.generator = GetParam();
     build();
     world.SimulateDemography();
     ASSERT_EQ(readSamples(), 1);
@@ -113,7 +121,8 @@ TEST_F(CoalescentVerification, MutationsAndPairwiseDifferencesFollowTheTreeLengt
     const std::vector<int> sampleSizes{n};
     for (int r = 0; r < replicates; ++r) {
         ASSERT_EQ(runReplicate(), "");
-        mutations.add(sprinkle_mutations(tree(), sampleSizes, mu, 0, sites, DNA, 0, 0.5f, 0, 0, 0, r + 1));
+        mutations.add(
+            sprinkle_mutations(tree(), sampleSizes, mu, 0, sites, DNA, 0, 0.5f, 0, 0, 0, r + 1, GetParam()));
         const IntList& a = *tree().node(0).alleles;
         const IntList& b = *tree().node(1).alleles;
         int differing = 0;
@@ -134,8 +143,8 @@ enum Place { Together1, Together2, Apart };
 // move to the other segment, the parents of a deme being drawn without replacement.
 class PairChain {
 public:
-    PairChain(const TSegment& one, const TSegment& two, int generations, Place start)
-        : segments_{&one, &two}, generations_(generations) {
+    PairChain(const TSegment& one, const TSegment& two, int generations, Place start, Generator generator)
+        : segments_{&one, &two}, generations_(generations), generator_(generator) {
         mass_[start] = 1;
     }
 
@@ -149,7 +158,7 @@ public:
                 const Place other = s == 0 ? Together2 : Together1;
                 const double m = mass_[together];
                 const int N = size(s, c);
-                const double q = chanceAtMost(static_cast<double>(1.0f / static_cast<float>(N)));
+                const double q = chanceAtMost(static_cast<double>(1.0f / static_cast<float>(N)), generator_);
                 mean += m * q * K;
                 // The first lineage is an immigrant with chance I/N; when it went, the second with
                 // (I-1)/(N-1), otherwise again with I/N.
@@ -172,7 +181,7 @@ public:
         // At generation 1 the gather step brings everything home to the source segment, which then
         // stands for both initial populations; below 0 the pair merges with chance 1/(N1 + N2).
         const int gathered = segments_[0]->sizeAt(0) + segments_[1]->sizeAt(0);
-        const double p = chanceAtMost(static_cast<double>(1.0f / static_cast<float>(gathered)));
+        const double p = chanceAtMost(static_cast<double>(1.0f / static_cast<float>(gathered)), generator_);
         const double left = mass_[Together1] + mass_[Together2] + mass_[Apart];
         mean += left * (generations_ + (1 - p) / p);
         return mean;
@@ -185,10 +194,11 @@ private:
 
     const TSegment* segments_[2];
     int generations_;
+    Generator generator_;
     double mass_[3] = {0, 0, 0};
 };
 
-TEST_F(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
+TEST_P(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
     // The source on segment 1 fills it and spills the same number into segment 2; model 1 then
     // keeps both populated while migrants go both ways.
     const int generations = 60;
@@ -207,6 +217,7 @@ TEST_F(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
     world.settings.carrCap = 30;
     world.settings.densityOverflow = true;
     world.settings.migrOcc = 0.3f;
+    world.settings.generator = GetParam();
     build();
     world.SimulateDemography();
     ASSERT_EQ(seg(1).nbNeighbour, 1);
@@ -235,10 +246,17 @@ TEST_F(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
             time.add(tree().root()->time);
             demes().resetReplicate();
         }
-        const double expected = PairChain(seg(1), seg(2), generations, tc.start).meanCoalescenceTime();
+        const double expected =
+            PairChain(seg(1), seg(2), generations, tc.start, GetParam()).meanCoalescenceTime();
         EXPECT_NEAR(time.mean(), expected, 4 * time.standardError());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Generators, CoalescentVerification,
+                         ::testing::Values(Generator::Exact, Generator::Fast),
+                         [](const ::testing::TestParamInfo<Generator>& param) {
+                             return std::string(generatorName(param.param));
+                         });
 
 }  // namespace
 }  // namespace vandrel

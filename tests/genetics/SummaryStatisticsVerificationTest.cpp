@@ -19,7 +19,9 @@ namespace {
 
 using test::Moments;
 
-class SummaryStatisticsVerification : public test::GeneticWorld {
+// With each generator.
+class SummaryStatisticsVerification : public test::GeneticWorld,
+                                      public ::testing::WithParamInterface<Generator> {
 protected:
     // One demography of constant deme sizes N, with the samples read.
     void constantDemography(const std::vector<test::SegmentSpec>& segments, int N,
@@ -29,6 +31,7 @@ protected:
         world.settings.carrCap = static_cast<int16_t>(N);
         world.settings.migrCol = 0;
         world.settings.migrOcc = 0;
+        world.settings.generator = GetParam();
         build();
         world.SimulateDemography();
         ASSERT_EQ(readSamples(), 1);
@@ -40,7 +43,7 @@ protected:
         for (int d = 0; d < demes().sampledDemeCount; ++d)
             sizes.push_back(demes().sampledDemes[d]->sampleSize);
         EXPECT_EQ(runReplicate(r), "");
-        sprinkle_mutations(tree(), sizes, mu, 0, sites, dataType, 0, 0.5f, 0, 0, 0, r);
+        sprinkle_mutations(tree(), sizes, mu, 0, sites, dataType, 0, 0.5f, 0, 0, 0, r, GetParam());
         GeneticOutputParameters params;
         params.dataType = dataType;
         params.linkedLoci = sites;
@@ -50,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(SummaryStatisticsVerification, PairwiseDifferencesAndSegregatingSitesInOneDeme) {
+TEST_P(SummaryStatisticsVerification, PairwiseDifferencesAndSegregatingSitesInOneDeme) {
     // Infinite sites (many sites, few mutations): E[pi] = 2 N mu, E[S] = 2 N mu sum_{i<n} 1/i. The
     // discrete coalescent of N genes shortens each period of k lineages by one generation, a bias of
     // about n / (2 N a1) = 0.2 % here, far below the standard errors of a few thousand replicates.
@@ -70,7 +73,7 @@ TEST_F(SummaryStatisticsVerification, PairwiseDifferencesAndSegregatingSitesInOn
     EXPECT_NEAR(S.mean(), theta * a1, 4 * S.standardError());
 }
 
-TEST_F(SummaryStatisticsVerification, FstOfTwoSamplesOfOneDemeIsNearZero) {
+TEST_P(SummaryStatisticsVerification, FstOfTwoSamplesOfOneDemeIsNearZero) {
     // Genes of one panmictic deme split into two samples: within and between them a pair of genes is
     // a pair of the same deme, so F_ST (Hudson's for DNA, Nei and Chesser's for STANDARD) and Weir and
     // Cockerham's theta have expectation 0 up to the small bias of a ratio, with equal samples and
@@ -101,7 +104,7 @@ TEST_F(SummaryStatisticsVerification, FstOfTwoSamplesOfOneDemeIsNearZero) {
     }
 }
 
-TEST_F(SummaryStatisticsVerification, FstOfDemesWithoutMigrantsIsNearOne) {
+TEST_P(SummaryStatisticsVerification, FstOfDemesWithoutMigrantsIsNearOne) {
     // Two segments that exchange no migrant, each founded by its own source, whose lineages only meet
     // D generations below the start, in one deme of 100. Within a sample two genes meet after N - 1
     // generations on average, between samples after G + D + 99, so pairwise differences give
@@ -114,6 +117,12 @@ TEST_F(SummaryStatisticsVerification, FstOfDemesWithoutMigrantsIsNearOne) {
     const double expected = 1 - (N - 1.0) / (G + D + 99.0);
     EXPECT_NEAR(fst.mean(), expected, 4 * fst.standardError());
 }
+
+INSTANTIATE_TEST_SUITE_P(Generators, SummaryStatisticsVerification,
+                         ::testing::Values(Generator::Exact, Generator::Fast),
+                         [](const ::testing::TestParamInfo<Generator>& param) {
+                             return std::string(generatorName(param.param));
+                         });
 
 }  // namespace
 }  // namespace vandrel
