@@ -158,10 +158,23 @@ void writePaupCommandBlock(std::ostream& out, const GeneticOutputParameters& par
         << "\n";
 }
 
+namespace {
+
+// A file name as one NEXUS word: as it stands unless a blank, a quote or a character that ends a
+// command or opens a comment would cut it, else in single quotes with each quote doubled.
+std::string nexusFileWord(const std::string& name) {
+    if (name.find_first_of(" \t\n\r'\";[](){},") == std::string::npos) return name;
+    std::string word = "'";
+    for (const char c : name) word += c == '\'' ? std::string("''") : std::string(1, c);
+    return word + "'";
+}
+
+}  // namespace
+
 void writePaupLogHeader(std::ostream& out, const std::string& logPath) {
     useClassicLocale(out);
     out << "\nbegin paup; [header to log results into a log file]"
-        << "\n\tlog start file=" << logPath << " repl=yes;"
+        << "\n\tlog start file=" << nexusFileWord(logPath) << " repl=yes;"
         << "\nend;"
         << "\n";
 }

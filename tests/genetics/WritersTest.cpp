@@ -577,10 +577,15 @@ TEST(PaupFiles, CombinedFileBatchAndReplicateFile) {
 }
 
 // The batch file is run by sh: a name with a blank, a quote or a command substitution in it is one
-// plain argument of paup, and nothing else runs.
+// plain argument of paup, and nothing else runs. In the NEXUS file the log's name is one word too.
 TEST(PaupFiles, BatchFileNamesAreOneWordForTheShell) {
-    for (const std::string sample :
-         {"my samples", "S$(touch${IFS}PWNED)", "it's`touch PWNED`", "a;touch PWNED"}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"my samples", "'rhone_my samples_DNA_2.log'"},
+        {"S$(touch${IFS}PWNED)", "'rhone_S$(touch${IFS}PWNED)_DNA_2.log'"},
+        {"it's`touch PWNED`", "'rhone_it''s`touch PWNED`_DNA_2.log'"},
+        {"a;touch PWNED", "'rhone_a;touch PWNED_DNA_2.log'"},
+    };
+    for (const auto& [sample, logWord] : cases) {
         SCOPED_TRACE(sample);
         TempDir dir;
         projectFolder = dir.folder();
@@ -598,6 +603,11 @@ TEST(PaupFiles, BatchFileNamesAreOneWordForTheShell) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, dir.folder() + "GeneticOutput/rhone_" + sample + "_DNA_2.pau|") << bat.str();
         EXPECT_FALSE(std::filesystem::exists(dir.file("PWNED")));
+        std::string word = logWord;
+        word.insert(word.front() == '\'' ? 1 : 0, dir.folder());
+        EXPECT_NE(readFile(dir.file("GeneticOutput/rhone_" + sample + "_DNA_2.pau"))
+                      .find("\tlog start file=" + word + " repl=yes;"),
+                  std::string::npos);
     }
 }
 
