@@ -44,6 +44,15 @@ std::vector<int> lociOf(const GeneTable& genes) {
     return sites;
 }
 
+// Every allele is coded before the first line, so that no file is left half written.
+void checkCodes(const GeneTable& genes, const std::vector<int>& loci) {
+    for (const GeneTable::Sample& sample : genes.samples) {
+        for (int row = sample.first; row < sample.first + sample.count; ++row) {
+            for (int site : loci) genepopCode(genes.dataType, genes.gene(row)[site]);
+        }
+    }
+}
+
 }  // namespace
 
 int genepopCode(int dataType, int allele) {
@@ -59,12 +68,7 @@ int genepopCode(int dataType, int allele) {
 
 void writeGenepop(std::ostream& out, const GeneTable& genes) {
     const std::vector<int> loci = lociOf(genes);
-    // Every allele is coded before the first line, so that no file is left half written.
-    for (const GeneTable::Sample& sample : genes.samples) {
-        for (int row = sample.first; row < sample.first + sample.count; ++row) {
-            for (int site : loci) genepopCode(genes.dataType, genes.gene(row)[site]);
-        }
-    }
+    checkCodes(genes, loci);
     const int perLocus = genes.sites / std::max(genes.loci, 1);
     out << "Vandrel " << VANDREL_VERSION << ": " << genes.samples.size() << " samples, " << loci.size()
         << " loci\n";
@@ -99,14 +103,14 @@ void writeGenepopFile(const GeneticOutputParameters& params, const GeneTable& ge
     logStream() << "\n\t\tWriting Genepop output ...";
     const std::string name = genepopFileName(params);
     const std::string path = makeOutputPath(name, -1, -1);
-    std::ofstream file = openRecorded(ledger, path, name);
-    useClassicLocale(file);
     try {
-        if (file) writeGenepop(file, genes);
+        checkCodes(genes, lociOf(genes));
     } catch (const TException& error) {
-        closeRecorded(ledger, file, path);
         throw TException("File '" + path + "' is not written: " + error.message());
     }
+    std::ofstream file = openRecorded(ledger, path, name);
+    useClassicLocale(file);
+    if (file) writeGenepop(file, genes);
     closeRecorded(ledger, file, path);
     logStream() << " done!";
 }

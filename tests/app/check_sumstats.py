@@ -89,8 +89,8 @@ def sample_stats(genes, data_type, sites):
     pi = mean_or_none([differences(a, b) for a, b in itertools.combinations(genes, 2)])
     if n >= 2 and pi is None:
         pi = 0.0
-    stats = {"n": n, "haplotypes": len(set(genes)), "S": sum(len(set(c)) > 1 for c in columns),
-             "pi": pi, "H": diversity(genes)}
+    stats = {"n": n, "haplotypes": len(set(genes)) if n else None,
+             "S": sum(len(set(c)) > 1 for c in columns) if n else None, "pi": pi, "H": diversity(genes)}
     if data_type == "MICROSAT":
         per_site = n > 0 and sites > 0
         stats["alleles"] = mean_or_none([len(set(c)) for c in columns]) if per_site else None
@@ -99,19 +99,96 @@ def sample_stats(genes, data_type, sites):
     return stats
 
 
-def fst(one, two, data_type, sites):
+def fst(one, two, data_type, sites, genotypic):
     if len(one) < 2 or len(two) < 2 or sites == 0:
         return None
     if data_type in ("DNA", "RFLP", "SNP"):
         within = (sample_stats(one, data_type, sites)["pi"] + sample_stats(two, data_type, sites)["pi"]) / 2
         between = mean_or_none([differences(a, b) for a in one for b in two])
         return 1 - within / between if between > 0 else None
-    total = sum(diversity([g[s] for g in one + two]) for s in range(sites))
-    within = sum((diversity([g[s] for g in one]) + diversity([g[s] for g in two])) / 2 for s in range(sites))
-    return (total - within) / total if total > 0 else None
+    return nei_chesser(one, two, sites, genotypic)
 
 
-def expected_row(arp, data_type, sites):
+def units(one, two, genotypic):
+    """Sample sizes in genes, or in individuals (consecutive genes), when both hold two genes at least."""
+    if len(one) < 2 or len(two) < 2:
+        return None
+    return (len(one) // 2, len(two) // 2) if genotypic else (len(one), len(two))
+
+
+def frequency(genes, site, allele):
+    return sum(g[site] == allele for g in genes) / len(genes)
+
+
+def heterozygous(genes, site, allele=None):
+    """Share of the individuals (genes 2m, 2m+1) with two different alleles, one of them `allele`."""
+    pairs = [(genes[2 * m][site], genes[2 * m + 1][site]) for m in range(len(genes) // 2)]
+    return sum(a != b and (allele is None or allele in (a, b)) for a, b in pairs) / len(pairs)
+
+
+def nei_chesser(one, two, sites, genotypic):
+    """Nei and Chesser (1983): unbiased H_S and H_T, ratio of sums over sites."""
+    sizes = units(one, two, genotypic)
+    if sizes is None or min(sizes) < 1 or 2 / (1 / sizes[0] + 1 / sizes[1]) <= 1:
+        return None
+    n = 2 / (1 / sizes[0] + 1 / sizes[1])
+    num = den = 0.0
+    for s in range(sites):
+        alleles = {g[s] for g in one + two}
+        js = sum((frequency(one, s, k) ** 2 + frequency(two, s, k) ** 2) / 2 for k in alleles)
+        jt = sum(((frequency(one, s, k) + frequency(two, s, k)) / 2) ** 2 for k in alleles)
+        ho = (heterozygous(one, s) + heterozygous(two, s)) / 2 if genotypic else 0.0
+        hs = n / (n - 1) * (1 - js - ho / (2 * n))
+        ht = 1 - jt + hs / (2 * n) - ho / (4 * n)
+        num += ht - hs
+        den += ht
+    return num / den if den > 1e-12 else None
+
+
+def weir_cockerham(one, two, sites, genotypic):
+    """Weir and Cockerham (1984) theta, diploid with genotypic data, haploid otherwise."""
+    sizes = units(one, two, genotypic)
+    if sizes is None or min(sizes) < 1:
+        return None
+    n1, n2 = sizes
+    nbar = (n1 + n2) / 2
+    nc = 2 * nbar - (n1 * n1 + n2 * n2) / (2 * nbar)
+    if nbar <= 1 or nc <= 0:
+        return None
+    num = den = 0.0
+    for s in range(sites):
+        for k in {g[s] for g in one + two}:
+            p = [frequency(one, s, k), frequency(two, s, k)]
+            pbar = (n1 * p[0] + n2 * p[1]) / (2 * nbar)
+            s2 = (n1 * (p[0] - pbar) ** 2 + n2 * (p[1] - pbar) ** 2) / nbar
+            hbar = (n1 * heterozygous(one, s, k) + n2 * heterozygous(two, s, k)) / (2 * nbar) if genotypic else 0
+            a = nbar / nc * (s2 - (pbar * (1 - pbar) - s2 / 2 - hbar / 4) / (nbar - 1))
+            b = nbar / (nbar - 1) * (pbar * (1 - pbar) - s2 / 2 - (2 * nbar - 1) / (4 * nbar) * hbar)
+            num += a
+            den += a + b + hbar / 2
+    return num / den if den > 1e-12 else None
+
+
+def slatkin_rst(one, two, sites, genotypic):
+    """Slatkin's R_ST by analysis of variance of allele sizes, genes as units."""
+    sizes = units(one, two, genotypic)
+    if sizes is None or min(sizes) < 1 or (genotypic and (sizes[0] + sizes[1]) / 2 <= 1):
+        return None
+    num = den = 0.0
+    for s in range(sites):
+        x = [[g[s] for g in one], [g[s] for g in two]]
+        N = len(x[0]) + len(x[1])
+        mean = (sum(x[0]) + sum(x[1])) / N
+        msp = sum(len(v) * (sum(v) / len(v) - mean) ** 2 for v in x)
+        msw = sum((y - sum(v) / len(v)) ** 2 for v in x for y in v) / (N - 2)
+        nc = N - (len(x[0]) ** 2 + len(x[1]) ** 2) / N
+        between = (msp - msw) / nc
+        num += between
+        den += between + msw
+    return num / den if den > 1e-12 else None
+
+
+def expected_row(arp, data_type, sites, genotypic):
     names = [name for name, _, _ in SAMPLES]
     labels = [n if n not in names[:i] else f"{n}#{i + 1}" for i, n in enumerate(names)]
     genes = [[] for _ in SAMPLES]
@@ -127,7 +204,10 @@ def expected_row(arp, data_type, sites):
     for label, sample in zip(labels, genes):
         row.update({f"{key}_{label}": value for key, value in sample_stats(sample, data_type, sites).items()})
     for (i, a), (j, b) in itertools.combinations(enumerate(labels), 2):
-        row[f"Fst_{a}_{b}"] = fst(genes[i], genes[j], data_type, sites)
+        row[f"Fst_{a}_{b}"] = fst(genes[i], genes[j], data_type, sites, genotypic)
+        row[f"WCFst_{a}_{b}"] = weir_cockerham(genes[i], genes[j], sites, genotypic)
+        if data_type == "MICROSAT":
+            row[f"Rst_{a}_{b}"] = slatkin_rst(genes[i], genes[j], sites, genotypic)
     return row
 
 
@@ -153,7 +233,7 @@ def check_case(data_type, genotypic, loci):
     for k, row in enumerate(rows, 1):
         got = dict(zip(header, row))
         arp = folder / f"GeneticOutput/project_Samples_{TYPES[data_type]}_1-{k}.arp"
-        want = dict(fixed, replicate=k, **expected_row(arp, TYPES[data_type], sites))
+        want = dict(fixed, replicate=k, **expected_row(arp, TYPES[data_type], sites, genotypic))
         if sorted(got) != sorted(want) or len(header) != len(want):
             problems.append(f"{case}: columns {header} differ from {sorted(want)}")
             return

@@ -163,8 +163,8 @@ TEST(SumStatsTable, RowsCarryTheRunAndEverySampleOfTheFile) {
     EXPECT_NE(header.find("\tn_Up#3\t"), std::string::npos);
     EXPECT_NE(header.find("\tFst_Up_Down"), std::string::npos);
     EXPECT_EQ(row.substr(0, row.find("\t4\t")), "2\t7\texact\t150\t0.1\t0\t0\t0\t40\t0.0005");
-    // Columns Up, Mid (unused: 0 genes, NA), Up#3 (unused), Down.
-    EXPECT_NE(row.find("\t2\t2\t1\t1\t1\t0\t0\t0\tNA\tNA\t0\t0\t0\tNA\tNA\t2\t1\t0\t0\t0\t"),
+    // Columns Up, Mid (unused: 0 genes, NA even for haplotypes and S), Up#3 (unused), Down.
+    EXPECT_NE(row.find("\t2\t2\t1\t1\t1\t0\tNA\tNA\tNA\tNA\t0\tNA\tNA\tNA\tNA\t2\t1\t0\t0\t0\t"),
               std::string::npos)
         << row;
     EXPECT_EQ(std::count(header.begin(), header.end(), '\t'), std::count(row.begin(), row.end(), '\t'));

@@ -120,6 +120,16 @@ private slots:
         s.vcfOutput = true;
         f.window->updateGraphicGeneticSettings();
         QVERIFY(f.find<QCheckBox>("CheckBoxVcf")->isChecked());
+
+        // They write genes, which genotypic data pair: either alone enables the genotypic box.
+        for (const char* off : {"CheckBoxTolvane", "CheckBoxSumStats", "CheckBoxVcf", "CheckBoxGenepop"})
+            f.find<QCheckBox>(off)->setChecked(false);
+        for (const char* box : {"CheckBoxVcf", "CheckBoxGenepop"}) {
+            for (const bool on : {true, false}) {
+                f.find<QCheckBox>(box)->setChecked(on);
+                QCOMPARE(f.find<QWidget>("CheckBoxGenotypicData")->isEnabled(), on);
+            }
+        }
     }
 
     void aWordInAnIntegerBoxStopsTheTransfer() {
@@ -241,8 +251,6 @@ private slots:
             << QStringList{"ComboBoxDynamicEnvironment", "EditDynamicEnvironmentFile",
                            "BitBtnDynamicEnvironment", "BitBtnEditDynmaicEnvironmentFile"};
         QTest::newRow("Tolvane") << "CheckBoxTolvane" << QStringList{"CheckBoxGenotypicData"};
-        QTest::newRow("VCF") << "CheckBoxVcf" << QStringList{"CheckBoxGenotypicData"};
-        QTest::newRow("Genepop") << "CheckBoxGenepop" << QStringList{"CheckBoxGenotypicData"};
     }
     void dependentControlsFollowTheirBoxes() {
         QFETCH(QString, box);
