@@ -23,8 +23,13 @@ overrides = [
     f"observed={results}/observed/observed.arp", f"results={results}", f"vandrel_batch={batch}",
     f"vandrel_stats={stats}", f"draws={draws}", f"chunk={chunk}",
 ]
+# The shipped configuration names its files relative to the repository; here they are absolute.
+study = os.path.join(work, "study.yaml")
+with open(study, "w") as f:
+    f.write(f"pseudo_observed:\n  seed: 4242\n  truth: {source}/workflow/example-truth.txt\n")
 run = subprocess.run(["snakemake", "-s", os.path.join(source, "workflow", "Snakefile"), "--cores", "2",
-                      "--directory", work, "--config", *overrides], capture_output=True, text=True)
+                      "--directory", work, "--configfile", study, "--config", *overrides],
+                     capture_output=True, text=True)
 if run.returncode != 0:
     sys.exit("snakemake failed:\n" + run.stdout[-3000:] + run.stderr[-3000:])
 

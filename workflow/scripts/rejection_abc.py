@@ -40,8 +40,11 @@ def number(text):
 
 
 def usable_statistics(rows, observed, wanted):
-    """The statistics the observed row defines and that vary over the table."""
-    names = wanted or [s for s, v in observed.items() if s in rows[0] and v != "NA"]
+    """The statistics the observed row defines and that vary over the table: the table's columns from
+    `n` on (those before it are the draw and its parameters)."""
+    columns = list(rows[0])
+    statistic_columns = columns[columns.index("n"):]
+    names = wanted or [s for s in statistic_columns if observed.get(s, "NA") != "NA"]
     kept = []
     for s in names:
         if s not in observed or observed[s] == "NA":
