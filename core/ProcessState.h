@@ -17,8 +17,8 @@
 // - fastStream (demography/FastRandom.h): the fast generator's stream, seeded with ran3 from the
 //   same seed; only runs with the fast generator draw from it.
 // - whState (demography/Random.h): the gamma site rates' own stream, with a fixed start.
-// - the deviate and gamma caches (demography/Deviates.cpp, FastDeviates.cpp, GammaFunctions.cpp): parameters of the
-//   last draws; they change no result.
+// - the deviate and gamma caches (demography/Deviates.cpp, FastDeviates.cpp, GammaFunctions.cpp):
+//   parameters of the last draws; they change no result.
 // - overflowFactor (demography/StartingConditions.h): the spill-over share of the starting conditions.
 // - nodeCounter (genetics/Tree.h): numbers the nodes of the genealogies.
 // - mutationState (genetics/Mutation.h): what the last mutation pass left for the writers.

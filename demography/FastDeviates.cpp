@@ -4,6 +4,7 @@
 // Tsang, W. W. (2000). A simple method for generating gamma variables. ACM TOMS 26, 363-372.
 #include "demography/FastDeviates.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -86,6 +87,41 @@ int64_t poissonWith(Xoshiro256pp& g, const PoissonTerms& t) {
     return t.mean < kRejectionFrom ? poissonByInversion(g, t) : poissonByRejection(g, t);
 }
 
+// The distribution functions of the whole means below 10, up to where they reach 1 within the
+// uniforms' grain of 2^-53 (at 47, 1 - P(X <= 47) < 10^-18 for the mean 9): one uniform and a
+// short scan instead of a product per step.
+constexpr int kSmallSupport = 48;
+using SmallCdf = std::array<double, kSmallSupport>;
+
+SmallCdf smallCdf(int mean) {
+    SmallCdf cdf{};
+    double p = std::exp(-double(mean)), sum = 0;
+    for (int k = 0; k < kSmallSupport; ++k) {
+        sum += p;
+        cdf[std::size_t(k)] = sum;
+        p *= mean / double(k + 1);
+    }
+    cdf.back() = 1;
+    return cdf;
+}
+
+const std::array<SmallCdf, 10>& smallCdfs() {
+    static const std::array<SmallCdf, 10> tables = [] {
+        std::array<SmallCdf, 10> t{};
+        for (int mean = 1; mean < 10; ++mean) t[std::size_t(mean)] = smallCdf(mean);
+        return t;
+    }();
+    return tables;
+}
+
+int64_t poissonOfSmallCount(Xoshiro256pp& g, int32_t mean) {
+    const SmallCdf& cdf = smallCdfs()[std::size_t(mean)];
+    const double u = g.uniform();
+    std::size_t k = 0;
+    while (u > cdf[k]) ++k;
+    return static_cast<int64_t>(k);
+}
+
 // The terms of every whole mean the models have asked for; a mean of -1 marks an empty entry.
 struct FastCaches {
     std::vector<PoissonTerms> byCount;
@@ -129,7 +165,7 @@ int32_t binomialByRejection(Xoshiro256pp& g, int32_t n, double p) {
     bool slowPathReady = false;
     for (;;) {
         const double u = g.uniform() - 0.5;
-        double v = g.uniform();
+        const double v = g.uniform();
         const double us = 0.5 - std::fabs(u);
         const double k = std::floor((2 * a / us + b) * u + c);
         if (!(k >= 0) || k > n) continue;
@@ -142,8 +178,8 @@ int32_t binomialByRejection(Xoshiro256pp& g, int32_t n, double p) {
             atMode = logFactorial(m) + logFactorial(n - m);
             slowPathReady = true;
         }
-        v = std::log(v * alpha / (a / (us * us) + b));
-        if (v <= atMode - logFactorial(whole) - logFactorial(n - whole) + double(whole - m) * logOdds)
+        if (std::log(v * alpha / (a / (us * us) + b)) <=
+            atMode - logFactorial(whole) - logFactorial(n - whole) + double(whole - m) * logOdds)
             return whole;
     }
 }
@@ -163,6 +199,7 @@ int64_t fastPoisson(Xoshiro256pp& g, double mean) {
 
 int64_t fastPoissonOfCount(Xoshiro256pp& g, int32_t mean) {
     if (mean <= 0) return 0;
+    if (mean < kRejectionFrom) return poissonOfSmallCount(g, mean);
     std::vector<PoissonTerms>& table = fastCaches.byCount;
     if (static_cast<std::size_t>(mean) >= table.size()) [[unlikely]] {
         if (mean > 65535) return poissonWith(g, poissonTerms(mean));

@@ -1,6 +1,6 @@
 // Mutation passes over a genealogy for the five marker types, the DNA site rates and the
-// microsatellite range. Every draw comes from the one ran3 stream, in a fixed order, so a seed
-// reproduces a run exactly.
+// microsatellite range. Every draw comes from the run's generator (the ran3 stream, or the fast
+// one), in a fixed order, so a seed reproduces a run exactly.
 #include "genetics/Mutation.h"
 
 #include <algorithm>

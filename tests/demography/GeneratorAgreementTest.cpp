@@ -218,7 +218,7 @@ TEST_P(GeneratorsAgreeAtScale, OnTheExampleAndTheElbe) {
     const std::string examples = std::string(VANDREL_EXAMPLES);
     const bool full = fromEnvironment("VANDREL_GENERATOR_FULL", 0) != 0;
     const Case cases[] = {
-        {"example", {examples + "/example.txt", 0}, fromEnvironment("VANDREL_GENERATOR_RUNS", 200)},
+        {"example", {examples + "/example.txt", 0}, fromEnvironment("VANDREL_GENERATOR_RUNS", 600)},
         {"Elbe",
          {examples + "/river/river.txt", full ? 0 : 400},
          fromEnvironment("VANDREL_GENERATOR_RUNS", 30)},
