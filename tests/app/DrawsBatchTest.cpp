@@ -50,7 +50,7 @@ TEST(BatchDraws, ChunksMadeApartEqualOneRunAndARowRunsAgainAlone) {
     ASSERT_EQ(whole.status, 0) << whole.err;
     const std::vector<std::string> rows = linesOf(readFile(dir.file("all.tsv")));
     ASSERT_EQ(rows.size(), 21u);
-    EXPECT_EQ(rows[0].substr(0, 22), "draw\tseed\treplicate\tca");
+    EXPECT_EQ(rows[0].substr(0, 32), "draw\tseed\treplicate\tgenerator\tca");
     EXPECT_NE(rows[0].find("\tnbGenerations\tsize(Refugium)\tn\t"), std::string::npos);
 
     std::vector<std::string> merged{rows[0]};
@@ -71,9 +71,9 @@ TEST(BatchDraws, ChunksMadeApartEqualOneRunAndARowRunsAgainAlone) {
     for (std::size_t r = 1; r < rows.size(); ++r) {
         EXPECT_EQ(cell(rows[r], 0), std::to_string(r));
         seeds.push_back(cell(rows[r], 1));
-        const int size = std::stoi(cell(rows[r], 9));
+        const int size = std::stoi(cell(rows[r], 10));
         EXPECT_TRUE(size >= 20 && size <= 60) << rows[r];
-        sizes.push_back(cell(rows[r], 9));
+        sizes.push_back(cell(rows[r], 10));
     }
     std::sort(seeds.begin(), seeds.end());
     EXPECT_EQ(std::unique(seeds.begin(), seeds.end()), seeds.end());

@@ -51,9 +51,10 @@ TEST(BatchSumStats, PriorsAreDrawnForEachDemographicSimulationAndCarriedIntoTheT
     ASSERT_EQ(table.size(), 1u + 3 * 3);
     const std::vector<std::string>& header = table[0];
     ASSERT_GE(header.size(), 11u);
-    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 11),
-              (std::vector<std::string>{"draw", "seed", "replicate", "generator", "carrCap", "growthRate",
-                                        "migrCol", "migrOcc", "migrUpDown", "nbGenerations", "mutationRate"}));
+    EXPECT_EQ(
+        std::vector<std::string>(header.begin(), header.begin() + 11),
+        (std::vector<std::string>{"draw", "seed", "replicate", "generator", "carrCap", "growthRate",
+                                  "migrCol", "migrOcc", "migrUpDown", "nbGenerations", "mutationRate"}));
     std::vector<std::string> rates;
     for (std::size_t row = 1; row < table.size(); ++row) {
         const auto& cells = table[row];
@@ -130,6 +131,12 @@ TEST(BatchSumStats, TheGeneratorIsChosenOnTheCommandLineOrInThePriorsFileAndName
     const auto [byPriors, byPriorsTable] = run("--priors " + dir.file("priors.txt"), "priors");
     const auto [overridden, overriddenTable] =
         run("--generator exact --priors " + dir.file("priors.txt"), "overridden");
+    // A run with priors draws from each draw's own streams: compared with runs of the same priors.
+    dir.write("plain-priors.txt", "growthRate fixed 0.2\n");
+    const auto [viaOption, viaOptionTable] =
+        run("--generator fast --priors " + dir.file("plain-priors.txt"), "option");
+    const auto [exactPriors, exactPriorsTable] =
+        run("--priors " + dir.file("plain-priors.txt"), "exact-priors");
 
     // exact is the default, to the byte; fast is other numbers, but its own seed repeats them.
     EXPECT_EQ(readFile(dir.file("exact-sizes_1.tsv")), readFile(dir.file("plain-sizes_1.tsv")));
@@ -139,8 +146,9 @@ TEST(BatchSumStats, TheGeneratorIsChosenOnTheCommandLineOrInThePriorsFileAndName
     EXPECT_EQ(readFile(dir.file("again-sizes_1.tsv")), readFile(dir.file("fast-sizes_1.tsv")));
     EXPECT_EQ(readFile(dir.file("again-sizes_2.tsv")), readFile(dir.file("fast-sizes_2.tsv")));
     EXPECT_EQ(againTable, fastTable);
-    EXPECT_EQ(readFile(dir.file("priors-sizes_2.tsv")), readFile(dir.file("fast-sizes_2.tsv")));
-    EXPECT_EQ(readFile(dir.file("overridden-sizes_2.tsv")), readFile(dir.file("plain-sizes_2.tsv")));
+    EXPECT_EQ(readFile(dir.file("priors-sizes_2.tsv")), readFile(dir.file("option-sizes_2.tsv")));
+    EXPECT_EQ(readFile(dir.file("overridden-sizes_2.tsv")), readFile(dir.file("exact-priors-sizes_2.tsv")));
+    EXPECT_NE(readFile(dir.file("priors-sizes_2.tsv")), readFile(dir.file("overridden-sizes_2.tsv")));
 
     const struct {
         const Result& result;
@@ -155,9 +163,13 @@ TEST(BatchSumStats, TheGeneratorIsChosenOnTheCommandLineOrInThePriorsFileAndName
         EXPECT_NE(c.result.out.find(std::string("Generator: ") + c.generator + " ("), std::string::npos)
             << c.result.out;
         ASSERT_EQ(c.table.size(), 1u + 2 * 3);
-        ASSERT_GE(c.table[0].size(), 3u);
-        EXPECT_EQ(c.table[0][2], "generator");
-        for (std::size_t row = 1; row < c.table.size(); ++row) EXPECT_EQ(c.table[row][2], c.generator);
+        // Right after the replicate, which a run with priors numbers after its draw and seed.
+        const auto& header = c.table[0];
+        const auto replicate = std::find(header.begin(), header.end(), "replicate");
+        ASSERT_TRUE(replicate != header.end() && replicate + 1 != header.end());
+        EXPECT_EQ(*(replicate + 1), "generator");
+        const auto column = static_cast<std::size_t>(replicate + 1 - header.begin());
+        for (std::size_t row = 1; row < c.table.size(); ++row) EXPECT_EQ(c.table[row][column], c.generator);
     }
 }
 
