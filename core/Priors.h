@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SettingsFields.h"
@@ -21,6 +22,8 @@ struct Prior {
 // cannot be read, a line does not follow the layout, a field is unknown or given twice, or a prior
 // reaches values its field cannot take.
 std::vector<Prior> readPriors(const std::string& fileName);
+// The same from the file's text.
+std::vector<Prior> readPriorsText(std::string_view text, const std::string& fileName);
 
 // Sets every field to a value drawn from its prior (integers rounded to the nearest) and logs them.
 // Draws one number of the random stream per uniform or log-uniform prior, none for a fixed one.

@@ -43,13 +43,17 @@ SumStatsTable::SumStatsTable(const std::string& fileName,
     : file_(fileName, std::ios::out | std::ios::trunc),
       out_(&file_),
       name_(fileName),
-      parameters_(parameterColumns(drawnFields)) {
+      parameters_(parameterColumns(drawnFields)),
+      status_(!drawnFields.empty()) {
     if (!file_) throw TException("File '" + fileName + "' could not be opened!");
     file_.imbue(std::locale::classic());
 }
 
 SumStatsTable::SumStatsTable(std::ostream& out, const std::vector<const SettingsField*>& drawnFields)
-    : out_(&out), name_("summary statistics"), parameters_(parameterColumns(drawnFields)) {
+    : out_(&out),
+      name_("summary statistics"),
+      parameters_(parameterColumns(drawnFields)),
+      status_(!drawnFields.empty()) {
     out.imbue(std::locale::classic());
 }
 
@@ -72,6 +76,7 @@ void SumStatsTable::writeHeader() {
     std::ostream& out = *out_;
     out << "demogSim\treplicate";
     for (const SettingsField* field : parameters_) out << '\t' << field->name;
+    if (status_) out << "\tstatus";
     for (const std::string& column : statisticsColumns(dataType_, sampleLabels(sampleNames_)))
         out << '\t' << column;
     out << '\n';
@@ -92,7 +97,23 @@ void SumStatsTable::addReplicate(int replicate, GeneTable genes) {
 
     std::ostream& out = *out_;
     out << demographicSimulation_ << '\t' << replicate << parameterValues_;
+    if (status_) out << "\tok";
     writeStatistics(out, dataType_, computeStatistics(genes));
+    endRow();
+}
+
+void SumStatsTable::addUnusableRun(int replicates, const std::string& status) {
+    const std::size_t columns = statisticsColumns(dataType_, sampleLabels(sampleNames_)).size();
+    std::string missing;
+    for (std::size_t k = 0; k < columns; ++k) missing += "\tNA";
+    for (int replicate = 1; replicate <= replicates; ++replicate) {
+        *out_ << demographicSimulation_ << '\t' << replicate << parameterValues_ << '\t' << status << missing;
+        endRow();
+    }
+}
+
+void SumStatsTable::endRow() {
+    std::ostream& out = *out_;
     out << '\n';
     out.flush();
     if (!out) throw TException("File '" + name_ + "' could not be written!");

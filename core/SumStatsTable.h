@@ -1,6 +1,7 @@
 // The summary-statistics table: one tab-separated row per replicate with the demographic simulation,
 // the replicate, the parameters of the run and the statistics of the genes written for it. The rows
-// of several runs (the demographic simulations of a batch) go into one table under one header.
+// of several runs (the demographic simulations of a batch) go into one table under one header. A
+// table of drawn parameters has a `status` column after them: "ok", or why the draw gave no genes.
 #pragma once
 
 #include <fstream>
@@ -31,9 +32,13 @@ public:
     // The replicate's row, flushed at once so that a run stopped later keeps it. A sample of the
     // file that has no genes in `genes` is written with 0 genes and NA.
     void addReplicate(int replicate, GeneTable genes);
+    // Rows 1 ... `replicates` of a run whose history gave no genes: its parameters, `status` and NA
+    // for every statistic, so that the table keeps a row for every draw. Follows startRun.
+    void addUnusableRun(int replicates, const std::string& status);
 
 private:
     void writeHeader();
+    void endRow();
 
     std::ofstream file_;
     std::ostream* out_;
@@ -43,6 +48,7 @@ private:
     int dataType_ = -1;
     int demographicSimulation_ = 1;
     std::string parameterValues_;  // the current run's, each after a tab
+    bool status_ = false;          // whether the rows say if their draw could be used
 };
 
 }  // namespace vandrel
