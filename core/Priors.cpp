@@ -2,6 +2,7 @@
 #include "core/Priors.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -36,12 +37,21 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
     return words;
 }
 
-double number(std::string_view word, const LineError& fail) {
+// A bound as its field takes it. Reals are read as the float the field holds; an integer field takes
+// a whole number as written, since a float would turn 16777217 generations into 16777216 (a bound
+// with a fraction is read as before, so that the draws from it stay the same).
+double number(std::string_view word, const SettingsField& field, const LineError& fail) {
     float value = 0;
     if (parseWholeNumber(word, value) != NumberRead::Ok || !std::isfinite(value)) {
         fail("'" + std::string(word) + "' is not a number");
     }
-    return value;
+    if (!field.isInteger()) return value;
+    const std::string_view digits = word.substr(word.front() == '+' ? 1 : 0);
+    double exact = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), exact);
+    const bool whole =
+        error == std::errc() && end == digits.data() + digits.size() && std::trunc(exact) == exact;
+    return whole ? exact : value;
 }
 
 std::string numberText(double value) {
@@ -91,8 +101,8 @@ Prior parseLine(const std::vector<std::string_view>& words, const LineError& fai
     if (words.size() != 2 + values) {
         fail(std::string(words[1]) + (values == 1 ? " takes one value" : " takes two bounds"));
     }
-    prior.low = number(words[2], fail);
-    prior.high = values == 1 ? prior.low : number(words[3], fail);
+    prior.low = number(words[2], *prior.field, fail);
+    prior.high = values == 1 ? prior.low : number(words[3], *prior.field, fail);
     if (prior.low > prior.high) {
         fail("the lower bound " + numberText(prior.low) + " is above the upper bound " +
              numberText(prior.high));
@@ -125,6 +135,10 @@ std::vector<Prior> readPriors(const std::string& fileName, std::optional<Generat
     } catch (const TextFileError&) {
         throw TException("File '" + fileName + "' could not be opened!");
     }
+    return readPriorsText(text, fileName);
+}
+
+std::vector<Prior> readPriorsText(std::string_view text, const std::string& fileName) {
     std::vector<Prior> priors;
     std::vector<int> lines;
     int generatorLine = 0;

@@ -7,11 +7,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SettingsFields.h"
-#include "network/Population.h"
 #include "demography/FastRandom.h"
+#include "network/Population.h"
 
 namespace vandrel {
 
@@ -33,6 +34,9 @@ struct Prior {
 // reaches values its field cannot take.
 // The file's generator line, if any, goes to `generator`.
 std::vector<Prior> readPriors(const std::string& fileName, std::optional<Generator>* generator = nullptr);
+// The same from the file's text.
+std::vector<Prior> readPriorsText(std::string_view text, const std::string& fileName,
+                                  std::optional<Generator>* generator = nullptr);
 
 // Sets every field to a value drawn from its prior (integers rounded to the nearest) and logs them;
 // returns the values drawn for source populations, to be set on them once they are read.

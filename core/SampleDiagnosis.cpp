@@ -34,6 +34,26 @@ std::string sourceFault(World& world) {
     return "the source populations ('" + file + "') put no individual on the drainage";
 }
 
+struct SampleFaults {
+    int outside = 0, uncolonised = 0, empty = 0;
+};
+
+SampleFaults sampleFaults(World& world) {
+    SampleFaults faults;
+    const int32_t last = world.settings.nbGenerations;
+    for (const auto& pop : world.getSamplePopulations()->pops) {
+        const TSegment* s = pop->segment;
+        if (!s || !s->keep) {
+            ++faults.outside;
+        } else if (!s->cellStates || s->sizeAt(last) == 0) {
+            ++faults.uncolonised;
+        } else if (pop->size == 0) {
+            ++faults.empty;
+        }
+    }
+    return faults;
+}
+
 }  // namespace
 
 std::string noGeneToTraceText(World& world) {
@@ -43,17 +63,7 @@ std::string noGeneToTraceText(World& world) {
         return text + "the genetic sample file '" + world.settings.sampleFile + "' holds no sample!";
     }
     const int32_t last = world.settings.nbGenerations;
-    int outside = 0, uncolonised = 0, empty = 0;
-    for (const auto& pop : samples.pops) {
-        const TSegment* s = pop->segment;
-        if (!s || !s->keep) {
-            ++outside;
-        } else if (!s->cellStates || s->sizeAt(last) == 0) {
-            ++uncolonised;
-        } else if (pop->size == 0) {
-            ++empty;
-        }
-    }
+    const auto [outside, uncolonised, empty] = sampleFaults(world);
     const std::string of = " of " + std::to_string(samples.nbPops()) + " genetic samples";
     std::vector<std::string> reasons;
     if (empty) reasons.push_back(std::to_string(empty) + of + " hold no gene");
@@ -64,6 +74,12 @@ std::string noGeneToTraceText(World& world) {
     if (outside) reasons.push_back(std::to_string(outside) + of + " lie outside the drainage");
     if (uncolonised && individualsAtStart(world) == 0) reasons.push_back(sourceFault(world));
     return text + joined(reasons, "; ") + "!";
+}
+
+void throwNoGeneToTrace(World& world) {
+    const std::string text = noGeneToTraceText(world);
+    if (sampleFaults(world).uncolonised > 0) throw NoSampleColonised(text);
+    throw TException(text);
 }
 
 }  // namespace vandrel

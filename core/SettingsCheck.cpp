@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Settings.h"
+#include "util/MemoryBudget.h"
 #include "util/TException.h"
 
 namespace vandrel {
@@ -53,6 +54,19 @@ void checkClockYears(const TSettings& s) {
     refuse("realTimeBP", s.realTimeBP, reason);
 }
 
+// A table sized by a setting is refused before it is allocated when it cannot fit: Linux may grant
+// a huge allocation and kill the process only when its pages are touched.
+void fitsMemory(const char* field, int32_t value, double bytes, const std::string& what) {
+    const double budget = memoryBudgetBytes();
+    if (bytes <= budget) return;
+    refuse(field, value,
+           (what + " would need " + megabytes(bytes) + ", more than this computer's memory allows (" +
+            megabytes(budget) + ")")
+               .c_str());
+}
+
+constexpr double bytesPerRateCategory = 3 * sizeof(double) + sizeof(int);
+
 // Beyond these a run would take months; they are mistakes, not experiments.
 constexpr int32_t maxDemographicSimulations = 1000000;
 constexpr int32_t maxIndependentLoci = 1000000;
@@ -76,6 +90,17 @@ void checkDemographicSettings(const TSettings& s) {
     checkClockYears(s);
 }
 
+void checkGeneticTables(const TSettings& s, int genes) {
+    if (s.nbLinkedLoci <= 0) return;
+    // Every node of a genealogy of n genes (2n - 1 of them) holds an allele per site, the genes written
+    // for the statistics one more each, and the site rates and mutation counts take a few per site.
+    const double n = std::max(genes, 1);
+    const double perSite = (3 * n - 1) * sizeof(int) + 3 * sizeof(double) + sizeof(int);
+    fitsMemory("nbLinkedLoci", s.nbLinkedLoci, double(s.nbLinkedLoci) * perSite,
+               genes > 0 ? "with " + std::to_string(genes) + " sampled genes, the tables of its sites"
+                         : "the tables of its sites");
+}
+
 void checkGeneticSettings(const TSettings& s) {
     atLeast("nbGeneticSims", s.nbGeneticSims, 0, "the number of genetic simulations cannot be negative");
     atMost("nbIndepLoci", s.nbIndepLoci, maxIndependentLoci,
@@ -93,7 +118,11 @@ void checkGeneticSettings(const TSettings& s) {
     if (s.gammaA < 0) refuse("gammaA", s.gammaA, "the gamma shape cannot be negative");
     if (s.gammaA != 0 && s.dataType == DNA) {
         atLeast("nbRateCategories", s.nbRateCategories, 1, "rate variation needs at least one category");
+        // Each category has its frequency, rate, cumulative probability and count.
+        fitsMemory("nbRateCategories", s.nbRateCategories, double(s.nbRateCategories) * bytesPerRateCategory,
+                   "its tables");
     }
+    checkGeneticTables(s, 0);  // before any file is made; again with the genes once they are known
     within("gsmGeometric", s.gsmGeometric, 0, 1, "a probability lies between 0 and 1");
     // The locus parameters are beta deviates with mean g, which has no beta distribution at 1.
     if (s.dataType == MICROSAT && s.gsmGeometric >= 1) {

@@ -9,5 +9,7 @@ struct TSettings;
 // Both throw TException "Setting '<field>' = <value> cannot be used: <reason>!" for the first bad field.
 void checkDemographicSettings(const TSettings& settings);
 void checkGeneticSettings(const TSettings& settings);
+// Once the samples are read: the tables of the genes and their sites fit in memory.
+void checkGeneticTables(const TSettings& settings, int genes);
 
 }  // namespace vandrel

@@ -66,7 +66,8 @@ SumStatsTable::SumStatsTable(const std::string& fileName,
       name_(fileName),
       parameters_(parameterColumns(drawnFields)),
       numberedDraws_(draws != nullptr),
-      sourceColumns_(draws ? draws->sourceValues : std::vector<std::string>{}) {
+      sourceColumns_(draws ? draws->sourceValues : std::vector<std::string>{}),
+      status_(draws != nullptr || !drawnFields.empty()) {
     if (!file_) throw TException("File '" + fileName + "' could not be opened!");
     file_.imbue(std::locale::classic());
 }
@@ -77,7 +78,8 @@ SumStatsTable::SumStatsTable(std::ostream& out, const std::vector<const Settings
       name_("summary statistics"),
       parameters_(parameterColumns(drawnFields)),
       numberedDraws_(draws != nullptr),
-      sourceColumns_(draws ? draws->sourceValues : std::vector<std::string>{}) {
+      sourceColumns_(draws ? draws->sourceValues : std::vector<std::string>{}),
+      status_(draws != nullptr || !drawnFields.empty()) {
     out.imbue(std::locale::classic());
 }
 
@@ -108,18 +110,42 @@ void SumStatsTable::writeHeader() {
     out << (numberedDraws_ ? "draw\tseed\treplicate" : "demogSim\treplicate") << "\tgenerator";
     for (const SettingsField* field : parameters_) out << '\t' << field->name;
     for (const std::string& column : sourceColumns_) out << '\t' << column;
+    if (status_) out << "\tstatus";
     writeStatisticsHeader(out, dataType_, sampleNames_);
     out << '\n';
 }
 
 void SumStatsTable::addReplicate(int replicate, GeneTable genes) {
     std::ostream& out = *out_;
+    writeRowStart(replicate);
+    if (status_) out << "\tok";
+    writeStatisticsRow(out, dataType_, sampleNames_, std::move(genes));
+    endRow();
+}
+
+void SumStatsTable::addUnusableRun(int replicates, const std::string& status) {
+    const std::size_t columns = statisticsColumns(dataType_, sampleLabels(sampleNames_)).size();
+    std::string missing;
+    for (std::size_t k = 0; k < columns; ++k) missing += "\tNA";
+    for (int replicate = 1; replicate <= replicates; ++replicate) {
+        writeRowStart(replicate);
+        *out_ << '\t' << status << missing;
+        endRow();
+    }
+}
+
+// The draw or demographic simulation, the replicate, the generator and the parameters.
+void SumStatsTable::writeRowStart(int replicate) {
+    std::ostream& out = *out_;
     if (numberedDraws_) {
         out << drawValues_ << '\t' << replicate << parameterValues_;
     } else {
         out << demographicSimulation_ << '\t' << replicate << parameterValues_;
     }
-    writeStatisticsRow(out, dataType_, sampleNames_, std::move(genes));
+}
+
+void SumStatsTable::endRow() {
+    std::ostream& out = *out_;
     out << '\n';
     out.flush();
     if (!out) throw TException("File '" + name_ + "' could not be written!");

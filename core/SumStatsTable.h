@@ -1,7 +1,8 @@
 // The summary-statistics table: one tab-separated row per replicate with the demographic simulation,
 // the replicate, the generator of its random numbers, the parameters of the run and the statistics of the
 // genes written for it. The rows of several runs (the demographic simulations of a batch) go into one table
-// under one header.
+// under one header. A table of drawn parameters has a `status` column after them: "ok", or why the draw
+// gave no genes.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +51,14 @@ public:
     void addReplicate(int replicate, GeneTable genes);
     // The draw the next run belongs to, its seed and its source values (in the order of the columns).
     void setDraw(int64_t draw, int32_t seed, const std::vector<std::string>& sourceValues);
+    // Rows 1 ... `replicates` of a run whose history gave no genes: its parameters, `status` and NA
+    // for every statistic, so that the table keeps a row for every draw. Follows startRun.
+    void addUnusableRun(int replicates, const std::string& status);
 
 private:
     void writeHeader();
+    void writeRowStart(int replicate);
+    void endRow();
 
     std::ofstream file_;
     std::ostream* out_;
@@ -66,6 +72,7 @@ private:
     std::vector<std::string> sourceColumns_;
     std::string drawValues_;    // "draw<tab>seed" of the current draw
     std::string sourceValues_;  // each after a tab
+    bool status_ = false;       // whether the rows say if their draw could be used
 };
 
 }  // namespace vandrel

@@ -143,7 +143,16 @@ void World::buildDrainage() {
     // 0 keeps the drainage as read; a length the cut cannot use is refused before the files are read.
     if (settings.segmentLength != 0) checkCutLength(settings.segmentLength);
     clearWorld();
-    drainage = readDrainage(projectFolder + settings.nodeFile, projectFolder + settings.segmentFile);
+    // The database this drainage will get is claimed before its neighbour tables are built (a cut
+    // drainage gets its own tables, and the claim with them).
+    MemoryClaim claim;
+    claim.perSeries = StateDB::leastBytesPerSeries(settings.nbGenerations,
+                                                   settings.demogModel != 1 || settings.dynamicEnvironment);
+    claim.by = "the generation database for " + std::to_string(settings.nbGenerations) +
+               " generations (nbGenerations)";
+    drainage = readDrainage(projectFolder + settings.nodeFile, projectFolder + settings.segmentFile,
+                            settings.segmentLength == 0 ? claim : MemoryClaim{});
+    drainage->claim = claim;
     if (settings.dynamicEnvironment) {
         drainage->dynamic =
             readDynamicEnvironment(*drainage, projectFolder + settings.dynamicEnvFile, projectFolder);

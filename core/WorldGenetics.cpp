@@ -312,11 +312,13 @@ void GeneticRun::start() {
     noteVcfDataType();
 
     world_.outputBaseName = "GeneticOutput/" + world_.geneticOutputName() + world_.outputSuffix;
-    openFiles();
 
     if (!readGeneticSamples(world_)) throw TException("ReadGeneticSamples() messed up!");
     // Without a single sampled gene the coalescent could only say it has no lineages; say why.
-    if (demes_.totalSampleSize == 0) throw TException(noGeneToTraceText(world_));
+    if (demes_.totalSampleSize == 0) throwNoGeneToTrace(world_);
+    checkGeneticTables(s_, demes_.totalSampleSize);
+    // Only a run that will write replicates makes its files: one without genes leaves no empty ones.
+    openFiles();
     sampleSizes_.clear();
     for (int i = 0; i < demes_.sampledDemeCount; ++i)
         sampleSizes_.push_back(demes_.sampledDemes[i]->sampleSize);

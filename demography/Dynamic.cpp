@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -41,6 +42,14 @@ std::vector<int32_t> readSegmentIds(const TSegmentVector& drainage, NumberScanne
     return ids;
 }
 
+// One name for every spelling of a file's path ("ice.txt", "./ice.txt", "a/../ice.txt", a link to it),
+// so that a map is read once however the environment file names it.
+std::string samePathKey(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
+}
+
 }  // namespace
 
 TDynamic readDynamicMap(const TSegmentVector& drainage, std::string_view text, const std::string& path,
@@ -65,7 +74,7 @@ std::unique_ptr<TDynamicVector> readDynamicEnvironmentText(TSegmentVector& drain
                                                            const MapFileLoader& loadMap) {
     auto dynamic = std::make_unique<TDynamicVector>(&drainage);
     auto& maps = dynamic->maps;
-    std::map<std::string, TDynamic> read;  // by the name in the environment file
+    std::map<std::string, TDynamic> read;  // by the file's path with links and dots resolved
     std::string mapName;                   // as written in the environment file, for the failure message
     try {
         NumberScanner in(text);
@@ -78,10 +87,11 @@ std::unique_ptr<TDynamicVector> readDynamicEnvironmentText(TSegmentVector& drain
             const std::string_view word = fields.word();
             if (word.empty()) continue;
             mapName = std::string(word);
-            auto known = read.find(mapName);
+            const std::string path = folder + mapName;
+            const std::string file = samePathKey(path);
+            auto known = read.find(file);
             if (known == read.end()) {
-                const std::string path = folder + mapName;
-                known = read.emplace(mapName, readDynamicMap(drainage, loadMap(path), path, 0)).first;
+                known = read.emplace(file, readDynamicMap(drainage, loadMap(path), path, 0)).first;
             }
             maps.push_back(known->second);
             maps.back().generation = generation;

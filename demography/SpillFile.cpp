@@ -13,6 +13,47 @@
 
 namespace vandrel {
 
+namespace {
+
+// An unnamed file in `folder`, or -1 with errno set.
+int createScratchFile(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {  // a file system without unnamed files: create, then unlink at once
+        std::string name = (folder / "vandrel-history-XXXXXX").string();
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
+    }
+    return fd;
+}
+
+const char* tmpdir() {
+    const char* value = std::getenv("TMPDIR");
+    return value && *value ? value : nullptr;
+}
+
+}  // namespace
+
+std::filesystem::path scratchFolder() {
+    const char* value = tmpdir();
+    return value ? std::filesystem::path(value) : std::filesystem::path("/tmp");
+}
+
+std::string scratchFolderText(const std::filesystem::path& folder) {
+    const char* value = tmpdir();
+    const std::string quoted = "'" + folder.string() + "'";
+    if (value && folder == value) return quoted + " (TMPDIR)";
+    if (!value && folder == "/tmp") return quoted + " (TMPDIR is not set)";
+    return quoted;
+}
+
+std::string scratchFolderFault(const std::filesystem::path& folder) {
+    if (folder.empty()) return "no folder is named";
+    const int fd = createScratchFile(folder);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
+}
+
 SpillFile::SpillFile(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 SpillFile::~SpillFile() {
@@ -21,15 +62,13 @@ SpillFile::~SpillFile() {
 
 // Opened on first use: a history that fits in memory never touches the disk.
 void SpillFile::open() {
-    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) {  // a file system without unnamed files: create, then unlink at once
-        std::string name = (folder_ / "vandrel-history-XXXXXX").string();
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ >= 0) ::unlink(name.c_str());
-    }
+    fd_ = createScratchFile(folder_);
     if (fd_ < 0) {
-        throw TException("Could not create a scratch file for the generation database in " +
-                         folder_.string() + " (" + std::strerror(errno) + ")!");
+        throw TException(
+            "Could not create a scratch file for the generation database, which is larger than "
+            "its memory limit, in " +
+            scratchFolderText(folder_) + " (" + std::strerror(errno) +
+            "); set TMPDIR to a writable folder with room!");
     }
 }
 

@@ -6,12 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace vandrel {
 
+// The folder for scratch files: $TMPDIR when it is set and not empty (as the shell's ${TMPDIR:-/tmp}),
+// else /tmp. It is not looked at here: only a history that spills needs it, and a run that never
+// does must not fail for a folder it never uses.
+std::filesystem::path scratchFolder();
+// The folder for a message, with where it comes from: "'/x' (TMPDIR)", "'/tmp' (TMPDIR is not set)".
+std::string scratchFolderText(const std::filesystem::path& folder);
+// Why no scratch file can be made in `folder` (the system's words); empty when one can.
+std::string scratchFolderFault(const std::filesystem::path& folder);
+
 class SpillFile {
 public:
-    explicit SpillFile(std::filesystem::path folder = std::filesystem::temp_directory_path());
+    explicit SpillFile(std::filesystem::path folder = scratchFolder());
     ~SpillFile();
     SpillFile(const SpillFile&) = delete;
     SpillFile& operator=(const SpillFile&) = delete;

@@ -79,6 +79,17 @@ void checkFits(const TSegmentVector& drainage, bool everyGenerationDiffers, int3
                          ", more than this computer's memory allows (" + megabytes(budget) +
                          "); use fewer generations or a coarser drainage!");
     }
+    // A history that will spill needs its scratch folder: a wrong one is said now, not hours later.
+    if (onDisk > 0) {
+        const std::string fault = scratchFolderFault(scratch);
+        if (!fault.empty()) {
+            throw TException(
+                "The generation database for " + std::to_string(drainage.size()) + " segments and " +
+                std::to_string(nbGenerations) + " generations needs up to " + megabytes(onDisk) +
+                " of disk space beyond its memory limit, but no scratch file can be made in " +
+                scratchFolderText(scratch) + " (" + fault + "); set TMPDIR to a writable folder with room!");
+        }
+    }
     std::error_code failed;
     const auto space = onDisk > 0 ? std::filesystem::space(scratch, failed) : std::filesystem::space_info{};
     if (onDisk > 0 && !failed && double(space.available) < onDisk) {
@@ -98,6 +109,19 @@ double StateDB::bytesNeeded(const TSegmentVector& drainage, int32_t generations)
     const double blocks = std::ceil((double(generations) + 1.0) / rows);
     // Every packed block at 16 bits a value with its column headers, and the open rows.
     return series * (blocks * (rows * sizeof(int16_t) + 8) + rows * sizeof(int16_t));
+}
+
+double StateDB::leastBytesPerSeries(int32_t nbGenerations, bool everyGenerationDiffers) {
+    constexpr double rows = PackedBlock::kRows;
+    const double blocks = std::ceil((double(std::max(nbGenerations, 0)) + 1.0) / rows);
+    const double block = rows * sizeof(int16_t) + 8;
+    // As checkFits counts a series when every generation differs: packed blocks in memory, or past
+    // the limit their column tables and the few blocks read back; two open rows at the least, and
+    // the place of each immigrant stream in the row of its neighbour.
+    const double stored = everyGenerationDiffers ? std::min(blocks * block + rows * sizeof(int16_t),
+                                                            blocks * 8 + double(kCachedBlocks + 2) * block)
+                                                 : 0;
+    return stored + 2 * sizeof(int16_t) + sizeof(std::size_t);
 }
 
 double StateDB::defaultMemoryLimit() {

@@ -71,7 +71,7 @@ public:
     // are written to a scratch file in `scratchFolder`.
     StateDB(TSegmentVector& drainage, int32_t nbGenerations, bool everyGenerationDiffers,
             double memoryLimit = defaultMemoryLimit(),
-            std::filesystem::path scratchFolder = std::filesystem::temp_directory_path());
+            std::filesystem::path scratchFolder = vandrel::scratchFolder());
     // 2 GB, or a quarter of the memory budget on a smaller computer.
     static double defaultMemoryLimit();
     StateDB(const StateDB&) = delete;
@@ -139,6 +139,9 @@ public:
     // Bytes the stored rows of a database for this drainage and number of generations take at most,
     // every generation different and no column packed below 16 bits.
     static double bytesNeeded(const TSegmentVector& drainage, int32_t nbGenerations);
+    // The least memory a database of that many generations takes for each series (a segment's sizes
+    // and each of its immigrant streams), whatever the memory limit: for a drainage not read yet.
+    static double leastBytesPerSeries(int32_t nbGenerations, bool everyGenerationDiffers);
     // Bytes the rows now stored take: the packed blocks and the open rows.
     double bytesStored() const { return packedBytes_ + double(open_.used()) * sizeof(int16_t); }
     // Of those, the bytes written to the scratch file.

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     for (const auto& [id, node] : drainage.nodes->nodes) {
         fuzz::require(node->id == id && id != -1, "a node stands under its own id, which is not -1");
-        fuzz::require(node->lon != -1 && node->lat != -1, "a node has a position");
+        fuzz::require(node->lon != -1 || node->lat != -1, "a node has a position (-1 -1 is none)");
     }
     return 0;
 }

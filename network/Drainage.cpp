@@ -103,8 +103,9 @@ namespace {
 
 // Every segment lists every other segment at its two nodes, so a node where k segments meet fills
 // k(k-1) entries, and the generation database later keeps a series for each. Such a node is refused
-// before anything is allocated when those tables alone would not fit in memory.
-void checkNeighbourTablesFit(const TSegNodeVector& nodes) {
+// before anything is allocated when those tables, with what the drainage's user claims for every
+// series, would not fit in memory.
+void checkNeighbourTablesFit(const TSegNodeVector& nodes, std::size_t segments, const MemoryClaim& claim) {
     constexpr double bytesPerEntry = sizeof(TSegment*) + 2 * sizeof(int32_t);
     double entries = 0;
     const TSegNode* crowded = nullptr;
@@ -118,17 +119,23 @@ void checkNeighbourTablesFit(const TSegNodeVector& nodes) {
         }
     }
     const double budget = memoryBudgetBytes();
-    if (entries * bytesPerEntry <= budget) return;
+    const double tables = entries * bytesPerEntry;
+    // The claim counts only where the crowded node makes most of the series; a drainage that is merely
+    // large is for its user to refuse, in its own terms.
+    const double crowding = double(most) * double(most > 0 ? most - 1 : 0);
+    const double claimed = crowding * 2 >= entries ? claim.perSeries * (entries + double(segments)) : 0;
+    if (tables + claimed <= budget) return;
+    const std::string what = claimed > 0 ? "the neighbour tables of the drainage and " + claim.by
+                                         : "the neighbour tables of the drainage";
     throw TException("Node " + std::to_string(crowded->id) + " joins " + std::to_string(most) +
-                     " segments: the neighbour tables of the drainage would need " +
-                     megabytes(entries * bytesPerEntry) + ", more than this computer's memory allows (" +
-                     megabytes(budget) + ")!");
+                     " segments: " + what + " would need " + megabytes(tables + claimed) +
+                     ", more than this computer's memory allows (" + megabytes(budget) + ")!");
 }
 
 }  // namespace
 
 void TSegmentVector::buildNeighbourTables() {
-    checkNeighbourTablesFit(*nodes);
+    checkNeighbourTablesFit(*nodes, segments.size(), claim);
     // The positions in the node lists let the second pass find each back index by arithmetic
     // instead of searching the neighbour's table, which keeps the rebuild linear even at nodes
     // where many segments meet.

@@ -100,6 +100,14 @@ public:
     TSegmentVector* drainage;  // owner
 };
 
+// Memory that whoever uses a drainage will take for each of its series (a segment's sizes and each
+// of its immigrant streams), so that a node where thousands of segments meet is refused before its
+// neighbour tables (gigabytes of them) are built when what they lead to cannot fit.
+struct MemoryClaim {
+    double perSeries = 0;
+    std::string by;  // who claims it, for the message
+};
+
 class TSegmentVector {
 public:
     TSegmentVector();
@@ -132,6 +140,8 @@ public:
     std::map<int32_t, std::unique_ptr<TSegment>> segments;
     // The environmental maps read for this drainage; none unless the dynamic environment is on.
     std::unique_ptr<TDynamicVector> dynamic;
+    // Checked with the neighbour tables whenever they are built.
+    MemoryClaim claim;
 
     // Read the node file, then the segment file, into this (empty) drainage; throw TException.
     void readNodeFile(const std::string& fileName);
@@ -146,7 +156,8 @@ private:
 
 // A drainage read from its node file and segment file, its neighbour tables built. Throws TException
 // when a file cannot be read; nothing half-built is left behind.
-std::unique_ptr<TSegmentVector> readDrainage(const std::string& nodeFile, const std::string& segmentFile);
+std::unique_ptr<TSegmentVector> readDrainage(const std::string& nodeFile, const std::string& segmentFile,
+                                             const MemoryClaim& claim = {});
 
 std::ostream& writeSegments(std::ostream& out, const TSegmentVector& drainage);
 std::ostream& writeNodes(std::ostream& out, const TSegNodeVector& nodes);

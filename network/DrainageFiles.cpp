@@ -170,12 +170,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TSegmentVector> readDrainage(const std::string& nodeFile, const std::string& segmentFile) {
+std::unique_ptr<TSegmentVector> readDrainage(const std::string& nodeFile, const std::string& segmentFile,
+                                             const MemoryClaim& claim) {
     // A save of this pair that died between its two renames is finished first, so that the files
     // read belong together.
     const std::string note = recoverInterruptedSave(segmentFile, {});
     if (!note.empty()) logStream() << note << std::endl;
     auto drainage = std::make_unique<TSegmentVector>();
+    drainage->claim = claim;
     drainage->readNodeFile(nodeFile);
     drainage->readSegmentFile(segmentFile);
     return drainage;
@@ -198,9 +200,10 @@ void TSegmentVector::readNodeText(std::string_view text, const std::string& file
             const auto lon = records.value<float>("Lon");
             const auto lat = records.value<float>("Lat");
             records.end();
-            // -1 marks a position that was never set, so such a node cannot be placed on the map.
+            // -1 -1 marks a position that was never set, so such a node cannot be placed on the map;
+            // either alone is a real place (longitude -1 runs through France and England).
             progressTick();
-            if (id == -1 || lon == -1 || lat == -1) continue;
+            if (id == -1 || (lon == -1 && lat == -1)) continue;
             try {
                 auto node = std::make_unique<TSegNode>(id);
                 node->lon = lon;

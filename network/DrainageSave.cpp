@@ -35,7 +35,7 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile() {
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        if (!temporary_.empty() && !kept_) ::unlink(temporary_.c_str());
     }
 
     // Fails before anything is written when the target can never be replaced by a file.
@@ -97,7 +97,9 @@ public:
         if (!ok) cannotWrite(name_);
     }
 
-    void commit() {
+    // With `keepOnFailure` a temporary that cannot be renamed stays for the journal to put in place.
+    void commit(bool keepOnFailure = false) {
+        kept_ = keepOnFailure;
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) cannotWrite(name_);
         temporary_.clear();
         // Make the rename itself durable; a folder that cannot be synced changes nothing for the data.
@@ -117,6 +119,7 @@ private:
     std::string name_;
     std::string target_;
     std::string temporary_;
+    bool kept_ = false;
 };
 
 // One file under two names would hold only the nodes, and a drainage saved over its project file
@@ -162,12 +165,18 @@ void saveDrainage(const TSegmentVector& drainage, const std::string& nodeFile, c
     nodes.write(nodeText.str());
 
     // Once the journal stands, the save is as good as done: if the process dies between the two
-    // renames, the next save or read of this drainage puts the second file in place.
-    writeSaveJournal(segments.target(),
-                     {{segments.temporary(), segments.target()}, {nodes.temporary(), nodes.target()}});
-    segments.commit();
-    nodes.commit();
-    removeSaveJournal(segments.target());
+    // renames, or the second one fails, the next save or read of this drainage puts the second file
+    // in place. A first rename that fails leaves both old files: nothing is to be finished.
+    SaveJournal journal(segments.target(),
+                        {{segments.temporary(), segments.target()}, {nodes.temporary(), nodes.target()}});
+    try {
+        segments.commit();
+    } catch (...) {
+        journal.remove();
+        throw;
+    }
+    nodes.commit(true);
+    journal.remove();
 }
 
 }  // namespace vandrel

@@ -560,7 +560,17 @@ void checkCutLength(float length) {
 std::unique_ptr<TSegmentVector> cutIntoFixedLengthSegments(TSegmentVector& input, float length) {
     checkCut(input, length);
     auto cut = std::make_unique<TSegmentVector>();
+    cut->claim = input.claim;
     Cutter(*cut, length).cut(input);
+    // A drainage whose lengths are all 0 (or all far below the length) has nothing to cut into pieces:
+    // an empty drainage would run and write nothing.
+    if (cut->segments.empty() && !input.segments.empty()) {
+        float longest = 0;
+        for (const auto& [id, segment] : input.segments) longest = std::max(longest, segment->length);
+        throw TException("Cutting the drainage into segments of " + number(length) +
+                         " meters leaves no segment: its segments are too short (the longest is " +
+                         number(longest) + " meters)!");
+    }
     return cut;
 }
 

@@ -81,6 +81,7 @@ std::string unreachableOutput(const BatchOptions& options) {
         {images.density > 0, "--density-bmp", Step::Demography},
         {images.migration > 0, "--migration-bmp", Step::Demography},
         {images.occupation > 0, "--occupation-bmp", Step::Demography},
+        {!options.sumStats.empty(), "--sumstats", Step::Genetics},
         {options.paup, "--paup", Step::Genetics},
         {options.genealogies, "--genealogies", Step::Genetics},
         {options.immigrants, "--immigrants", Step::Genetics},
@@ -186,11 +187,14 @@ std::optional<int> parseOptions(int argc, const char* const* argv, BatchOptions&
     flag("--remove-loops", NetworkOperation::RemoveLoops, "Network: remove loops");
     flag("--keep-sampled", NetworkOperation::KeepSampled,
          "Network: keep only the parts that hold populations");
+    // A negative count of rounds or depth would do nothing in silence.
     valued("--trim", NetworkOperation::Trim, "Network: delete the uppermost segments, ROUNDS times")
-        ->check(integer32);
+        ->check(integer32)
+        ->check(CLI::NonNegativeNumber);
     valued("--smallest", NetworkOperation::Smallest,
            "Network: the smallest drainage joining the populations, with side branches of DEPTH segments")
-        ->check(integer32);
+        ->check(integer32)
+        ->check(CLI::NonNegativeNumber);
     valued("--delete-segment", NetworkOperation::DeleteSegment, "Network: delete the segment with this SegID")
         ->check(integer32);
     valued("--cut", NetworkOperation::Cut, "Network: cut the drainage into segments of LENGTH metres (> 0)")

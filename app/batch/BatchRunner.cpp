@@ -20,6 +20,7 @@
 #include "app/batch/RunFiles.h"
 #include "app/batch/StopSignals.h"
 #include "core/Priors.h"
+#include "core/SampleDiagnosis.h"
 #include "core/SumStatsTable.h"
 #include "core/World.h"
 #include "core/WorldOperations.h"
@@ -27,6 +28,7 @@
 #include "network/Drainage.h"
 #include "network/DrainageSave.h"
 #include "network/Geography.h"
+#include "network/Population.h"
 #include "network/Transformations.h"
 #include "util/Log.h"
 #include "util/OutputFiles.h"
@@ -135,6 +137,11 @@ public:
         if (!stopNote_.empty()) logStream() << "\n" << stopNote_ << std::endl;
         const std::string negative = negativeSizesSummary(negativeSizes_, demographies_);
         if (!negative.empty()) logStream() << "\n" << negative << std::endl;
+        if (unusableDraws_ > 0) {
+            logStream() << "\nWARNING: " << unusableDraws_ << " of " << demographies_
+                        << " parameter draws could not be used (status 'uncolonised' in the table)."
+                        << std::endl;
+        }
         listWritten();
     }
 
@@ -254,6 +261,13 @@ private:
             window_.beginGenetics();
             try {
                 world.SimulateGeneticData();
+            } catch (const NoSampleColonised& unusable) {
+                noteUnfinished(world);
+                if (priors.empty() || !world.sumStatsTable) throw;
+                window_.endGenetics();
+                recordUnusableDraw(world, d, unusable.message());
+                if (stopSignal() != 0) return;
+                continue;
             } catch (...) {
                 noteUnfinished(world);  // a file cut short is never listed as written
                 throw;
@@ -328,7 +342,20 @@ private:
         world.seedDraw(seed);
         world.sourceOverrides = drawPriors(priors, world.settings);
         draw_ = {draw, seed, {}};
-        for (const SourceOverride& o : world.sourceOverrides) draw_.sourceValues.push_back(std::to_string(o.value));
+        for (const SourceOverride& o : world.sourceOverrides)
+            draw_.sourceValues.push_back(std::to_string(o.value));
+    }
+
+    // A draw whose history colonised no sample keeps its rows in the table, marked, and the study
+    // goes on: one such corner of the priors must not end a reference table.
+    void recordUnusableDraw(World& world, int d, const std::string& why) {
+        std::vector<std::string> names;
+        for (const auto& sample : world.getSamplePopulations()->pops) names.push_back(sample->name);
+        world.sumStatsTable->startRun(world.settings, names, d);
+        world.sumStatsTable->addUnusableRun(world.settings.nbGeneticSims, "uncolonised");
+        ++unusableDraws_;
+        logStream() << "\nWARNING: the parameters drawn for demographic simulation " << d
+                    << " give no genes, its rows in the table say 'uncolonised': " << why << std::endl;
     }
 
     void reshape(World& world, bool save) {
@@ -355,10 +382,11 @@ private:
         int64_t number = 0;
         int32_t seed = 0;
         std::vector<std::string> sourceValues;
-    } draw_;  // the current draw of a run with priors
+    } draw_;                // the current draw of a run with priors
     std::string stopNote_;  // the one line that says the run stopped before the genetic simulation
     int64_t negativeSizes_ = 0;
     int demographies_ = 0;
+    int unusableDraws_ = 0;             // demographic simulations whose drawn parameters gave no genes
     std::set<std::string> unfinished_;  // output files that are missing or cut short
     OutputFolderLock folderLock_;
 };

@@ -17,8 +17,8 @@ namespace vandrel::gis {
 
 namespace {
 
-// The node reader drops a node whose longitude or latitude reads back as exactly -1, so a real
-// position there is moved by less than a metre to one that survives the round trip.
+// Earlier versions of the node reader dropped a node whose longitude or latitude read back as
+// exactly -1, so a real position there is moved by less than a metre to one that every version reads.
 float keepReadable(double degrees, std::size_t& moved) {
     if (std::abs(degrees + 1.0) >= 5e-6) return static_cast<float>(degrees);
     ++moved;
@@ -63,7 +63,8 @@ void writeDrainageFiles(const ImportedDrainage& imported, const std::string& nod
         drainage.segments.emplace(s.id, std::move(segment));
     }
     if (moved > 0)
-        log << "Moved " << moved << " node coordinates off exactly -1 degree, which the reader skips\n";
+        log << "Moved " << moved
+            << " node coordinates off exactly -1 degree, which earlier readers skipped\n";
     try {
         saveDrainage(drainage, nodeFile, segmentFile);
     } catch (const TException& e) {

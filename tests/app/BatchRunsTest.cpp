@@ -189,6 +189,8 @@ TEST(BatchRun, OptionsWhoseOutputTheRunDoesNotReachAreUsageErrors) {
          "--immigrants is written by the genetic simulation, but --until build stops the run before it."},
         {"--until demography --genepop",
          "--genepop is written by the genetic simulation, but --until demography stops the run before it."},
+        {"--until demography --sumstats " + d,
+         "--sumstats is written by the genetic simulation, but --until demography stops the run before it."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -197,6 +199,19 @@ TEST(BatchRun, OptionsWhoseOutputTheRunDoesNotReachAreUsageErrors) {
         EXPECT_EQ(r.err, c.why + "\nRun with --help for more information.\n");
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::filesystem::exists(d));
+    }
+}
+
+// The example never needs a scratch file for its history: a TMPDIR that is empty or names no folder
+// does not stop it.
+TEST(BatchRun, ARunThatNeverSpillsIgnoresTheScratchFolder) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    for (const std::string& tmpdir : {std::string(""), dir.file("no-such-folder")}) {
+        SCOPED_TRACE(tmpdir);
+        const Result r = vandrel::test::runCommand(
+            "TMPDIR='" + tmpdir + "' " + std::string(VANDREL_BATCH) + " --seed 1 --quiet " + project, dir);
+        EXPECT_EQ(r.status, 0) << r.err;
     }
 }
 

@@ -50,6 +50,8 @@ TEST(Batch, NumbersThatAreNoCountsAreUsageErrors) {
         {"--trim 99999999999", "--trim: Value 99999999999 does not fit a 32-bit integer"},
         {"--delete-segment nan", "--delete-segment: Value nan is not an integer"},
         {"--smallest 2.5", "--smallest: Value 2.5 is not an integer"},
+        {"--trim -1", "--trim: Value -1"},
+        {"--smallest -1", "--smallest: Value -1"},
         {"--cut 1e300", "--cut: Value 1e300 is not a finite length"},
         {"--cut nan", "--cut: Value nan is not a finite length"},
     };

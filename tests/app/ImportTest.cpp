@@ -456,7 +456,7 @@ TEST_F(Import, ProjectedLayerIsReprojectedToLongitudeAndLatitude) {
 }
 
 TEST_F(Import, OutputIsReadBackByTheSimulatorsReader) {
-    // An end at longitude exactly -1 must survive the node reader, which skips -1 as "unset".
+    // An end at longitude exactly -1 must survive the node reader, also of earlier versions.
     const Line main{{-1, 47.01}, {-1, 47}};
     const Line left{{-1.01, 47.02}, {-1, 47.01}};
     const Line right{{-0.99, 47.02}, {-1, 47.01}};

@@ -95,6 +95,48 @@ TEST(BatchSumStats, TheTableLeavesEveryOtherOutputAsItWas) {
     EXPECT_EQ(readTable(dir.file("table.tsv")).size(), 4u);
 }
 
+// A draw whose history colonises no sample (here the second, K = 5) keeps its rows with NA statistics
+// and its status; the draws after it still run, the log counts it, the run succeeds, and the draw
+// leaves no empty output files.
+TEST(BatchSumStats, ADrawThatColonisesNoSampleIsMarkedAndTheTableGoesOn) {
+    TempDir dir;
+    const std::string project = copyExample(dir, "1");
+    dir.write("priors.txt", "carrCap uniform 0 20\n");
+    const Result r = runBatch("--seed 3 --demog-sims 3 --priors " + dir.file("priors.txt") + " --sumstats " +
+                                  dir.file("table.tsv") + " " + project,
+                              dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto table = readTable(dir.file("table.tsv"));
+    ASSERT_EQ(table.size(), 1u + 3 * 3);
+    const std::vector<std::string>& header = table[0];
+    ASSERT_EQ(header[8], "status");
+    for (std::size_t row = 1; row < table.size(); ++row) {
+        const auto& cells = table[row];
+        ASSERT_EQ(cells.size(), header.size());
+        const bool unusable = cells[0] == "2";
+        EXPECT_EQ(cells[8], unusable ? "uncolonised" : "ok") << row;
+        EXPECT_EQ(std::count(cells.begin() + 9, cells.end(), "NA") == std::ptrdiff_t(header.size() - 9),
+                  unusable)
+            << row;
+    }
+    EXPECT_EQ(table[4][2], "5");
+    EXPECT_NE(r.out.find("\nWARNING: 1 of 3 parameter draws could not be used (status 'uncolonised' in the "
+                         "table).\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("GeneticOutput/example_GeneSamples_DNA_3.arb")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("GeneticOutput"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("DNA_2"), std::string::npos) << name;
+    }
+
+    // Without --priors such a run is no study of draws: it fails as before.
+    const std::string empty = withProjectLine(dir, project, 7, "5", "empty.txt");
+    const Result fixed = runBatch("--seed 3 --sumstats " + dir.file("fixed.tsv") + " " + empty, dir);
+    EXPECT_EQ(fixed.status, 1);
+    EXPECT_NE(fixed.err.find("no sampled gene can be traced back"), std::string::npos) << fixed.err;
+}
+
 TEST(BatchSumStats, AnUnusablePriorsFileOrTableStopsTheRunBeforeItStarts) {
     TempDir dir;
     const std::string project = copyExample(dir, "0");

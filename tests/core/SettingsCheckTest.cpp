@@ -12,6 +12,7 @@
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
+#include "util/MemoryBudget.h"
 #include "util/TException.h"
 
 namespace vandrel {
@@ -154,6 +155,34 @@ TEST(SettingsCheck, GeneticSettingsNoModelCanUseAreRefused) {
          "Setting 'divergenceTime' = -3 cannot be used: a divergence time cannot be negative!"},
     };
     expectRefusals(checkGeneticSettings, cases);
+}
+
+// A table sized by a setting is measured before it is allocated: the system would grant it and kill the
+// run when its pages are touched. Linked loci are measured again once the genes are known.
+TEST(SettingsCheck, TablesBeyondTheMemoryAreRefusedNamingTheirField) {
+    if (memoryBudgetBytes() > 60e9) GTEST_SKIP() << "a computer that could hold these tables";
+    const std::string beyond =
+        ", more than this computer's memory allows (" + megabytes(memoryBudgetBytes()) + ")!";
+    const std::vector<Case> cases = {
+        {[](TSettings& s) {
+             s.gammaA = 0.5f;
+             s.nbRateCategories = 2147483647;
+         },
+         "Setting 'nbRateCategories' = 2147483647 cannot be used: its tables would need 60130 MB" + beyond},
+        {[](TSettings& s) { s.nbLinkedLoci = 2147483647; },
+         "Setting 'nbLinkedLoci' = 2147483647 cannot be used: the tables of its sites would need 77309 MB" +
+             beyond},
+    };
+    expectRefusals(checkGeneticSettings, cases);
+    TSettings s = usable();
+    s.nbLinkedLoci = 100000000;
+    EXPECT_EQ(
+        test::failureText([&] { checkGeneticTables(s, 1000); }),
+        "Setting 'nbLinkedLoci' = 100000000 cannot be used: with 1000 sampled genes, the tables of its sites "
+        "would need 1202400 MB" +
+            beyond);
+    s.nbLinkedLoci = 1000;
+    EXPECT_EQ(test::failureText([&] { checkGeneticTables(s, 1000); }), "no exception");
 }
 
 // The run refuses before anything is computed: the database stays as BuildDB left it.

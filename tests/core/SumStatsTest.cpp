@@ -128,6 +128,26 @@ TEST(Priors, SourcePopulationsTakeTheirDrawsByName) {
     EXPECT_NE(log.text().find("\n\tsize(Up) = "), std::string::npos);
 }
 
+// An integer field takes its bounds as written: through a float, 16777217 generations would be 16777216.
+TEST(Priors, WholeNumbersOfIntegerFieldsAreReadAsWritten) {
+    LogCapture log;
+    const std::vector<Prior> priors = readPriorsText(
+        "nbGenerations fixed 16777217\ndivergenceTime uniform +2147483646 2147483647\n", "priors.txt");
+    ASSERT_EQ(priors.size(), 2u);
+    EXPECT_EQ(priors[0].low, 16777217.0);
+    EXPECT_EQ(priors[1].low, 2147483646.0);
+    EXPECT_EQ(priors[1].high, 2147483647.0);
+    TSettings settings;
+    initialize_ran3(-17);
+    drawPriors(priors, settings);
+    EXPECT_EQ(settings.nbGenerations, 16777217);
+    EXPECT_GE(settings.divergenceTime, 2147483646);
+    EXPECT_NE(log.text().find("\n\tnbGenerations = 16777217\n"), std::string::npos) << log.text();
+    EXPECT_EQ(
+        test::failureText([] { readPriorsText("nbGenerations fixed 2147483648\n", "p.txt"); }),
+        "Priors file 'p.txt', line 1: nbGenerations takes values 0 or more, the prior reaches 2.14748e+09!");
+}
+
 GeneTable twoSampleGenes() {
     GeneTable genes;
     genes.dataType = DNA;
@@ -158,11 +178,11 @@ TEST(SumStatsTable, RowsCarryTheRunAndEverySampleOfTheFile) {
     EXPECT_EQ(header.substr(0, header.find("\tn\t")),
               "demogSim\treplicate\tgenerator\tcarrCap\tgrowthRate\tmigrCol\tmigrOcc\tmigrUpDown\tnbGeneratio"
               "ns\tmutatio"
-              "nRate");
+              "nRate\tstatus");
     EXPECT_NE(header.find("\tn_Up\t"), std::string::npos);
     EXPECT_NE(header.find("\tn_Up#3\t"), std::string::npos);
     EXPECT_NE(header.find("\tFst_Up_Down"), std::string::npos);
-    EXPECT_EQ(row.substr(0, row.find("\t4\t")), "2\t7\texact\t150\t0.1\t0\t0\t0\t40\t0.0005");
+    EXPECT_EQ(row.substr(0, row.find("\t4\t")), "2\t7\texact\t150\t0.1\t0\t0\t0\t40\t0.0005\tok");
     // Columns Up, Mid (unused: 0 genes, NA even for haplotypes and S), Up#3 (unused), Down.
     EXPECT_NE(row.find("\t2\t2\t1\t1\t1\t0\tNA\tNA\tNA\tNA\t0\tNA\tNA\tNA\tNA\t2\t1\t0\t0\t0\t"),
               std::string::npos)
@@ -173,6 +193,38 @@ TEST(SumStatsTable, RowsCarryTheRunAndEverySampleOfTheFile) {
     EXPECT_THROW(table.startRun(settings, {"Up", "Down"}, 3), TException);
     settings.setDataType(SNP);
     EXPECT_THROW(table.startRun(settings, {"Up", "Mid", "Up", "Down"}, 3), TException);
+}
+
+// A draw that gave no genes keeps a row per replicate, with its parameters, its status and NA for every
+// statistic; a table without drawn parameters (the window's) has no status column.
+TEST(SumStatsTable, ADrawWithoutGenesKeepsItsRowsWithItsStatus) {
+    TSettings settings;
+    settings.carrCap = 3;
+    settings.setDataType(DNA);
+    std::ostringstream out;
+    SumStatsTable table(out, {findSettingsField("carrCap")});
+    table.startRun(settings, {"Up", "Down"}, 4);
+    table.addUnusableRun(2, "uncolonised");
+    std::istringstream lines(out.str());
+    std::string header, row;
+    std::getline(lines, header);
+    const std::string head =
+        "demogSim\treplicate\tcarrCap\tgrowthRate\tmigrCol\tmigrOcc\tmigrUpDown\tnbGenerations\tstatus\t";
+    EXPECT_EQ(header.substr(0, head.size()), head);
+    for (const char* replicate : {"1", "2"}) {
+        ASSERT_TRUE(std::getline(lines, row));
+        const std::string cells = std::string("4\t") + replicate + "\t3\t0\t0\t0\t0\t0\tuncolonised";
+        EXPECT_EQ(row.substr(0, cells.size()), cells);
+        std::string statistics;
+        const auto columns = std::count(header.begin(), header.end(), '\t') - 8;
+        for (int k = 0; k < columns; ++k) statistics += "\tNA";
+        EXPECT_EQ(row.substr(cells.size()), statistics);
+    }
+    EXPECT_FALSE(std::getline(lines, row));
+
+    std::ostringstream plain;
+    SumStatsTable(plain, {}).startRun(settings, {"Up", "Down"}, 1);
+    EXPECT_EQ(plain.str().find("status"), std::string::npos);
 }
 
 TEST(SumStatsTable, AFileThatCannotBeWrittenIsAnError) {

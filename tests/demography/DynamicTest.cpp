@@ -2,6 +2,7 @@
 // and the presence of a segment at a generation, also through the origin links of a cut drainage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -249,6 +250,28 @@ TEST_F(DynamicTest, AMapNamedOnManyLinesIsReadOnce) {
     EXPECT_EQ(dynamic->maps[2000].generation, 2000);
     EXPECT_EQ(dynamic->maps[2000].segmentIds, (Ids{1, 2, 3}));
     EXPECT_EQ(dynamic->maps[2000].path, "maps/ice.txt");
+}
+
+// Other spellings of one file's path, a link to it among them, name one map.
+TEST_F(DynamicTest, AMapIsReadOnceUnderEveryNameOfItsFile) {
+    build("");
+    dir.write("ice.txt", mapText("ice", "0", "1 2 3"));
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink(dir.file("ice.txt"), dir.file("link.txt"));
+    std::string environment;
+    for (int g = 1; g <= 500; ++g) {
+        for (const char* name : {"ice.txt", "./ice.txt", "sub/../ice.txt", "link.txt"})
+            environment += std::to_string(g) + " " + name + "\n";
+    }
+    int loads = 0;
+    const auto dynamic =
+        readDynamicEnvironmentText(*world.drainage, environment, dir.folder(), [&](const std::string& path) {
+            ++loads;
+            return test::readFile(path);
+        });
+    EXPECT_EQ(loads, 1);
+    ASSERT_EQ(dynamic->count, 2000);
+    EXPECT_EQ(dynamic->maps[1999].segmentIds, (Ids{1, 2, 3}));
 }
 
 TEST_F(DynamicTest, MissingEnvironmentFileNamesNoMap) {

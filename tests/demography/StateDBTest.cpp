@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -278,6 +279,55 @@ TEST_F(StateDBTest, AHistoryBeyondMemoryOrDiskIsRefusedUpFrontWithTheBytesItNeed
     StateDB settled(*world.drainage, 10000000, false);
     EXPECT_EQ(settled.value(10000000, 0), 0);
     settled.detachSegments();
+}
+
+// A node where 10 000 segments meet gives 10^8 neighbour entries (1.6 GB of tables), and a database of
+// a stochastic history keeps a series for each: the drainage is refused for both before its tables
+// are built, not after.
+TEST_F(StateDBTest, ACrowdedNodeIsRefusedWithTheDatabaseItLeadsToBeforeItsTablesAreBuilt) {
+    std::vector<test::SegmentSpec> star;
+    for (int32_t i = 1; i <= 10000; ++i) star.push_back({i, i + 1, 1});
+    test::writeDrainage(dir, world, star);
+    world.settings.nbGenerations = 100000;
+    world.settings.demogModel = 2;
+    const std::string failure = test::failureText([&] { world.BuildWorld(); });
+    EXPECT_EQ(
+        failure.rfind("Node 1 joins 10000 segments: the neighbour tables of the drainage and the generation "
+                      "database for 100000 generations (nbGenerations) would need ",
+                      0),
+        0u)
+        << failure;
+    EXPECT_FALSE(world.drainage);
+}
+
+// The scratch folder ($TMPDIR, else /tmp) is looked at only for a history that will spill: a folder
+// that cannot take a scratch file is said before the first generation, naming it and TMPDIR; a
+// history that fits in memory never touches it.
+TEST_F(StateDBTest, TheScratchFolderIsCheckedUpFrontOnlyForAHistoryThatSpills) {
+    test::writeDrainage(dir, world, test::chain(20));
+    world.BuildWorld();
+    const std::string missing = dir.file("no-such-folder");
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    ::setenv("TMPDIR", missing.c_str(), 1);
+    EXPECT_EQ(scratchFolder(), missing);
+    StateDB fits(*world.drainage, 100000, true, 1e12);
+    fits.detachSegments();
+    StateDB settled(*world.drainage, 100000, false, 0);
+    settled.detachSegments();
+    EXPECT_EQ(
+        test::failureText([&] { StateDB(*world.drainage, 100000, true, 0); }),
+        "The generation database for 20 segments and 100000 generations needs up to 12 MB of disk space "
+        "beyond its memory limit, but no scratch file can be made in '" +
+            missing + "' (TMPDIR) (No such file or directory); set TMPDIR to a writable folder with room!");
+    ::setenv("TMPDIR", "", 1);
+    EXPECT_EQ(scratchFolder(), "/tmp");
+    EXPECT_EQ(scratchFolderText("/tmp"), "'/tmp' (TMPDIR is not set)");
+    if (before) {
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -153,23 +153,33 @@ TEST(ReadDrainage, LineEndsAndSpacingDoNotMatter) {
     }
 }
 
+// A position is unset only when both coordinates are -1: either alone is a real place (longitude -1
+// runs through France and England).
 TEST(ReadDrainage, NodesWithoutPositionAreDroppedSilently) {
     Project p;
     p.write(kNodeHeader +
-                "\n1\t-1\t47"      // Lon exactly -1, although a valid longitude
+                "\n1\t-1\t47"      // Lon exactly -1, a real place
                 "\n2\t7\t-1"       // Lat exactly -1
                 "\n-1\t7\t47"      // NodeID -1
                 "\n3\t-1.000\t47"  // still exactly -1
                 "\n4\t-1.5\t47"
+                "\n6\t-1\t-1"      // never placed
+                "\n8\t-1.0\t-1e0"  // never placed, in other words
                 "\n0\t7\t47"
                 "\n-7\t7\t47"
                 "\n5\t7\t47"
                 "\n5\t8\t48",  // a later node replaces the earlier one
-            kSegmentHeader);
+            kSegmentHeader + "\n1\t1\t3\t100\t-1\t47");
     const auto d = p.load();
-    EXPECT_EQ(nodeRows(*d),
-              (std::vector<NodeRow>{{-7, 7.f, 47.f}, {0, 7.f, 47.f}, {4, -1.5f, 47.f}, {5, 8.f, 48.f}}));
-    EXPECT_NE(p.logText().find("' ... done. (Nodes: 4; Duration: D)\n\tRead segment"), std::string::npos);
+    EXPECT_EQ(nodeRows(*d), (std::vector<NodeRow>{{-7, 7.f, 47.f},
+                                                  {0, 7.f, 47.f},
+                                                  {1, -1.f, 47.f},
+                                                  {2, 7.f, -1.f},
+                                                  {3, -1.f, 47.f},
+                                                  {4, -1.5f, 47.f},
+                                                  {5, 8.f, 48.f}}));
+    EXPECT_NE(p.logText().find("' ... done. (Nodes: 7; Duration: D)\n\tRead segment"), std::string::npos);
+    EXPECT_EQ(d->size(), 1) << "the segment between two nodes at longitude -1 is read";
 }
 
 TEST(ReadDrainage, SegmentsWithUnknownNodesOrBadIdsAreSkipped) {

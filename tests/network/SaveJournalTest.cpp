@@ -61,11 +61,70 @@ TEST(SaveJournal, ALiveSaveIsLeftAlone) {
     dir.write("Nodes.txt", oldNodes);
     const std::string waiting =
         dir.write(".Nodes.txt.saving-" + std::to_string(::getpid()) + "-1-0", newNodes);
-    dir.write(".Segments.txt.saving-journal",
-              std::to_string(::getpid()) + "\n" + waiting + "\n" + dir.file("Nodes.txt") + "\n");
+    SaveJournal journal(dir.file("Segments.txt"), {{waiting, dir.file("Nodes.txt")}});
     EXPECT_EQ(recoverInterruptedSave(dir.file("Segments.txt"), {dir.folder()}), "");
     EXPECT_EQ(test::readFile(dir.file("Nodes.txt")), oldNodes);
     EXPECT_TRUE(std::filesystem::exists(waiting));
+    EXPECT_EQ(test::failureText([&] { SaveJournal(dir.file("Segments.txt"), {}); }),
+              "File '" + dir.file("Segments.txt") + "' is being saved by another process!");
+    journal.remove();
+    EXPECT_FALSE(std::filesystem::exists(saveJournalPath(dir.file("Segments.txt"))));
+}
+
+// A save started in the drainage's folder with names relative to it, and killed after its first
+// rename, is finished by a read from another folder.
+TEST(SaveJournal, ASaveKilledInOneFolderIsFinishedFromAnother) {
+    TempDir dir;
+    dir.write("Segments.txt", oldSegments);
+    dir.write("Nodes.txt", oldNodes);
+    dir.write(".Segments.txt.saving-new", newSegments);
+    dir.write(".Nodes.txt.saving-new", newNodes);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool ok = ::chdir(dir.path().c_str()) == 0;
+        SaveJournal journal("Segments.txt", {{".Segments.txt.saving-new", "Segments.txt"},
+                                             {".Nodes.txt.saving-new", "Nodes.txt"}});
+        ok = ok && ::rename(".Segments.txt.saving-new", "Segments.txt") == 0;
+        ::_exit(ok ? 0 : 1);  // without the journal's destructor, as when killed
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NE(std::filesystem::current_path(), dir.path());
+
+    const auto drainage = readDrainage(dir.file("Nodes.txt"), dir.file("Segments.txt"));
+    EXPECT_EQ(drainage->size(), 3) << "the segment that needs the new node is read";
+    EXPECT_EQ(test::readFile(dir.file("Nodes.txt")), newNodes);
+    EXPECT_FALSE(std::filesystem::exists(saveJournalPath(dir.file("Segments.txt"))));
+}
+
+// The journal of a dead save whose process id now belongs to a live process (here the test's
+// parent) is finished by the next read or save, which is not refused.
+TEST(SaveJournal, AJournalWhoseProcessIdWasTakenOverIsFinished) {
+    for (const bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst ? "read" : "save");
+        TempDir dir;
+        dir.write("Segments.txt", newSegments);
+        dir.write("Nodes.txt", oldNodes);
+        const std::string waiting = dir.write(".Nodes.txt.saving-new", newNodes);
+        dir.write(".Segments.txt.saving-journal",
+                  std::to_string(::getppid()) + "\n" + dir.file(".Segments.txt.saving-new") + "\n" +
+                      dir.file("Segments.txt") + "\n" + waiting + "\n" + dir.file("Nodes.txt") + "\n");
+        if (readFirst) {
+            EXPECT_EQ(readDrainage(dir.file("Nodes.txt"), dir.file("Segments.txt"))->size(), 3);
+            EXPECT_EQ(test::readFile(dir.file("Nodes.txt")), newNodes);
+        } else {
+            TSegmentVector drainage;
+            drainage.readNodeText(newNodes, "nodes");
+            drainage.readSegmentText(newSegments, "segments");
+            EXPECT_EQ(test::failureText(
+                          [&] { saveDrainage(drainage, dir.file("Nodes.txt"), dir.file("Segments.txt")); }),
+                      "no exception");
+            EXPECT_EQ(readDrainage(dir.file("Nodes.txt"), dir.file("Segments.txt"))->size(), 3);
+        }
+        EXPECT_FALSE(std::filesystem::exists(waiting));
+        EXPECT_FALSE(std::filesystem::exists(saveJournalPath(dir.file("Segments.txt"))));
+    }
 }
 
 TEST(SaveJournal, ASaveRemovesTemporariesOfDeadSavesOnly) {

@@ -715,12 +715,14 @@ TEST(FixedLengthCut, ShortSegmentsAddToTheNextPiece) {
     expectAt(*s.tNode, along(3, 3, 0));
     EXPECT_EQ(s.origin->id, 2);
 
-    // A single short segment gives no segment at all: only the node it starts at.
+    // A single short segment would give no segment at all: an empty drainage is refused, and the one
+    // as read stays.
     Project tiny({{1, 1, 2, 400}});
     tiny.build();
-    resizeFixedLengthSegs(tiny.world, 1000);
-    EXPECT_EQ(tiny.segmentIds(), Ids{});
-    EXPECT_EQ(tiny.nodeIds(), Ids{1});
+    EXPECT_EQ(message([&] { resizeFixedLengthSegs(tiny.world, 1000); }),
+              "Cutting the drainage into segments of 1000 meters leaves no segment: its segments are too "
+              "short (the longest is 400 meters)!");
+    EXPECT_EQ(tiny.segmentIds(), Ids{1});
 }
 
 TEST(FixedLengthCut, WalksUpstreamThroughArrivingSegments) {
@@ -793,6 +795,21 @@ TEST(FixedLengthCut, SegmentsWithoutFiniteLengthAreRefused) {
     EXPECT_EQ(message([&] { resizeFixedLengthSegs(p.world, 1000); }),
               "Segment 2 has no finite length and cannot be cut!");
     EXPECT_EQ(p.world.inputDrainage, nullptr);
+}
+
+// Segments of length 0 have nothing to cut: an empty drainage would run and write nothing.
+TEST(FixedLengthCut, SegmentsTooShortForOnePieceAreRefused) {
+    const std::string failure =
+        "Cutting the drainage into segments of 1000 meters leaves no segment: its segments are too short "
+        "(the longest is 0 meters)!";
+    Project p({{1, 1, 2, 0}, {2, 2, 3, 0}});
+    p.build();
+    EXPECT_EQ(message([&] { resizeFixedLengthSegs(p.world, 1000); }), failure);
+    EXPECT_EQ(p.world.inputDrainage, nullptr);
+    EXPECT_EQ(p.drainage().size(), 2);
+    p.world.settings.segmentLength = 1000;
+    EXPECT_EQ(message([&] { p.world.BuildWorld(); }), failure);
+    EXPECT_EQ(p.world.drainage, nullptr);
 }
 
 TEST(FixedLengthCut, LengthsFarBeyondFloatStepsStillEnd) {
