@@ -135,10 +135,11 @@ std::vector<Prior> readPriors(const std::string& fileName, std::optional<Generat
     } catch (const TextFileError&) {
         throw TException("File '" + fileName + "' could not be opened!");
     }
-    return readPriorsText(text, fileName);
+    return readPriorsText(text, fileName, generator);
 }
 
-std::vector<Prior> readPriorsText(std::string_view text, const std::string& fileName) {
+std::vector<Prior> readPriorsText(std::string_view text, const std::string& fileName,
+                                  std::optional<Generator>* generator) {
     std::vector<Prior> priors;
     std::vector<int> lines;
     int generatorLine = 0;
