@@ -19,10 +19,13 @@ struct AlleleCount {
     int heterozygotes;  // individuals that carry the allele and another one (genotypic data)
 };
 
-// One sample at one site.
+// One sample at one site: the genes present there, with genotypic data those of the individuals
+// that have both alleles.
 struct SampleSite {
     std::vector<AlleleCount> alleles;  // sorted by allele
-    int heterozygous = 0;              // individuals with two different alleles
+    int genes = 0;
+    int individuals = 0;
+    int heterozygous = 0;  // individuals with two different alleles
 };
 
 // The rows a sample contributes: with genotypic data whole individuals only.
@@ -50,9 +53,25 @@ public:
 
 private:
     void countSample(int site, const SampleRows& rows, SampleSite& out) {
+        constexpr int missing = GeneTable::missing;
         column_.clear();
-        for (int row = rows.first; row < rows.first + rows.genes; ++row)
-            column_.push_back(table_.gene(row)[site]);
+        out.individuals = 0;
+        if (table_.genotypic) {
+            for (int m = 0; m < rows.individuals; ++m) {
+                const int a = table_.gene(rows.first + 2 * m)[site];
+                const int b = table_.gene(rows.first + 2 * m + 1)[site];
+                if (a == missing || b == missing) continue;
+                column_.push_back(a);
+                column_.push_back(b);
+                ++out.individuals;
+            }
+        } else {
+            for (int row = rows.first; row < rows.first + rows.genes; ++row) {
+                const int a = table_.gene(row)[site];
+                if (a != missing) column_.push_back(a);
+            }
+        }
+        out.genes = static_cast<int>(column_.size());
         std::sort(column_.begin(), column_.end());
         out.alleles.clear();
         out.heterozygous = 0;
@@ -70,7 +89,7 @@ private:
         for (int m = 0; m < rows.individuals; ++m) {
             const int a = table_.gene(rows.first + 2 * m)[site];
             const int b = table_.gene(rows.first + 2 * m + 1)[site];
-            if (a == b) continue;
+            if (a == b || a == missing || b == missing) continue;
             ++out.heterozygous;
             ++entry(a).heterozygotes;
             ++entry(b).heterozygotes;
@@ -83,26 +102,33 @@ private:
     std::vector<int> column_;
 };
 
-// The sums of one pair of samples over the sites.
+// The sample sizes of a pair at one site in the units of the ploidy (genes, or individuals of two
+// genes) and the means the estimators weigh by. Without missing alleles every site has the same.
+struct PairSizes {
+    int nA = 0, nB = 0;
+    bool defined = false;
+    double harmonic = 0, mean = 0, nc = 0;
+
+    PairSizes(const SampleSite& a, const SampleSite& b, bool diploid)
+        : nA(diploid ? a.individuals : a.genes), nB(diploid ? b.individuals : b.genes) {
+        defined = a.genes >= 2 && b.genes >= 2 && nA >= 1 && nB >= 1;
+        if (!defined) return;
+        harmonic = 2.0 / (1.0 / nA + 1.0 / nB);
+        mean = (nA + nB) / 2.0;
+        nc = 2 * mean - (static_cast<double>(nA) * nA + static_cast<double>(nB) * nB) / (2 * mean);
+        defined = harmonic > 1 && mean > 1 && nc > 0;
+    }
+};
+
+// The sums of one pair of samples over the sites; a site where a sample has too few genes present
+// adds nothing.
 class PairSums {
 public:
-    PairSums(const SampleRows& a, const SampleRows& b, bool diploid)
-        : diploid_(diploid),
-          genesA_(a.genes),
-          genesB_(b.genes),
-          nA_(diploid ? a.individuals : a.genes),
-          nB_(diploid ? b.individuals : b.genes) {
-        // Sample sizes in the units of the ploidy: genes, or individuals of two genes.
-        defined_ = a.genes >= 2 && b.genes >= 2 && nA_ >= 1 && nB_ >= 1;
-        if (!defined_) return;
-        harmonic_ = 2.0 / (1.0 / nA_ + 1.0 / nB_);
-        mean_ = (nA_ + nB_) / 2.0;
-        nc_ = 2 * mean_ - (static_cast<double>(nA_) * nA_ + static_cast<double>(nB_) * nB_) / (2 * mean_);
-        defined_ = harmonic_ > 1 && mean_ > 1 && nc_ > 0;
-    }
+    explicit PairSums(bool diploid) : diploid_(diploid) {}
 
     void addSite(const SampleSite& a, const SampleSite& b, bool sizes) {
-        if (!defined_) return;
+        const PairSizes n(a, b, diploid_);
+        if (!n.defined) return;
         const double ploidy = diploid_ ? 2 : 1;
         double squaresWithin = 0, squaresPooled = 0;
         std::size_t i = 0, j = 0;
@@ -114,30 +140,32 @@ public:
                 i == a.alleles.size() || (j < b.alleles.size() && b.alleles[j].allele <= a.alleles[i].allele);
             if (fromA) x = a.alleles[i++];
             if (fromB) y = b.alleles[j++];
-            const double pA = x.genes / (ploidy * nA_), pB = y.genes / (ploidy * nB_);
+            const double pA = x.genes / (ploidy * n.nA), pB = y.genes / (ploidy * n.nB);
             squaresWithin += (pA * pA + pB * pB) / 2;
             squaresPooled += (pA + pB) * (pA + pB) / 4;
-            addWeirCockerham(pA, pB, static_cast<double>(x.heterozygotes) / nA_,
-                             static_cast<double>(y.heterozygotes) / nB_);
+            addWeirCockerham(n, pA, pB, static_cast<double>(x.heterozygotes) / n.nA,
+                             static_cast<double>(y.heterozygotes) / n.nB);
         }
-        addNeiChesser(
-            squaresWithin, squaresPooled,
-            diploid_
-                ? (static_cast<double>(a.heterozygous) / nA_ + static_cast<double>(b.heterozygous) / nB_) / 2
-                : 0);
+        double observedHeterozygosity = 0;
+        if (diploid_) {
+            observedHeterozygosity =
+                (static_cast<double>(a.heterozygous) / n.nA + static_cast<double>(b.heterozygous) / n.nB) / 2;
+        }
+        addNeiChesser(n, squaresWithin, squaresPooled, observedHeterozygosity);
         if (sizes) addSizes(a, b);
     }
 
     PairDifferentiation result() const {
-        if (!defined_) return {undefined, undefined, undefined};
-        return {neiChesser_.value(), weirCockerham_.value(), rst_.value()};
+        return {neiChesser_.value(), weirCockerham_.value(), rst_.value(), weirCockerham_.numerator,
+                weirCockerham_.denominator};
     }
 
 private:
     // Nei and Chesser (1983): H_S = n~/(n~-1) (1 - J_S - H_o/(2n~)), H_T = 1 - J_T + H_S/(2n~) -
     // H_o/(4n~), with n~ the harmonic mean of the sample sizes (H_o = 0 for haploid data).
-    void addNeiChesser(double squaresWithin, double squaresPooled, double observedHeterozygosity) {
-        const double n = harmonic_;
+    void addNeiChesser(const PairSizes& sizes, double squaresWithin, double squaresPooled,
+                       double observedHeterozygosity) {
+        const double n = sizes.harmonic;
         const double hs = n / (n - 1) * (1 - squaresWithin - observedHeterozygosity / (2 * n));
         const double ht = 1 - squaresPooled + hs / (2 * n) - observedHeterozygosity / (4 * n);
         neiChesser_.numerator += ht - hs;
@@ -146,13 +174,14 @@ private:
 
     // Weir and Cockerham (1984), r = 2 samples, one allele: a, b, c of their equations (2)-(4) for
     // diploids; for haploids the variance within samples b = n/(n-1) (p(1-p) - s^2/2) and c = 0.
-    void addWeirCockerham(double pA, double pB, double hA, double hB) {
-        const double n = mean_;
-        const double p = (nA_ * pA + nB_ * pB) / (2 * n);
-        const double s2 = (nA_ * (pA - p) * (pA - p) + nB_ * (pB - p) * (pB - p)) / n;
-        const double h = diploid_ ? (nA_ * hA + nB_ * hB) / (2 * n) : 0;
+    void addWeirCockerham(const PairSizes& sizes, double pA, double pB, double hA, double hB) {
+        const double n = sizes.mean;
+        const int nA = sizes.nA, nB = sizes.nB;
+        const double p = (nA * pA + nB * pB) / (2 * n);
+        const double s2 = (nA * (pA - p) * (pA - p) + nB * (pB - p) * (pB - p)) / n;
+        const double h = diploid_ ? (nA * hA + nB * hB) / (2 * n) : 0;
         const double within = p * (1 - p) - s2 / 2;
-        const double a = n / nc_ * (s2 - (within - h / 4) / (n - 1));
+        const double a = n / sizes.nc * (s2 - (within - h / 4) / (n - 1));
         const double b = n / (n - 1) * (within - (2 * n - 1) / (4 * n) * h);
         weirCockerham_.numerator += a;
         weirCockerham_.denominator += a + b + h / 2;
@@ -168,7 +197,7 @@ private:
         double sumA = 0, sumB = 0;
         moments(a, sumA);
         moments(b, sumB);
-        const double nA = genesA_, nB = genesB_, n = nA + nB;
+        const double nA = a.genes, nB = b.genes, n = nA + nB;
         const double meanA = sumA / nA, meanB = sumB / nB, mean = (sumA + sumB) / n;
         double within = 0;
         for (const AlleleCount& c : a.alleles) within += c.genes * (c.allele - meanA) * (c.allele - meanA);
@@ -182,10 +211,6 @@ private:
     }
 
     bool diploid_;
-    int genesA_, genesB_;
-    int nA_, nB_;
-    bool defined_ = false;
-    double harmonic_ = 0, mean_ = 0, nc_ = 0;
     Ratio neiChesser_, weirCockerham_, rst_;
 };
 
@@ -202,8 +227,7 @@ std::vector<PairDifferentiation> pairDifferentiation(const GeneTable& genes,
     const std::size_t groups = samples.size();
     std::vector<PairSums> pairs;
     for (std::size_t i = 0; i < groups; ++i) {
-        for (std::size_t j = i + 1; j < groups; ++j)
-            pairs.emplace_back(samples[i], samples[j], genes.genotypic);
+        for (std::size_t j = i + 1; j < groups; ++j) pairs.emplace_back(genes.genotypic);
     }
     const bool sizes = genes.dataType == MICROSAT;
     SiteCounts counts(genes, samples);

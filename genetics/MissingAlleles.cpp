@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <vector>
 
+#include "genetics/Differentiation.h"
 #include "genetics/SummaryStatistics.h"
 
 namespace vandrel {
@@ -115,35 +117,24 @@ SampleStatistics groupStatistics(const GeneTable& table, const std::vector<int>&
     return out;
 }
 
-double pairFst(const GeneTable& table, const std::vector<int>& a, const std::vector<int>& b, int dataType) {
+// Hudson's F_ST by pairwise deletion: every site adds what its genes present say.
+double hudsonFst(const GeneTable& table, const std::vector<int>& a, const std::vector<int>& b) {
     if (a.size() < 2 || b.size() < 2 || table.sites == 0) return undefined;
-    std::vector<int> both(a);
-    both.insert(both.end(), b.begin(), b.end());
-    double within = 0, between = 0, total = 0;
+    double within = 0, between = 0;
     for (int s = 0; s < table.sites; ++s) {
         const SiteCounts x = countSite(table, a, s), y = countSite(table, b, s);
-        if (fstFromPairwiseDifferences(dataType)) {
-            // Every site adds what its genes present say: pairwise deletion.
-            if (x.present >= 2) within += x.diversity() / 2;
-            if (y.present >= 2) within += y.diversity() / 2;
-            if (x.present == 0 || y.present == 0) continue;
-            double same = 0;
-            for (const auto& [allele, c] : x.count) {
-                const auto other = y.count.find(allele);
-                if (other != y.count.end())
-                    same += static_cast<double>(c) * static_cast<double>(other->second);
-            }
-            const double pairs = static_cast<double>(x.present) * static_cast<double>(y.present);
-            between += (pairs - same) / pairs;
-        } else {
-            // Nei's G_ST needs both diversities and the pooled one at the site.
-            if (x.present < 2 || y.present < 2) continue;
-            within += (x.diversity() + y.diversity()) / 2;
-            total += countSite(table, both, s).diversity();
+        if (x.present >= 2) within += x.diversity() / 2;
+        if (y.present >= 2) within += y.diversity() / 2;
+        if (x.present == 0 || y.present == 0) continue;
+        double same = 0;
+        for (const auto& [allele, c] : x.count) {
+            const auto other = y.count.find(allele);
+            if (other != y.count.end()) same += static_cast<double>(c) * static_cast<double>(other->second);
         }
+        const double pairs = static_cast<double>(x.present) * static_cast<double>(y.present);
+        between += (pairs - same) / pairs;
     }
-    if (fstFromPairwiseDifferences(dataType)) return between > 0 ? 1 - within / between : undefined;
-    return total > 0 ? (total - within) / total : undefined;
+    return between > 0 ? 1 - within / between : undefined;
 }
 
 }  // namespace
@@ -166,9 +157,19 @@ ReplicateStatistics statisticsWithMissingAlleles(const GeneTable& genes) {
     ReplicateStatistics result;
     for (const std::vector<int>& of : rows) result.samples.push_back(groupStatistics(genes, of, complete));
     result.pooled = groupStatistics(genes, all, complete);
+    // The other estimators leave missing alleles out by themselves; every site may vary.
+    std::vector<int> sites(static_cast<std::size_t>(genes.sites));
+    std::iota(sites.begin(), sites.end(), 0);
+    const std::vector<PairDifferentiation> estimators = pairDifferentiation(genes, sites);
+    const bool hudson = fstFromPairwiseDifferences(genes.dataType);
+    std::size_t pair = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (std::size_t j = i + 1; j < rows.size(); ++j)
-            result.pairFst.push_back(pairFst(genes, rows[i], rows[j], genes.dataType));
+        for (std::size_t j = i + 1; j < rows.size(); ++j, ++pair) {
+            const PairDifferentiation& of = estimators[pair];
+            result.pairFst.push_back(hudson ? hudsonFst(genes, rows[i], rows[j]) : of.neiChesserGst);
+            result.pairWcFst.push_back(of.weirCockerhamTheta);
+            result.pairRst.push_back(of.slatkinRst);
+        }
     }
     return result;
 }

@@ -86,6 +86,8 @@ public:
                              "' holds no sample (no SampleName= and SampleData=)!");
         }
         data_.dataType = commentType_ >= 0 ? commentType_ : fileType_;
+        data_.genotypic = genotypic_;
+        data_.linkedSites = fileType_ == DNA || fileType_ == RFLP;
         return data_;
     }
 
@@ -116,7 +118,7 @@ private:
             if (closes) t = trimmed(t.substr(0, t.size() - 1));
             if (!t.empty()) {
                 if (genotypic_ && pendingCount > 0) {
-                    addGenes(sample, allelesOf(t), pendingCount);
+                    addSecondGenes(sample, allelesOf(t), pendingCount);
                     pendingCount = 0;
                 } else {
                     const int64_t count = readLabelled(sample, t);
@@ -158,6 +160,17 @@ private:
 
     void addGenes(ObservedSample& sample, const std::vector<int>& gene, int64_t count) {
         for (int64_t k = 0; k < count; ++k) sample.genes.push_back(gene);
+    }
+
+    // The second line of `count` identical individuals: each individual's two genes must stay side by
+    // side, as the statistics of genotypic data read them in pairs.
+    void addSecondGenes(ObservedSample& sample, const std::vector<int>& second, int64_t count) {
+        const std::vector<int> first = sample.genes.back();
+        sample.genes.resize(sample.genes.size() - static_cast<std::size_t>(count));
+        for (int64_t k = 0; k < count; ++k) {
+            sample.genes.push_back(first);
+            sample.genes.push_back(second);
+        }
     }
 
     std::vector<int> allelesOf(std::string_view text) const {

@@ -86,6 +86,8 @@ GeneTable geneTableOf(const ObservedData& data, const std::vector<SampleName>& n
         }
     }
     table.sites = std::max(table.sites, 0);
+    table.genotypic = data.genotypic;
+    table.loci = data.linkedSites ? 1 : std::max(table.sites, 1);
     return table;
 }
 

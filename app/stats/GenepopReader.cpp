@@ -112,6 +112,8 @@ private:
         }
         sample.genes.push_back(first);
         if (ploidy == 2) sample.genes.push_back(second);
+        haploid_ = haploid_ || ploidy == 1;
+        data_.genotypic = !haploid_;
     }
 
     static int allele(std::string_view code) {
@@ -124,6 +126,7 @@ private:
 
     NumberScanner scanner_;
     ObservedData data_;
+    bool haploid_ = false;  // an individual with one gene: the genes are not read in pairs
     int number_ = 0;
     int lociSeen_ = -1;
 };

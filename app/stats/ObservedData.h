@@ -18,7 +18,9 @@ struct ObservedSample {
 
 struct ObservedData {
     std::string fileName;
-    int dataType = -1;  // -1: the file does not say; the command line or the format's default decides
+    int dataType = -1;         // -1: the file does not say; the command line or the format's default decides
+    bool genotypic = false;    // every individual diploid, its two genes consecutive in its sample
+    bool linkedSites = false;  // the sites form one locus (sequences), else each site is a locus
     std::vector<ObservedSample> samples;
 };
 

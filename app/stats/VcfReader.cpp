@@ -3,6 +3,7 @@
 #include <htslib/hts.h>
 #include <htslib/vcf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -148,6 +149,8 @@ ObservedData readVcf(const std::string& fileName, const std::string& sampleMap, 
             }
         }
     }
+    data.genotypic =
+        !ploidy.empty() && std::all_of(ploidy.begin(), ploidy.end(), [](int p) { return p == 2; });
     return data;
 }
 

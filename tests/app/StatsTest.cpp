@@ -149,6 +149,7 @@ TEST(Stats, MissingGenotypesAreLeftOutOfTheirSiteOnly) {
     const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_EQ(lines.size(), 2u);
     const std::vector<std::string> header = cellsOf(lines[0]), row = cellsOf(lines[1]);
+    ASSERT_EQ(row.size(), header.size());
     const auto value = [&](const std::string& column) {
         const auto at = std::find(header.begin(), header.end(), column);
         return at == header.end() ? std::string("no column")
@@ -164,11 +165,12 @@ TEST(Stats, MissingGenotypesAreLeftOutOfTheirSiteOnly) {
     EXPECT_EQ(std::stod(value("pi_B")), 2.0 / 3 + 2.0 / 3);
     // Haplotypes compare genes at the sites no gene lacks: none here, so every gene is alike.
     EXPECT_EQ(value("haplotypes"), "1");
-    // Nei's G_ST over the loci where both samples have two genes: locus 1 H_S = (2/3 + 0)/2, pooled
-    // (1 1 2 2 2 2 2) H_T = (49 - 29)/42; locus 2 H_S = (0 + 2/3)/2, pooled (1 1 1 1 1 2 2) H_T = (49 -
-    // 29)/42; locus 3 H_S = (1 + 2/3)/2, pooled (1 2 1 1 2 2) H_T = (36 - 18)/30.
-    const double hs = (1.0 / 3) + (1.0 / 3) + (5.0 / 6), ht = 20.0 / 42 + 20.0 / 42 + 18.0 / 30;
-    EXPECT_NEAR(std::stod(value("Fst_A_B")), (ht - hs) / ht, 1e-12);
+    // The differentiation estimators read the file as diploid: an individual lacking an allele at a
+    // locus is left out of that locus (locus 1: A's first individual and B's two; locus 2: A's two and
+    // B's first; locus 3: A's first and B's two). Exact values of
+    // tests/genetics/missing_alleles_reference.py.
+    EXPECT_NEAR(std::stod(value("Fst_A_B")), 1.0 / 7, 1e-12);
+    EXPECT_NEAR(std::stod(value("WCFst_A_B")), 3.0 / 11, 1e-12);
 }
 
 // Tolvane files from other programs list haplotypes with their counts and may mark missing bases.
@@ -198,6 +200,52 @@ TEST(Stats, ArpHaplotypesWithCountsAreTheirGenesOneByOne) {
     const Result wrongSize = runStats("--samples two.sam size.arp", dir);
     EXPECT_EQ(wrongSize.status, 1);
     EXPECT_EQ(wrongSize.err, "ERROR: File 'size.arp', line 9: sample 'A' has SampleSize=5 but 3 genes!\n");
+}
+
+// The differentiation columns read an individual as two consecutive genes of a genotypic table: the
+// readers say when the file is genotypic and keep each individual's genes side by side.
+TEST(Stats, GenotypicFilesGiveTablesOfIndividuals) {
+    const std::string arp =
+        "[Profile]\n NbSamples=1\n DataType=STANDARD\n GenotypicData=1\n[Data]\n[[Samples]]\n"
+        "SampleName=\"A\"\nSampleSize=3\nSampleData={\n i1 2 1 5\n    2 6\n i2 1 3 7\n 4 8\n}\n";
+    struct FileCase {
+        const char* name;
+        vandrel::stats::ObservedData data;
+        bool genotypic;
+        int loci;
+        std::vector<std::vector<int>> genes;
+    };
+    const std::vector<FileCase> cases = {
+        {"arp, an individual twice",
+         vandrel::stats::readArp(arp, "g.arp"),
+         true,
+         2,
+         {{1, 5}, {2, 6}, {1, 5}, {2, 6}, {3, 7}, {4, 8}}},
+        {"diploid Genepop",
+         vandrel::stats::readGenepop("t\nL1, L2\nPop\nA , 0102 0506\nA , 0304 0708\n", "g.gen"),
+         true,
+         2,
+         {{1, 5}, {2, 6}, {3, 7}, {4, 8}}},
+        {"haploid and diploid Genepop",
+         vandrel::stats::readGenepop("t\nL1, L2\nPop\nA , 01 05\nA , 0304 0708\n", "g.gen"),
+         false,
+         2,
+         {{1, 5}, {3, 7}, {4, 8}}},
+    };
+    const auto names = vandrel::stats::readSampleNames("1\n0\nName Genes SegID\nA 3 1\n", "g.sam");
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vandrel::GeneTable table =
+            vandrel::stats::geneTableOf(c.data, names, "g.sam", vandrel::STANDARD);
+        EXPECT_EQ(table.genotypic, c.genotypic);
+        EXPECT_EQ(table.loci, c.loci);
+        ASSERT_EQ(table.genes, static_cast<int>(c.genes.size()));
+        for (int row = 0; row < table.genes; ++row) {
+            EXPECT_EQ(std::vector<int>(table.gene(row), table.gene(row) + table.sites),
+                      c.genes[static_cast<std::size_t>(row)])
+                << "gene " << row;
+        }
+    }
 }
 
 TEST(Stats, InputThatCannotBeUsedIsRefusedNamingFileLineAndSample) {

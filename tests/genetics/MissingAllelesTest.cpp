@@ -49,16 +49,25 @@ void expectSame(const SampleStatistics& a, const SampleStatistics& b) {
 TEST(MissingAlleles, CompleteGenesGiveTheUsualStatistics) {
     std::mt19937 random(5);
     for (int dataType : {DNA, MICROSAT, STANDARD, SNP}) {
-        SCOPED_TRACE(dataType);
-        const GeneTable genes = randomTable(dataType, random);
-        const ReplicateStatistics usual = computeStatistics(genes);
-        const ReplicateStatistics site = statisticsWithMissingAlleles(genes);
-        expectSame(usual.pooled, site.pooled);
-        ASSERT_EQ(usual.samples.size(), site.samples.size());
-        for (std::size_t i = 0; i < usual.samples.size(); ++i) expectSame(usual.samples[i], site.samples[i]);
-        ASSERT_EQ(usual.pairFst.size(), site.pairFst.size());
-        for (std::size_t i = 0; i < usual.pairFst.size(); ++i)
-            expectClose(usual.pairFst[i], site.pairFst[i], "Fst");
+        for (bool genotypic : {false, true}) {
+            SCOPED_TRACE(std::to_string(dataType) + (genotypic ? " genotypic" : " haplotypic"));
+            GeneTable genes = randomTable(dataType, random);
+            genes.genotypic = genotypic;
+            const ReplicateStatistics usual = computeStatistics(genes);
+            const ReplicateStatistics site = statisticsWithMissingAlleles(genes);
+            expectSame(usual.pooled, site.pooled);
+            ASSERT_EQ(usual.samples.size(), site.samples.size());
+            for (std::size_t i = 0; i < usual.samples.size(); ++i)
+                expectSame(usual.samples[i], site.samples[i]);
+            ASSERT_EQ(usual.pairFst.size(), site.pairFst.size());
+            ASSERT_EQ(usual.pairWcFst.size(), site.pairWcFst.size());
+            ASSERT_EQ(usual.pairRst.size(), site.pairRst.size());
+            for (std::size_t i = 0; i < usual.pairFst.size(); ++i) {
+                expectClose(usual.pairFst[i], site.pairFst[i], "Fst");
+                expectClose(usual.pairWcFst[i], site.pairWcFst[i], "WCFst");
+                expectClose(usual.pairRst[i], site.pairRst[i], "Rst");
+            }
+        }
     }
 }
 
@@ -83,6 +92,39 @@ TEST(MissingAlleles, AMissingAlleleLeavesItsGeneOutOfThatSiteOnly) {
     // Hudson: within (2/3 + 0) / 2; between: site 1 all 4 pairs differ (1), site 2 B's 1 against
     // A's 0 1 1: 1 of 3 pairs differs.
     EXPECT_DOUBLE_EQ(s.pairFst[0], 1 - (1.0 / 3) / (1 + 1.0 / 3));
+}
+
+// Every site weighs by the genes present there, with genotypic data by the individuals that have
+// both alleles; the values are the exact ones of tests/genetics/missing_alleles_reference.py.
+TEST(MissingAlleles, DifferentiationWeighsEverySiteByTheGenesPresent) {
+    const int m = GeneTable::missing;
+    GeneTable t;
+    t.sites = 3;
+    t.alleles = {0, 2, 1, 1, 2, m, 0, m, 1, 0, 3, 1, 2, 2, 0, 1, 3, 1, m, 3, 0, 0, 2, 0,  // A
+                 1, 2, 1, 1, 3, 1, 2, 3, m, 1, 3, 0, m, 4, 0, 2, 3, 0};                   // B
+    t.genes = 14;
+    t.samples = {{"A", 0, 8}, {"B", 8, 6}};
+    struct Expected {
+        bool genotypic;
+        double neiChesser, weirCockerham, rst;
+    };
+    for (const Expected& e :
+         {Expected{false, 0.026831521583285438, 0.052020226267418035, 0.2300330784738347},
+          Expected{true, -0.026275115919629059, -0.046751968503937008, 0.12512315270935961}}) {
+        SCOPED_TRACE(e.genotypic ? "genotypic" : "haplotypic");
+        t.genotypic = e.genotypic;
+        t.dataType = MICROSAT;
+        const ReplicateStatistics s = computeStatistics(t);
+        ASSERT_EQ(s.pairFst.size(), 1u);
+        EXPECT_NEAR(s.pairFst[0], e.neiChesser, 1e-14);
+        EXPECT_NEAR(s.pairWcFst[0], e.weirCockerham, 1e-14);
+        EXPECT_NEAR(s.pairRst[0], e.rst, 1e-14);
+        // Sequence-like data keep Hudson's F_ST; the other estimators do not depend on the type.
+        t.dataType = SNP;
+        const ReplicateStatistics snp = computeStatistics(t);
+        EXPECT_NEAR(snp.pairWcFst[0], e.weirCockerham, 1e-14);
+        EXPECT_FALSE(std::fabs(snp.pairFst[0] - e.neiChesser) < 1e-6);
+    }
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GeneticWorld.h"
 #include "ReplicateMoments.h"
+#include "genetics/Differentiation.h"
 #include "genetics/Mutation.h"
 #include "genetics/SummaryStatistics.h"
 #include "genetics/WrittenGenes.h"
@@ -18,6 +20,31 @@ namespace vandrel {
 namespace {
 
 using test::Moments;
+
+std::vector<int> allSites(const GeneTable& genes) {
+    std::vector<int> sites(static_cast<std::size_t>(genes.sites));
+    for (int s = 0; s < genes.sites; ++s) sites[static_cast<std::size_t>(s)] = s;
+    return sites;
+}
+
+// Sum of numerators over sum of denominators of replicates, with its delta-method standard error:
+// the standard deviation of numerator - ratio x denominator over the root of the count, divided by
+// the mean denominator.
+struct RatioOfSums {
+    double ratio = 0, standardError = 0;
+    explicit RatioOfSums(const std::vector<std::pair<double, double>>& terms) {
+        double numerator = 0, denominator = 0;
+        for (const auto& [x, y] : terms) {
+            numerator += x;
+            denominator += y;
+        }
+        ratio = numerator / denominator;
+        const double n = static_cast<double>(terms.size());
+        double squares = 0;
+        for (const auto& [x, y] : terms) squares += (x - ratio * y) * (x - ratio * y);
+        standardError = std::sqrt(squares / (n - 1) / n) / (denominator / n);
+    }
+};
 
 // With each generator.
 class SummaryStatisticsVerification : public test::GeneticWorld,
@@ -77,7 +104,9 @@ TEST_P(SummaryStatisticsVerification, FstOfTwoSamplesOfOneDemeIsNearZero) {
     // Genes of one panmictic deme split into two samples: within and between them a pair of genes is
     // a pair of the same deme, so F_ST (Hudson's for DNA, Nei and Chesser's for STANDARD) and Weir and
     // Cockerham's theta have expectation 0 up to the small bias of a ratio, with equal samples and
-    // with unequal ones (4 and 16 genes).
+    // with unequal ones (4 and 16 genes). Theta's numerator, the between-sample variance component,
+    // has expectation 0 for any sample sizes, so the ratio of its sum over the replicates to that of
+    // the denominator converges to 0 whatever the bias of the per-replicate ratio.
     const int N = 200, n = 20, sites = 2000, replicates = 2000;
     constantDemography(test::chain(1), N, {{"Src", N, 1}}, {{"A", n, 1}});
     const std::vector<std::vector<GeneTable::Sample>> splits = {
@@ -86,6 +115,7 @@ TEST_P(SummaryStatisticsVerification, FstOfTwoSamplesOfOneDemeIsNearZero) {
     for (const int dataType : {DNA, STANDARD}) {
         SCOPED_TRACE("data type " + std::to_string(dataType));
         std::vector<Moments> fst(splits.size()), theta(splits.size());
+        std::vector<std::vector<std::pair<double, double>>> thetaSums(splits.size());
         for (int r = 1; r <= replicates; ++r) {
             GeneTable genes = replicate(r, sites, 0.02f, dataType);
             for (std::size_t split = 0; split < splits.size(); ++split) {
@@ -93,16 +123,20 @@ TEST_P(SummaryStatisticsVerification, FstOfTwoSamplesOfOneDemeIsNearZero) {
                 const ReplicateStatistics stats = computeStatistics(genes);
                 if (!std::isnan(stats.pairFst[0])) fst[split].add(stats.pairFst[0]);
                 if (!std::isnan(stats.pairWcFst[0])) theta[split].add(stats.pairWcFst[0]);
+                const PairDifferentiation of = pairDifferentiation(genes, allSites(genes)).front();
+                thetaSums[split].emplace_back(of.weirCockerhamNumerator, of.weirCockerhamDenominator);
             }
         }
         for (std::size_t split = 0; split < splits.size(); ++split) {
             SCOPED_TRACE(splits[split].front().name);
             EXPECT_GT(fst[split].count, replicates * 9 / 10);
             EXPECT_NEAR(fst[split].mean(), 0, 4 * fst[split].standardError());
-            // Theta's numerator has expectation 0 for any sample sizes; the ratio, taken over the sites
-            // of one genealogy, keeps a bias of about -0.01 with samples of 4 and 16 DNA sequences.
-            const double ratioBias = split == 0 ? 0 : 0.02;
-            EXPECT_NEAR(theta[split].mean(), 0, 4 * theta[split].standardError() + ratioBias);
+            // The per-replicate ratio of unequal samples keeps a bias of the order of its standard error.
+            if (split == 0) {
+                EXPECT_NEAR(theta[split].mean(), 0, 4 * theta[split].standardError());
+            }
+            const RatioOfSums pooled(thetaSums[split]);
+            EXPECT_NEAR(pooled.ratio, 0, 4 * pooled.standardError);
         }
     }
 }
