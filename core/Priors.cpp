@@ -101,8 +101,8 @@ Prior parseLine(const std::vector<std::string_view>& words, const LineError& fai
     if (words.size() != 2 + values) {
         fail(std::string(words[1]) + (values == 1 ? " takes one value" : " takes two bounds"));
     }
-    prior.low = number(words[2], *prior.field, fail);
-    prior.high = values == 1 ? prior.low : number(words[3], *prior.field, fail);
+    prior.low = number(words[2], limits, fail);
+    prior.high = values == 1 ? prior.low : number(words[3], limits, fail);
     if (prior.low > prior.high) {
         fail("the lower bound " + numberText(prior.low) + " is above the upper bound " +
              numberText(prior.high));

@@ -354,7 +354,7 @@ private:
         world.sumStatsTable->startRun(world.settings, names, d);
         world.sumStatsTable->addUnusableRun(world.settings.nbGeneticSims, "uncolonised");
         ++unusableDraws_;
-        logStream() << "\nWARNING: the parameters drawn for demographic simulation " << d
+        logStream() << "\nWARNING: the parameters of draw " << draw_.number
                     << " give no genes, its rows in the table say 'uncolonised': " << why << std::endl;
     }
 

@@ -51,7 +51,7 @@ TEST(BatchDraws, ChunksMadeApartEqualOneRunAndARowRunsAgainAlone) {
     const std::vector<std::string> rows = linesOf(readFile(dir.file("all.tsv")));
     ASSERT_EQ(rows.size(), 21u);
     EXPECT_EQ(rows[0].substr(0, 32), "draw\tseed\treplicate\tgenerator\tca");
-    EXPECT_NE(rows[0].find("\tnbGenerations\tsize(Refugium)\tn\t"), std::string::npos);
+    EXPECT_NE(rows[0].find("\tnbGenerations\tsize(Refugium)\tstatus\tn\t"), std::string::npos);
 
     std::vector<std::string> merged{rows[0]};
     for (int first : {1, 6, 11, 16}) {

@@ -95,31 +95,33 @@ TEST(BatchSumStats, TheTableLeavesEveryOtherOutputAsItWas) {
     EXPECT_EQ(readTable(dir.file("table.tsv")).size(), 4u);
 }
 
-// A draw whose history colonises no sample (here the second, K = 5) keeps its rows with NA statistics
+// A draw whose history colonises no sample (here the second, K = 7) keeps its rows with NA statistics
 // and its status; the draws after it still run, the log counts it, the run succeeds, and the draw
 // leaves no empty output files.
 TEST(BatchSumStats, ADrawThatColonisesNoSampleIsMarkedAndTheTableGoesOn) {
     TempDir dir;
     const std::string project = copyExample(dir, "1");
     dir.write("priors.txt", "carrCap uniform 0 20\n");
-    const Result r = runBatch("--seed 3 --demog-sims 3 --priors " + dir.file("priors.txt") + " --sumstats " +
+    const Result r = runBatch("--seed 4 --demog-sims 3 --priors " + dir.file("priors.txt") + " --sumstats " +
                                   dir.file("table.tsv") + " " + project,
                               dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto table = readTable(dir.file("table.tsv"));
     ASSERT_EQ(table.size(), 1u + 3 * 3);
     const std::vector<std::string>& header = table[0];
-    ASSERT_EQ(header[8], "status");
+    // draw, seed, replicate, generator, the six parameters, then the status.
+    ASSERT_EQ(header[10], "status");
     for (std::size_t row = 1; row < table.size(); ++row) {
         const auto& cells = table[row];
         ASSERT_EQ(cells.size(), header.size());
         const bool unusable = cells[0] == "2";
-        EXPECT_EQ(cells[8], unusable ? "uncolonised" : "ok") << row;
-        EXPECT_EQ(std::count(cells.begin() + 9, cells.end(), "NA") == std::ptrdiff_t(header.size() - 9),
+        EXPECT_EQ(cells[10], unusable ? "uncolonised" : "ok") << row;
+        EXPECT_EQ(std::count(cells.begin() + 11, cells.end(), "NA") == std::ptrdiff_t(header.size() - 11),
                   unusable)
             << row;
     }
-    EXPECT_EQ(table[4][2], "5");
+    EXPECT_EQ(table[4][4], "7");
+    EXPECT_NE(r.out.find("\nWARNING: the parameters of draw 2 give no genes"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nWARNING: 1 of 3 parameter draws could not be used (status 'uncolonised' in the "
                          "table).\n"),
               std::string::npos)

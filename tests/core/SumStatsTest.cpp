@@ -209,14 +209,15 @@ TEST(SumStatsTable, ADrawWithoutGenesKeepsItsRowsWithItsStatus) {
     std::string header, row;
     std::getline(lines, header);
     const std::string head =
-        "demogSim\treplicate\tcarrCap\tgrowthRate\tmigrCol\tmigrOcc\tmigrUpDown\tnbGenerations\tstatus\t";
+        std::string("demogSim\treplicate\tgenerator\tcarrCap\tgrowthRate\tmigrCol\tmigrOcc\tmigrUpDown") +
+        "\tnbGenerations\tstatus\t";
     EXPECT_EQ(header.substr(0, head.size()), head);
     for (const char* replicate : {"1", "2"}) {
         ASSERT_TRUE(std::getline(lines, row));
-        const std::string cells = std::string("4\t") + replicate + "\t3\t0\t0\t0\t0\t0\tuncolonised";
+        const std::string cells = std::string("4\t") + replicate + "\texact\t3\t0\t0\t0\t0\t0\tuncolonised";
         EXPECT_EQ(row.substr(0, cells.size()), cells);
         std::string statistics;
-        const auto columns = std::count(header.begin(), header.end(), '\t') - 8;
+        const auto columns = std::count(header.begin(), header.end(), '\t') - 9;
         for (int k = 0; k < columns; ++k) statistics += "\tNA";
         EXPECT_EQ(row.substr(cells.size()), statistics);
     }
