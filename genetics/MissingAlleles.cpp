@@ -53,23 +53,6 @@ SiteCounts countSite(const GeneTable& table, const std::vector<int>& rows, int s
     return counts;
 }
 
-double tajimaD(int n, int S, double pi) {
-    if (n < 4 || S == 0 || std::isnan(pi)) return undefined;
-    double a1 = 0, a2 = 0;
-    for (int i = 1; i < n; ++i) {
-        a1 += 1.0 / i;
-        a2 += 1.0 / (static_cast<double>(i) * i);
-    }
-    const double nn = n;
-    const double b1 = (nn + 1) / (3 * (nn - 1));
-    const double b2 = 2 * (nn * nn + nn + 3) / (9 * nn * (nn - 1));
-    const double c1 = b1 - 1 / a1;
-    const double c2 = b2 - (nn + 2) / (a1 * nn) + a2 / (a1 * a1);
-    const double e1 = c1 / a1;
-    const double e2 = c2 / (a1 * a1 + a2);
-    return (pi - S / a1) / std::sqrt(e1 * S + e2 * S * (S - 1.0));
-}
-
 // Haplotypes and H over the sites where every gene of the table has an allele.
 void countHaplotypes(const GeneTable& table, const std::vector<int>& rows, const std::vector<int>& complete,
                      SampleStatistics& out) {

@@ -37,6 +37,10 @@ bool fstFromPairwiseDifferences(int dataType);
 // the sites where they lack one; see statisticsWithMissingAlleles.
 ReplicateStatistics computeStatistics(const GeneTable& genes);
 
+// Tajima's (1989) D of n genes with S segregating sites and pi differences between two genes on
+// average; undefined (NaN) for n < 4, S = 0 or an undefined pi.
+double tajimaD(int n, int S, double pi);
+
 // The statistics with every sum taken site by site over the genes present there (pairwise deletion):
 // pi, the per-site means and F_ST count at each site only the genes that have an allele; haplotypes
 // and H compare genes at the sites where no gene of the table is missing; Tajima's D takes n as the

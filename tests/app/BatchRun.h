@@ -31,4 +31,14 @@ inline std::string withProjectLine(const TempDir& dir, const std::string& projec
     return dir.write(name, text);
 }
 
+// The bundled example in a scratch folder with `replicates` genetic simulations (line 17) and `outputs`
+// (0 or 1) on the output lines 31, 33-35. Line 32, the coalescence pictures, stays off: a build without
+// images refuses it.
+inline std::string exampleWithOutputs(const TempDir& dir, const std::string& replicates,
+                                      const std::string& outputs) {
+    std::string project = withProjectLine(dir, copyExample(dir), 17, replicates, "example.txt");
+    for (int line : {31, 33, 34, 35}) project = withProjectLine(dir, project, line, outputs, "example.txt");
+    return project;
+}
+
 }  // namespace vandrel::test

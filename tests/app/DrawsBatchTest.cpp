@@ -18,9 +18,7 @@ using Result = vandrel::test::CommandResult;
 
 // The example with one replicate per draw and `outputs` (0 or 1) on the output lines 31, 33-35.
 std::string studyProject(const TempDir& dir, const std::string& outputs) {
-    std::string project = vandrel::test::copyExample(dir);
-    project = withProjectLine(dir, project, 17, "1", "example.txt");
-    for (int line : {31, 33, 34, 35}) project = withProjectLine(dir, project, line, outputs, "example.txt");
+    const std::string project = vandrel::test::exampleWithOutputs(dir, "1", outputs);
     // Priors that always colonise the samples' segments, the source's size among them.
     dir.write("priors.txt",
               "growthRate uniform 0.3 0.6\ncarrCap uniform 150 300\nsize(Refugium) uniform 20 60\n");

@@ -17,13 +17,9 @@ using vandrel::test::TempDir;
 using vandrel::test::withProjectLine;
 using Result = vandrel::test::CommandResult;
 
-// The bundled example in a scratch folder, with `outputs` (0 or 1) on the output lines 31, 33-35 and
-// three replicates. Line 32, the coalescence pictures, stays off: a build without images refuses it.
+// The bundled example with three replicates and `outputs` (0 or 1) on the output lines 31, 33-35.
 std::string copyExample(const TempDir& dir, const std::string& outputs) {
-    std::string project = vandrel::test::copyExample(dir);
-    project = withProjectLine(dir, project, 17, "3", "example.txt");
-    for (int line : {31, 33, 34, 35}) project = withProjectLine(dir, project, line, outputs, "example.txt");
-    return project;
+    return vandrel::test::exampleWithOutputs(dir, "3", outputs);
 }
 
 std::vector<std::vector<std::string>> readTable(const std::string& name) {
