@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "app/stats/LineReader.h"
 #include "app/stats/ObservedData.h"
 #include "genetics/GeneticParameters.h"
 #include "genetics/WriterFormat.h"
@@ -45,9 +46,9 @@ int dataTypeNamed(const std::string& name) {
     return -1;
 }
 
-class ArpParser {
+class ArpParser : LineReader {
 public:
-    ArpParser(const std::string& text, const std::string& fileName) : scanner_(withoutByteOrderMark(text)) {
+    ArpParser(const std::string& text, const std::string& fileName) : LineReader(text, fileName) {
         data_.fileName = fileName;
     }
 
@@ -92,17 +93,6 @@ public:
     }
 
 private:
-    bool next(std::string_view& line) {
-        if (!scanner_.line(line)) return false;
-        ++number_;
-        return true;
-    }
-
-    [[noreturn]] void fail(const std::string& text) const {
-        throw TException("File '" + data_.fileName + "', line " + std::to_string(number_) + ": " + text +
-                         "!");
-    }
-
     void readSampleData(std::string_view opening) {
         if (data_.samples.empty()) fail("SampleData without a SampleName before it");
         if (fileType_ < 0) fail("SampleData before DataType= in the profile");
@@ -207,9 +197,7 @@ private:
         return alleles;
     }
 
-    NumberScanner scanner_;
     ObservedData data_;
-    int number_ = 0;
     bool ourFile_ = false;
     bool genotypic_ = false;
     char missing_ = '?';

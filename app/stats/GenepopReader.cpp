@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "app/stats/LineReader.h"
 #include "app/stats/ObservedData.h"
 #include "util/TException.h"
 #include "util/TextReader.h"
@@ -31,10 +32,9 @@ bool isPopLine(std::string_view t, std::string& name) {
     return true;
 }
 
-class GenepopParser {
+class GenepopParser : LineReader {
 public:
-    GenepopParser(const std::string& text, const std::string& fileName)
-        : scanner_(withoutByteOrderMark(text)) {
+    GenepopParser(const std::string& text, const std::string& fileName) : LineReader(text, fileName) {
         data_.fileName = fileName;
     }
 
@@ -65,17 +65,6 @@ public:
     }
 
 private:
-    bool next(std::string_view& line) {
-        if (!scanner_.line(line)) return false;
-        ++number_;
-        return true;
-    }
-
-    [[noreturn]] void fail(const std::string& text) const {
-        throw TException("File '" + data_.fileName + "', line " + std::to_string(number_) + ": " + text +
-                         "!");
-    }
-
     void readIndividual(std::string_view t) {
         ObservedSample& sample = data_.samples.back();
         const auto comma = t.find(',');
@@ -124,10 +113,8 @@ private:
 
     std::string sampleName() const { return data_.samples.back().name; }
 
-    NumberScanner scanner_;
     ObservedData data_;
     bool haploid_ = false;  // an individual with one gene: the genes are not read in pairs
-    int number_ = 0;
     int lociSeen_ = -1;
 };
 
