@@ -108,10 +108,7 @@ void writeGenepopFile(const GeneticOutputParameters& params, const GeneTable& ge
     } catch (const TException& error) {
         throw TException("File '" + path + "' is not written: " + error.message());
     }
-    std::ofstream file = openRecorded(ledger, path, name);
-    useClassicLocale(file);
-    if (file) writeGenepop(file, genes);
-    closeRecorded(ledger, file, path);
+    writeRecorded(ledger, path, name, [&](std::ostream& out) { writeGenepop(out, genes); });
     logStream() << " done!";
 }
 

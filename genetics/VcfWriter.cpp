@@ -211,17 +211,12 @@ void writeVcfFiles(const GeneticOutputParameters& params, const GeneTable& genes
     if (compression == VcfCompression::Bgzip) {
         writeCompressed(path, name, genes, ledger);
     } else {
-        std::ofstream file = openRecorded(ledger, path, name);
-        useClassicLocale(file);
-        if (file) writeVcf(file, genes);
-        closeRecorded(ledger, file, path);
+        writeRecorded(ledger, path, name, [&](std::ostream& out) { writeVcf(out, genes); });
     }
     const std::string populations = vcfPopulationFileName(params);
     const std::string populationPath = makeOutputPath(populations, -1, -1);
-    std::ofstream file = openRecorded(ledger, populationPath, populations);
-    useClassicLocale(file);
-    if (file) writeVcfPopulations(file, genes);
-    closeRecorded(ledger, file, populationPath);
+    writeRecorded(ledger, populationPath, populations,
+                  [&](std::ostream& out) { writeVcfPopulations(out, genes); });
     logStream() << " done!";
 }
 

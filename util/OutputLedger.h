@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fstream>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,15 @@ std::ofstream openRecorded(OutputLedger* ledger, const std::string& path, const 
 
 // Closes a file opened with openRecorded; without a ledger it is just closed.
 void closeRecorded(OutputLedger* ledger, std::ofstream& file, const std::string& path);
+
+// A whole file in one call: opened as openRecorded does, written by `write(stream)` in the C locale when
+// it could be created, and closed through the ledger.
+template <class Write>
+void writeRecorded(OutputLedger* ledger, const std::string& path, const std::string& name, Write write) {
+    std::ofstream file = openRecorded(ledger, path, name);
+    file.imbue(std::locale::classic());
+    if (file) write(file);
+    closeRecorded(ledger, file, path);
+}
 
 }  // namespace vandrel
