@@ -17,7 +17,6 @@
 #include <functional>
 #include <vector>
 
-#include "gui/Controls.h"
 #include "gui/Pages.h"
 
 namespace vandrel::gui {
@@ -164,10 +163,10 @@ KeyScopes keyScopes(QWidget* page) {
     return scopes;
 }
 
-void assignAccessKeys(Controls& controls) {
-    std::vector<QWidget*> regions{controls.lower.ScrollBoxImage->parentWidget()};
-    for (int i = 0; i < controls.PageControlImage->count(); ++i)
-        regions.push_back(controls.PageControlImage->widget(i));
+void assignAccessKeys(Pages& pages) {
+    std::vector<QWidget*> regions{&pages.lower};
+    for (int i = 0; i < pages.PageControlImage.count(); ++i)
+        regions.push_back(pages.PageControlImage.widget(i));
     for (QWidget* region : regions) {
         const KeyScopes scopes = keyScopes(region);
         QSet<QChar> common;

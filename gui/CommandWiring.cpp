@@ -17,7 +17,7 @@ void onClick(QPushButton* button, QObject* context, Handler handler) {
 }  // namespace
 
 void TKorvathForm::connectCommands() {
-    const FilePageControls& f = ui_.file;
+    const FilePage& f = ui_.file;
     onClick(f.LoadSettingsBitBtn, this, [this] { LoadSettingsBitBtnClick(); });
     onClick(f.OpenSettingsBitBtn, this, [this] { OpenSettingsBitBtnClick(); });
     onClick(f.SaveSettingsBitBtn, this, [this] { SaveSettingsBitBtnClick(); });
@@ -25,7 +25,7 @@ void TKorvathForm::connectCommands() {
     onClick(f.Button_ViewSettingsFile, this, [this] { Button_ViewSettingsFileClick(); });
     onClick(f.BitBtnExit, this, [this] { close(); });
 
-    const DemographyPageControls& d = ui_.demography;
+    const DemographyPage& d = ui_.demography;
     onClick(d.LoadData, this, [this] { LoadDataClick(); });
     onClick(d.RunSimul, this, [this] { RunSimulClick(); });
     onClick(d.BitBtnStopDemography, this, [this] { StopClick(); });
@@ -36,7 +36,7 @@ void TKorvathForm::connectCommands() {
         {d.BitBtnSegmentFile, d.EditSegmentFile}};
     for (const auto& [button, box] : browsed) onClick(button, this, [this, box = box] { browseFile(box); });
 
-    const GeneticPageControls& g = ui_.genetic;
+    const GeneticPage& g = ui_.genetic;
     const std::pair<QPushButton*, QLineEdit*> edited[] = {
         {d.BitBtnInitialPopFile, d.EditInitialPopFile},
         {d.BitBtnEditDynmaicEnvironmentFile, d.EditDynamicEnvironmentFile},
@@ -52,7 +52,7 @@ void TKorvathForm::connectCommands() {
     onClick(g.BitBtnSimulateGenetics, this, [this] { BitBtnSimulateGeneticsClick(); });
     onClick(g.BitBtnStopGenetics, this, [this] { StopClick(); });
 
-    const NetworkPageControls& n = ui_.network;
+    const NetworkPage& n = ui_.network;
     onClick(n.BitBtnResizeGetWorld, this, [this] { BitBtnResizeGetWorldClick(); });
     onClick(n.BitBtnSaveDrainage, this, [this] { BitBtnSaveDrainageClick(); });
     onClick(n.BitBtnSaveDrainageAs, this, [this] { BitBtnSaveDrainageAsClick(); });

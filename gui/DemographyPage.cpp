@@ -1,5 +1,5 @@
-// The page "Demographic simulation": the two commands in a bar, and the pages Model, Environment and
-// Output with the demographic fields of the project.
+#include "gui/DemographyPage.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,8 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "gui/Controls.h"
-#include "gui/Pages.h"
+#include "gui/GeneratorChoice.h"
 #include "gui/WidgetFactory.h"
 
 namespace vandrel::gui {
@@ -33,76 +32,78 @@ void fileRow(QGridLayout* grid, int row, QWidget* owner, const QString& caption,
     grid->addWidget(open, row, 3);
 }
 
-QWidget* buildModelPage(DemographyPageControls& c, QWidget* parent) {
+}  // namespace
+
+QWidget* DemographyPage::buildModelPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     page->setObjectName("TabSheetModel");
-    c.NbGeneration = makeEdit(page, "NbGeneration", "500");
-    c.GenerationDuration = makeEdit(page, "GenerationDuration", "20");
-    c.RealTimeBP = makeEdit(page, "RealTimeBP", "120000");
-    c.LabelNbGeneration = makeCaption(page, "Number of Generation:", c.NbGeneration, "LabelNbGeneration");
+    NbGeneration = makeEdit(page, "NbGeneration", "500");
+    GenerationDuration = makeEdit(page, "GenerationDuration", "20");
+    RealTimeBP = makeEdit(page, "RealTimeBP", "120000");
+    LabelNbGeneration = makeCaption(page, "Number of Generation:", NbGeneration, "LabelNbGeneration");
     auto* times = new QGridLayout;
     times->setVerticalSpacing(3);
-    times->addWidget(c.LabelNbGeneration, 0, 0);
-    times->addWidget(c.NbGeneration, 0, 1);
-    times->addWidget(makeCaption(page, "Generation time (years): ", c.GenerationDuration), 1, 0);
-    times->addWidget(c.GenerationDuration, 1, 1);
-    times->addWidget(makeCaption(page, "Start Time (years B.P.): ", c.RealTimeBP), 2, 0);
-    times->addWidget(c.RealTimeBP, 2, 1);
+    times->addWidget(LabelNbGeneration, 0, 0);
+    times->addWidget(NbGeneration, 0, 1);
+    times->addWidget(makeCaption(page, "Generation time (years): ", GenerationDuration), 1, 0);
+    times->addWidget(GenerationDuration, 1, 1);
+    times->addWidget(makeCaption(page, "Start Time (years B.P.): ", RealTimeBP), 2, 0);
+    times->addWidget(RealTimeBP, 2, 1);
 
     auto* initial = makeGroup(page, "Initial Population", "GroupBoxInitialPopulation");
     auto* initialGrid = compactGrid(initial);
-    fileRow(initialGrid, 0, initial, "File:", c.EditInitialPopFile, "EditInitialPopFile", c.BitBtnInitialPop,
-            "BitBtnInitialPop", c.BitBtnInitialPopFile, "BitBtnInitialPopFile");
+    fileRow(initialGrid, 0, initial, "File:", EditInitialPopFile, "EditInitialPopFile", BitBtnInitialPop,
+            "BitBtnInitialPop", BitBtnInitialPopFile, "BitBtnInitialPopFile");
 
-    c.overflowcheck = makeCheck(page, "overflowcheck", "Allow density overflow: ");
-    c.overflowcheck->setLayoutDirection(Qt::RightToLeft);
-    c.FillingRateKEdit = makeEdit(page, "FillingRateKEdit", "1");
-    c.FillingRateKEdit->setEnabled(false);
-    c.FillingRateKLabel =
-        makeCaption(page, "Initial filling rate for K: ", c.FillingRateKEdit, "FillingRateKLabel");
-    c.FillingRateKLabel->setEnabled(false);
+    overflowcheck = makeCheck(page, "overflowcheck", "Allow density overflow: ");
+    overflowcheck->setLayoutDirection(Qt::RightToLeft);
+    FillingRateKEdit = makeEdit(page, "FillingRateKEdit", "1");
+    FillingRateKEdit->setEnabled(false);
+    FillingRateKLabel =
+        makeCaption(page, "Initial filling rate for K: ", FillingRateKEdit, "FillingRateKLabel");
+    FillingRateKLabel->setEnabled(false);
     auto* left = new QVBoxLayout;
     left->setSpacing(3);
     left->addLayout(times);
     left->addWidget(initial);
     left->addStretch();
 
-    c.SelDemogModel = makeCombo(page, "SelDemogModel",
-                                {"1. Model non stochastic", "2. Model stochastic growth",
-                                 "3. Model stochastic migration", "4. Model full stochastic"});
-    c.SelDemogModel->setCurrentIndex(-1);
-    c.SelDemogModel->setPlaceholderText("3. MigrMax linear migration stochastic");
-    c.SelDemogModel->setToolTip("Demographic model");
-    c.SelDemogModel->setEnabled(false);
-    c.GrowthREdit = makeEdit(page, "GrowthREdit", "0.1");
+    SelDemogModel = makeCombo(page, "SelDemogModel",
+                              {"1. Model non stochastic", "2. Model stochastic growth",
+                               "3. Model stochastic migration", "4. Model full stochastic"});
+    SelDemogModel->setCurrentIndex(-1);
+    SelDemogModel->setPlaceholderText("3. MigrMax linear migration stochastic");
+    SelDemogModel->setToolTip("Demographic model");
+    SelDemogModel->setEnabled(false);
+    GrowthREdit = makeEdit(page, "GrowthREdit", "0.1");
     auto* carrCapCaption = new QLabel("Carring capacity                 per segment", page);
-    c.EditCarrCap = makeEdit(page, "EditCarrCap", "1000");
-    carrCapCaption->setBuddy(c.EditCarrCap);
-    carrCapCaption->setMinimumHeight(c.EditCarrCap->sizeHint().height());
-    placeOnCaption(carrCapCaption, c.EditCarrCap);
+    EditCarrCap = makeEdit(page, "EditCarrCap", "1000");
+    carrCapCaption->setBuddy(EditCarrCap);
+    carrCapCaption->setMinimumHeight(EditCarrCap->sizeHint().height());
+    placeOnCaption(carrCapCaption, EditCarrCap);
 
     auto* migration = makeGroup(page, "Migration rate", "GroupBoxMigrationRate");
     auto* migrationGrid = compactGrid(migration);
-    c.EditmigrCol = makeEdit(migration, "EditmigrCol", "0.5");
-    c.EditmigrOcc = makeEdit(migration, "EditmigrOcc", "0.1");
-    c.EditmigrUpDown = makeEdit(migration, "EditmigrUpDown", "1");
-    migrationGrid->addWidget(makeCaption(migration, "mColonization:", c.EditmigrCol), 0, 0);
-    migrationGrid->addWidget(c.EditmigrCol, 0, 1);
-    migrationGrid->addWidget(makeCaption(migration, "mOccupation:", c.EditmigrOcc), 1, 0);
-    migrationGrid->addWidget(c.EditmigrOcc, 1, 1);
+    EditmigrCol = makeEdit(migration, "EditmigrCol", "0.5");
+    EditmigrOcc = makeEdit(migration, "EditmigrOcc", "0.1");
+    EditmigrUpDown = makeEdit(migration, "EditmigrUpDown", "1");
+    migrationGrid->addWidget(makeCaption(migration, "mColonization:", EditmigrCol), 0, 0);
+    migrationGrid->addWidget(EditmigrCol, 0, 1);
+    migrationGrid->addWidget(makeCaption(migration, "mOccupation:", EditmigrOcc), 1, 0);
+    migrationGrid->addWidget(EditmigrOcc, 1, 1);
     migrationGrid->addWidget(
-        makeCaption(migration, "directional migration: (up-/downstream)", c.EditmigrUpDown), 2, 0);
-    migrationGrid->addWidget(c.EditmigrUpDown, 2, 1);
+        makeCaption(migration, "directional migration: (up-/downstream)", EditmigrUpDown), 2, 0);
+    migrationGrid->addWidget(EditmigrUpDown, 2, 1);
 
     auto* model = new QGridLayout;
     model->setVerticalSpacing(3);
-    model->addWidget(c.SelDemogModel, 0, 0, 1, 2);
-    model->addWidget(makeCaption(page, "Growth rate", c.GrowthREdit), 1, 0);
-    model->addWidget(c.GrowthREdit, 1, 1);
+    model->addWidget(SelDemogModel, 0, 0, 1, 2);
+    model->addWidget(makeCaption(page, "Growth rate", GrowthREdit), 1, 0);
+    model->addWidget(GrowthREdit, 1, 1);
     model->addWidget(carrCapCaption, 2, 0, 1, 2);
-    model->addWidget(c.overflowcheck, 3, 0, Qt::AlignLeft);
-    model->addWidget(c.FillingRateKLabel, 4, 0);
-    model->addWidget(c.FillingRateKEdit, 4, 1);
+    model->addWidget(overflowcheck, 3, 0, Qt::AlignLeft);
+    model->addWidget(FillingRateKLabel, 4, 0);
+    model->addWidget(FillingRateKEdit, 4, 1);
     model->setRowStretch(5, 1);
 
     auto* row = new QHBoxLayout(page);
@@ -110,47 +111,55 @@ QWidget* buildModelPage(DemographyPageControls& c, QWidget* parent) {
     row->setSpacing(10);
     row->addLayout(left);
     row->addLayout(model);
-    row->addWidget(migration, 0, Qt::AlignTop);
+    // The choice of generator sits below the rates, where it moves none of the fields.
+    auto* right = new QVBoxLayout;
+    right->setSpacing(3);
+    right->addWidget(migration);
+    right->addWidget(makeGeneratorGroup(page, "GroupBoxGeneratorDemography", "ComboBoxGeneratorDemography",
+                                        ComboBoxGeneratorDemography),
+                     0, Qt::AlignLeft);
+    right->addStretch();
+    row->addLayout(right);
     row->addStretch();
     return page;
 }
 
-QWidget* buildEnvironmentPage(DemographyPageControls& c, QWidget* parent) {
+QWidget* DemographyPage::buildEnvironmentPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     page->setObjectName("TabSheetEnvironment");
     auto* dynamic = makeGroup(page, {}, "GroupBoxDynamicNetwork");
     auto* dynamicGrid = compactGrid(dynamic);
-    c.CheckBoxDynamicEnvironment =
+    CheckBoxDynamicEnvironment =
         makeCheck(dynamic, "CheckBoxDynamicEnvironment", "dynamic network over time");
-    c.ComboBoxDynamicEnvironment = makeCombo(dynamic, "ComboBoxDynamicEnvironment", {});
-    c.ComboBoxDynamicEnvironment->setPlaceholderText("none");
-    c.ComboBoxDynamicEnvironment->setMinimumWidth(160);
-    dynamicGrid->addWidget(c.CheckBoxDynamicEnvironment, 0, 0, 1, 4);
-    dynamicGrid->addWidget(makeCaption(dynamic, "Available maps:", c.ComboBoxDynamicEnvironment), 1, 0);
-    dynamicGrid->addWidget(c.ComboBoxDynamicEnvironment, 1, 1, 1, 3);
-    fileRow(dynamicGrid, 2, dynamic, "File:", c.EditDynamicEnvironmentFile, "EditDynamicEnvironmentFile",
-            c.BitBtnDynamicEnvironment, "BitBtnDynamicEnvironment", c.BitBtnEditDynmaicEnvironmentFile,
+    ComboBoxDynamicEnvironment = makeCombo(dynamic, "ComboBoxDynamicEnvironment", {});
+    ComboBoxDynamicEnvironment->setPlaceholderText("none");
+    ComboBoxDynamicEnvironment->setMinimumWidth(160);
+    dynamicGrid->addWidget(CheckBoxDynamicEnvironment, 0, 0, 1, 4);
+    dynamicGrid->addWidget(makeCaption(dynamic, "Available maps:", ComboBoxDynamicEnvironment), 1, 0);
+    dynamicGrid->addWidget(ComboBoxDynamicEnvironment, 1, 1, 1, 3);
+    fileRow(dynamicGrid, 2, dynamic, "File:", EditDynamicEnvironmentFile, "EditDynamicEnvironmentFile",
+            BitBtnDynamicEnvironment, "BitBtnDynamicEnvironment", BitBtnEditDynmaicEnvironmentFile,
             "BitBtnEditDynmaicEnvironmentFile");
     dynamicGrid->setRowStretch(3, 1);
-    for (QWidget* w : {static_cast<QWidget*>(c.ComboBoxDynamicEnvironment),
-                       static_cast<QWidget*>(c.EditDynamicEnvironmentFile),
-                       static_cast<QWidget*>(c.BitBtnDynamicEnvironment),
-                       static_cast<QWidget*>(c.BitBtnEditDynmaicEnvironmentFile)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(ComboBoxDynamicEnvironment),
+          static_cast<QWidget*>(EditDynamicEnvironmentFile), static_cast<QWidget*>(BitBtnDynamicEnvironment),
+          static_cast<QWidget*>(BitBtnEditDynmaicEnvironmentFile)}) {
         w->setEnabled(false);
     }
 
     auto* network = makeGroup(page, "Network", "GroupBoxNetwork");
     auto* networkGrid = compactGrid(network);
-    fileRow(networkGrid, 0, network, "Node file:", c.EditNodeFile, "EditNodeFile", c.BitBtnNodeFile,
-            "BitBtnNodeFile", c.BitBtnEditNodeFile, "BitBtnEditNodeFile");
-    fileRow(networkGrid, 1, network, "Segment file:", c.EditSegmentFile, "EditSegmentFile",
-            c.BitBtnSegmentFile, "BitBtnSegmentFile", c.BitBtnEditSegmentFile, "BitBtnEditSegmentFile");
+    fileRow(networkGrid, 0, network, "Node file:", EditNodeFile, "EditNodeFile", BitBtnNodeFile,
+            "BitBtnNodeFile", BitBtnEditNodeFile, "BitBtnEditNodeFile");
+    fileRow(networkGrid, 1, network, "Segment file:", EditSegmentFile, "EditSegmentFile", BitBtnSegmentFile,
+            "BitBtnSegmentFile", BitBtnEditSegmentFile, "BitBtnEditSegmentFile");
     auto* lengthCaption =
         new QLabel("set segment length to                     meters (0: original length)", network);
-    c.EditSegmentLength = makeEdit(network, "EditSegmentLength", "500");
-    lengthCaption->setBuddy(c.EditSegmentLength);
-    lengthCaption->setMinimumHeight(c.EditSegmentLength->sizeHint().height());
-    placeOnCaption(lengthCaption, c.EditSegmentLength);
+    EditSegmentLength = makeEdit(network, "EditSegmentLength", "500");
+    lengthCaption->setBuddy(EditSegmentLength);
+    lengthCaption->setMinimumHeight(EditSegmentLength->sizeHint().height());
+    placeOnCaption(lengthCaption, EditSegmentLength);
     networkGrid->addWidget(lengthCaption, 2, 0, 1, 4);
     networkGrid->setRowStretch(3, 1);
 
@@ -161,33 +170,33 @@ QWidget* buildEnvironmentPage(DemographyPageControls& c, QWidget* parent) {
     return page;
 }
 
-QWidget* buildOutputPage(DemographyPageControls& c, QWidget* parent) {
+QWidget* DemographyPage::buildOutputPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     page->setObjectName("TabSheetDemographyOutput");
-    c.GenerateBMPEdit1 = makeEdit(page, "GenerateBMPEdit1", "50");
+    GenerateBMPEdit1 = makeEdit(page, "GenerateBMPEdit1", "50");
     auto* every = new QHBoxLayout;
-    every->addWidget(makeCaption(page, "During simulation, every", c.GenerateBMPEdit1));
-    every->addWidget(c.GenerateBMPEdit1);
+    every->addWidget(makeCaption(page, "During simulation, every", GenerateBMPEdit1));
+    every->addWidget(GenerateBMPEdit1);
     every->addWidget(new QLabel("generations", page));
     every->addStretch();
 
     auto* group = makeGroup(page, "generate BMP of", "GroupBoxGenerateBMP");
     auto* grid = compactGrid(group);
-    c.GenerateBMPCheckBox1 = makeCheck(group, "GenerateBMPCheckBox1", "population density ->  max. Density:");
-    c.EditMaxDensityDensity = makeEdit(group, "EditMaxDensityDensity", "0");
-    c.LabelMaxDensityDensity = makeValueLabel(group, "LabelMaxDensityDensity", "...");
-    c.GenerateMigrationBMPCheckBox1 =
+    GenerateBMPCheckBox1 = makeCheck(group, "GenerateBMPCheckBox1", "population density ->  max. Density:");
+    EditMaxDensityDensity = makeEdit(group, "EditMaxDensityDensity", "0");
+    LabelMaxDensityDensity = makeValueLabel(group, "LabelMaxDensityDensity", "...");
+    GenerateMigrationBMPCheckBox1 =
         makeCheck(group, "GenerateMigrationBMPCheckBox1", "number of migrants -> max. Density:");
-    c.EditMaxDensityMigration = makeEdit(group, "EditMaxDensityMigration", "0");
-    c.LabelMaxDensityMigration = makeValueLabel(group, "LabelMaxDensityMigration", "...");
-    c.GenerateOccupationBitmapCheckBox = makeCheck(group, "GenerateOccupationBitmapCheckBox", "occupation");
-    grid->addWidget(c.GenerateBMPCheckBox1, 0, 0);
-    grid->addWidget(c.EditMaxDensityDensity, 0, 1);
-    grid->addWidget(c.LabelMaxDensityDensity, 0, 2);
-    grid->addWidget(c.GenerateMigrationBMPCheckBox1, 1, 0);
-    grid->addWidget(c.EditMaxDensityMigration, 1, 1);
-    grid->addWidget(c.LabelMaxDensityMigration, 1, 2);
-    grid->addWidget(c.GenerateOccupationBitmapCheckBox, 2, 0);
+    EditMaxDensityMigration = makeEdit(group, "EditMaxDensityMigration", "0");
+    LabelMaxDensityMigration = makeValueLabel(group, "LabelMaxDensityMigration", "...");
+    GenerateOccupationBitmapCheckBox = makeCheck(group, "GenerateOccupationBitmapCheckBox", "occupation");
+    grid->addWidget(GenerateBMPCheckBox1, 0, 0);
+    grid->addWidget(EditMaxDensityDensity, 0, 1);
+    grid->addWidget(LabelMaxDensityDensity, 0, 2);
+    grid->addWidget(GenerateMigrationBMPCheckBox1, 1, 0);
+    grid->addWidget(EditMaxDensityMigration, 1, 1);
+    grid->addWidget(LabelMaxDensityMigration, 1, 2);
+    grid->addWidget(GenerateOccupationBitmapCheckBox, 2, 0);
     grid->setColumnStretch(3, 1);
 
     auto* column = new QVBoxLayout(page);
@@ -198,39 +207,52 @@ QWidget* buildOutputPage(DemographyPageControls& c, QWidget* parent) {
     return page;
 }
 
-}  // namespace
-
-QWidget* buildDemographyPage(Controls& controls, QWidget* parent) {
-    DemographyPageControls& c = controls.demography;
-    auto* page = new QWidget(parent);
-    page->setObjectName("TabSheetDemography");
-    c.LoadData = makeButton(page, "LoadData", "Build network", "Create the network.", true);
-    c.RunSimul = makeButton(page, "RunSimul", "Simulate demography", "Run the demography.", true);
-    c.RunSimul->setEnabled(false);
-    c.BitBtnStopDemography = makeButton(page, "BitBtnStopDemography", "Stop",
-                                        "End the running simulation after the current generation.");
-    c.BitBtnStopDemography->setEnabled(false);
+DemographyPage::DemographyPage(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabSheetDemography");
+    LoadData = makeButton(this, "LoadData", "Build network", "Create the network.", true);
+    RunSimul = makeButton(this, "RunSimul", "Simulate demography", "Run the demography.", true);
+    RunSimul->setEnabled(false);
+    BitBtnStopDemography = makeButton(this, "BitBtnStopDemography", "Stop",
+                                      "End the running simulation after the current generation.");
+    BitBtnStopDemography->setEnabled(false);
     // The commands sit beside the tabs, which leaves the pages their full height.
-    auto* bar = new QWidget(page);
+    auto* bar = new QWidget(this);
     bar->setObjectName("PanelDemographyCommands");
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 2);
-    barLayout->addWidget(c.LoadData);
-    barLayout->addWidget(c.RunSimul);
-    barLayout->addWidget(c.BitBtnStopDemography);
+    barLayout->addWidget(LoadData);
+    barLayout->addWidget(RunSimul);
+    barLayout->addWidget(BitBtnStopDemography);
 
-    c.PageControlGeneral = new QTabWidget(page);
-    c.PageControlGeneral->setObjectName("PageControlGeneral");
-    c.PageControlGeneral->addTab(buildModelPage(c, c.PageControlGeneral), "Model");
-    c.PageControlGeneral->addTab(buildEnvironmentPage(c, c.PageControlGeneral), "Environment");
-    c.PageControlGeneral->addTab(buildOutputPage(c, c.PageControlGeneral), "Output");
-    c.PageControlGeneral->setCornerWidget(bar, Qt::TopRightCorner);
+    PageControlGeneral = new QTabWidget(this);
+    PageControlGeneral->setObjectName("PageControlGeneral");
+    PageControlGeneral->addTab(buildModelPage(PageControlGeneral), "Model");
+    PageControlGeneral->addTab(buildEnvironmentPage(PageControlGeneral), "Environment");
+    PageControlGeneral->addTab(buildOutputPage(PageControlGeneral), "Output");
+    PageControlGeneral->setCornerWidget(bar, Qt::TopRightCorner);
 
-    auto* column = new QVBoxLayout(page);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
-    column->addWidget(c.PageControlGeneral, 1);
-    return page;
+    column->addWidget(PageControlGeneral, 1);
+}
+
+void DemographyPage::showTab(Tab tab) {
+    PageControlGeneral->setCurrentIndex(static_cast<int>(tab));
+}
+
+Generator DemographyPage::generator() const {
+    return chosenGenerator(ComboBoxGeneratorDemography);
+}
+
+void DemographyPage::showGenerator(Generator generator) {
+    gui::showGenerator(ComboBoxGeneratorDemography, generator);
+}
+
+void DemographyPage::offer(bool unlocked, bool simulate, bool stoppable) {
+    LoadData->setEnabled(unlocked);
+    RunSimul->setEnabled(simulate && unlocked);
+    BitBtnStopDemography->setEnabled(stoppable);
 }
 
 }  // namespace vandrel::gui

@@ -11,7 +11,6 @@
 #include <QTabWidget>
 
 #include "gui/CoreFacade.h"
-#include "gui/NumberFormat.h"
 #include "gui/TKorvathForm.h"
 #include "gui/TimeSlider.h"
 #include "image/NetworkImage.h"
@@ -34,8 +33,9 @@ void paintCaption(QPushButton* button, Rgb color) {
     button->setPalette(palette);
 }
 
-bool showsTime(int mode) {
-    return mode <= 2 || mode >= 6;
+// The modes that show one generation of the history follow the slider; the others hold for all of it.
+bool showsTime(DisplayMode mode) {
+    return mode != ArrivalTime && mode != CarryingCapacity && mode != Coalescences;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void TKorvathForm::showNetwork() {
 }
 
 DisplayMode TKorvathForm::currentMode() const {
-    return static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex());
+    return ui_.lower.shownMode();
 }
 
 // During a demographic run the clock stands one generation ahead of the database while a
@@ -132,14 +132,14 @@ void TKorvathForm::refreshShownPicture() {
 }
 
 void TKorvathForm::ComboBoxOutputChange() {
-    const int mode = ui_.lower.ComboBoxOutput->currentIndex();
+    const DisplayMode mode = ui_.lower.shownMode();
     ui_.lower.TrackBarSelectTime->setKnobVisible(showsTime(mode));
     applyEnabling();
-    drawImage(static_cast<DisplayMode>(mode), {});
+    drawImage(mode, {});
 }
 
 void TKorvathForm::colorCaptions() {
-    const FilePageControls& f = ui_.file;
+    const FilePage& f = ui_.file;
     const ImageColors& c = state_.colors;
     paintCaption(f.BitBtnColorBackground, c.background);
     paintCaption(f.BitBtnColorEmpty, c.empty);
@@ -174,7 +174,7 @@ void TKorvathForm::ComboBoxDynamicEnvironmentChange(int index) {
 }
 
 void TKorvathForm::connectImage() {
-    LowerRegionControls& l = ui_.lower;
+    LowerRegion& l = ui_.lower;
     connect(l.TrackBarSelectTime, &QSlider::valueChanged, this,
             [this] { runCommand([this] { TrackBarSelectTimeChange(); }); });
     connect(l.ComboBoxOutput, &QComboBox::activated, this,
@@ -183,7 +183,7 @@ void TKorvathForm::connectImage() {
             [this](int index) { runCommand([this, index] { ActiveSegChange(index); }); });
     connect(ui_.demography.ComboBoxDynamicEnvironment, &QComboBox::activated, this,
             [this](int index) { runCommand([this, index] { ComboBoxDynamicEnvironmentChange(index); }); });
-    FilePageControls& f = ui_.file;
+    FilePage& f = ui_.file;
     ImageColors& c = state_.colors;
     const std::pair<QPushButton*, Rgb*> buttons[] = {
         {f.BitBtnColorBackground, &c.background}, {f.BitBtnColorEmpty, &c.empty},
@@ -203,7 +203,7 @@ void TKorvathForm::connectImage() {
             colorCaptions();
         });
     });
-    connect(ui_.PageControlImage, &QTabWidget::currentChanged, this, [this] { colorCaptions(); });
+    connect(&ui_.PageControlImage, &QTabWidget::currentChanged, this, [this] { colorCaptions(); });
     connect(f.EditSegWidth, &QLineEdit::textEdited, this,
             [this] { runCommand([this] { redrawAfterImageSetting(); }); });
     connect(f.EditSegWidth, &QLineEdit::editingFinished, this,
@@ -212,7 +212,7 @@ void TKorvathForm::connectImage() {
             [this] { runCommand([this] { redrawAfterImageSetting(); }); });
     connect(f.ComboBoxImageZoom, &QComboBox::activated, this, [this] {
         runCommand([this] {
-            state_.zoomPercent = readInteger(ui_.file.ComboBoxImageZoom->currentText().toStdString());
+            state_.zoomPercent = ui_.file.zoomPercent();
             drawImage(currentMode(), {});
         });
     });

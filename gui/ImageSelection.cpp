@@ -96,7 +96,7 @@ void TKorvathForm::selectSegment(TSegment* segment) {
     setBusy();
     highlightSegment(segment);
     showSegmentDetails();
-    if (segment) ui_.TimeSeries->showSegment(*segment);
+    if (segment) ui_.TimeSeries.showSegment(*segment);
 }
 
 void TKorvathForm::highlightSegment(TSegment* segment) {
@@ -111,7 +111,7 @@ void TKorvathForm::highlightSegment(TSegment* segment) {
 void TKorvathForm::showSegmentDetails() {
     const TSegment* s = state_.activeSegment;
     if (!s) return;
-    LowerRegionControls& l = ui_.lower;
+    LowerRegion& l = ui_.lower;
     const SegmentDetails d = detailsOf(*world_, *s);
     l.ActiveSeg->setCurrentIndex(std::max(l.ActiveSeg->findData(d.id), 0));
     l.ActiveCoordinates->setText(position(d.lon, d.lat));
@@ -176,7 +176,7 @@ void TKorvathForm::saveShown(const QImage& picture) {
 
 void TKorvathForm::connectImageTools() {
     new ImageMouse(this, ui_.lower.ImageImage);
-    const NetworkPageControls& n = ui_.network;
+    const NetworkPage& n = ui_.network;
     connect(n.BitBtnShowFF, &QPushButton::clicked, this, [this] { drawOverlay(Overlay::Watersheds); });
     connect(n.BitBtnShowSamplesSegs, &QPushButton::clicked, this,
             [this] { drawOverlay(Overlay::PopulationSegments); });

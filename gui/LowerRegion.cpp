@@ -1,5 +1,5 @@
-// The lower region of the window: the legend box, the image box and the right panel with the time
-// slider and the groups "Drainage", "Active segment" and "Display".
+#include "gui/LowerRegion.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,8 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "gui/Controls.h"
-#include "gui/Pages.h"
 #include "gui/TimeSlider.h"
 #include "gui/WidgetFactory.h"
 
@@ -33,134 +31,6 @@ QLabel* coloredBold(QWidget* parent, const char* name, const QString& text, cons
     return label;
 }
 
-QGroupBox* buildDrainageGroup(LowerRegionControls& c, QWidget* parent) {
-    auto* group = makeGroup(parent, "Drainage", "GroupBoxDrainage");
-    c.DrainageSize = makeValueLabel(group, "DrainageSize", "drainage is not yet created");
-    c.CursorPosition = makeValueLabel(group, "CursorPosition", {});
-    auto* actual = new QLabel("Actual time:", group);
-    QFont bold = actual->font();
-    bold.setBold(true);
-    actual->setFont(bold);
-    c.DisplGenerationTime = coloredBold(group, "DisplGenerationTime", "0 generation", QColor(0, 0, 255));
-    c.DisplSimulTime = coloredBold(group, "DisplSimulTime", "0 year", QColor(0, 128, 0));
-    c.DisplRealTime = coloredBold(group, "DisplRealTime", "0 BP", QColor(128, 0, 128));
-    auto* column = new QVBoxLayout(group);
-    column->setSpacing(1);
-    column->setContentsMargins(6, 2, 6, 4);
-    for (QWidget* w : {static_cast<QWidget*>(c.DrainageSize), static_cast<QWidget*>(c.CursorPosition),
-                       static_cast<QWidget*>(actual), static_cast<QWidget*>(c.DisplGenerationTime),
-                       static_cast<QWidget*>(c.DisplSimulTime), static_cast<QWidget*>(c.DisplRealTime)}) {
-        column->addWidget(w);
-    }
-    return group;
-}
-
-QGroupBox* buildActiveSegmentGroup(LowerRegionControls& c, QWidget* parent) {
-    auto* group = makeGroup(parent, "Active segment", "GroupBoxActiveSegment");
-    auto* grid = new QGridLayout(group);
-    grid->setVerticalSpacing(1);
-    grid->setHorizontalSpacing(4);
-    grid->setContentsMargins(4, 2, 4, 4);
-    c.ActiveSeg = makeCombo(group, "ActiveSeg", {});
-    c.ActiveSeg->setPlaceholderText("...");
-    // The list takes the whole width: the panel leaves too little room beside its caption.
-    grid->addWidget(makeCaption(group, "segment ID:", c.ActiveSeg), 0, 0);
-    grid->addWidget(c.ActiveSeg, 1, 0, 1, 2);
-    const struct {
-        const char* caption;
-        const char* name;
-        QLabel* LowerRegionControls::*label;
-    } rows[] = {
-        {"coordiantes:", "ActiveCoordinates", &LowerRegionControls::ActiveCoordinates},
-        {"upper node:", "ActiveFNode", &LowerRegionControls::ActiveFNode},
-        {nullptr, "ActiveFNode2", &LowerRegionControls::ActiveFNode2},
-        {"lower node:", "ActiveTNode", &LowerRegionControls::ActiveTNode},
-        {nullptr, "ActiveTNode2", &LowerRegionControls::ActiveTNode2},
-        {"length:", "ActiveLength", &LowerRegionControls::ActiveLength},
-        {"nb neighbour:", "ActiveNbNeighbour", &LowerRegionControls::ActiveNbNeighbour},
-        {"carring cap:", "ActiveCarrCap", &LowerRegionControls::ActiveCarrCap},
-        {"1st arrival:", "ActiveFirstArrival", &LowerRegionControls::ActiveFirstArrival},
-    };
-    int row = 2;
-    for (const auto& r : rows) {
-        QLabel* value = makeValueLabel(group, r.name, "...");
-        // The panel is narrow: a position wraps after its longitude rather than losing its latitude.
-        value->setWordWrap(true);
-        c.*r.label = value;
-        if (r.caption) grid->addWidget(new QLabel(r.caption, group), row, 0);
-        grid->addWidget(value, row++, 1);
-    }
-    grid->setColumnStretch(1, 1);
-    return group;
-}
-
-QGroupBox* buildDisplayGroup(LowerRegionControls& c, QWidget* parent) {
-    auto* group = makeGroup(parent, "Display", "GroupBoxDisplay");
-    c.ComboBoxOutput = makeCombo(group, "ComboBoxOutput",
-                                 {"Density", "Migration", "Occupation", "Arrival Time", "Carrying Capacity"});
-    c.ComboBoxOutput->setMaxVisibleItems(6);
-    c.ComboBoxOutput->setToolTip("What the image shows");
-    c.SpinBoxPlayPace = new QSpinBox(group);
-    c.SpinBoxPlayPace->setObjectName("SpinBoxPlayPace");
-    c.SpinBoxPlayPace->setRange(1, 50);
-    c.SpinBoxPlayPace->setValue(10);
-    c.SpinBoxPlayPace->setSuffix(" steps/s");
-    c.SpinBoxPlayPace->setToolTip("Pace of the replay: slider steps per second");
-    auto* pace = new QHBoxLayout;
-    pace->addWidget(makeCaption(group, "Replay pace:", c.SpinBoxPlayPace));
-    pace->addWidget(c.SpinBoxPlayPace, 1);
-    auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(6, 2, 6, 4);
-    column->addWidget(c.ComboBoxOutput);
-    column->addLayout(pace);
-    return group;
-}
-
-QWidget* buildRightPanel(LowerRegionControls& c, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName("PanelRight");
-    panel->setFixedWidth(rightPanelWidth);
-
-    // The panel is 216 pixels wide by design; its texts take the compact font they were laid out for.
-    QFont panelFont = panel->font();
-    panelFont.setPointSizeF(std::min(panelFont.pointSizeF(), 8.0));
-    panel->setFont(panelFont);
-    QFont small = panelFont;
-    small.setPointSizeF(panelFont.pointSizeF() * 0.9);
-    c.LabelTrackBarMax = makeValueLabel(panel, "LabelTrackBarMax", {});
-    c.LabelTrackBarMin = makeValueLabel(panel, "LabelTrackBarMin", {});
-    c.LabelTrackBarMax->setFont(small);
-    c.LabelTrackBarMin->setFont(small);
-    c.TrackBarSelectTime = new TimeSlider(panel);
-    c.TrackBarSelectTime->setObjectName("TrackBarSelectTime");
-    c.TrackBarSelectTime->setToolTip("Generation shown in the image");
-    c.TrackBarSelectTime->setAccessibleName("TrackBarSelectTime");
-    auto* sliderColumn = new QVBoxLayout;
-    sliderColumn->setSpacing(1);
-    sliderColumn->addWidget(c.LabelTrackBarMax, 0, Qt::AlignHCenter);
-    sliderColumn->addWidget(c.TrackBarSelectTime, 1, Qt::AlignHCenter);
-    sliderColumn->addWidget(c.LabelTrackBarMin, 0, Qt::AlignHCenter);
-    c.BitBtnPlay = new QToolButton(panel);
-    c.BitBtnPlay->setObjectName("BitBtnPlay");
-    c.BitBtnPlay->setAutoRaise(false);
-    c.BitBtnPlay->setEnabled(false);
-    sliderColumn->addWidget(c.BitBtnPlay, 0, Qt::AlignHCenter);
-
-    auto* groups = new QVBoxLayout;
-    groups->setSpacing(2);
-    groups->addWidget(buildDrainageGroup(c, panel));
-    groups->addWidget(buildActiveSegmentGroup(c, panel));
-    groups->addWidget(buildDisplayGroup(c, panel));
-    groups->addStretch();
-
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(2, 0, 0, 0);
-    row->setSpacing(2);
-    row->addLayout(sliderColumn);
-    row->addLayout(groups, 1);
-    return panel;
-}
-
 QScrollArea* imageBox(QWidget* parent, const char* boxName, QLabel*& image, const char* imageName) {
     auto* box = new QScrollArea(parent);
     box->setObjectName(boxName);
@@ -177,25 +47,201 @@ QScrollArea* imageBox(QWidget* parent, const char* boxName, QLabel*& image, cons
 
 }  // namespace
 
-QWidget* buildLowerRegion(Controls& controls, QWidget* parent) {
-    LowerRegionControls& c = controls.lower;
-    auto* region = new QWidget(parent);
-    region->setObjectName("PanelLower");
-    c.ScrollBoxLegend = imageBox(region, "ScrollBoxLegend", c.ImageLegend, "ImageLegend");
-    c.ScrollBoxLegend->setFixedWidth(legendWidth);
-    c.ScrollBoxLegend->setWidgetResizable(true);  // the legend stretches to its box
-    c.ScrollBoxImage = imageBox(region, "ScrollBoxImage", c.ImageImage, "ImageImage");
-    c.ScrollBoxImage->viewport()->setCursor(Qt::CrossCursor);
-    c.ImageImage->setCursor(Qt::CrossCursor);
-    c.ImageImage->setEnabled(false);
+QWidget* LowerRegion::buildDrainageGroup(QWidget* parent) {
+    auto* group = makeGroup(parent, "Drainage", "GroupBoxDrainage");
+    DrainageSize = makeValueLabel(group, "DrainageSize", "drainage is not yet created");
+    CursorPosition = makeValueLabel(group, "CursorPosition", {});
+    auto* actual = new QLabel("Actual time:", group);
+    QFont bold = actual->font();
+    bold.setBold(true);
+    actual->setFont(bold);
+    DisplGenerationTime = coloredBold(group, "DisplGenerationTime", "0 generation", QColor(0, 0, 255));
+    DisplSimulTime = coloredBold(group, "DisplSimulTime", "0 year", QColor(0, 128, 0));
+    DisplRealTime = coloredBold(group, "DisplRealTime", "0 BP", QColor(128, 0, 128));
+    auto* column = new QVBoxLayout(group);
+    column->setSpacing(1);
+    column->setContentsMargins(6, 2, 6, 4);
+    for (QWidget* w : {static_cast<QWidget*>(DrainageSize), static_cast<QWidget*>(CursorPosition),
+                       static_cast<QWidget*>(actual), static_cast<QWidget*>(DisplGenerationTime),
+                       static_cast<QWidget*>(DisplSimulTime), static_cast<QWidget*>(DisplRealTime)}) {
+        column->addWidget(w);
+    }
+    return group;
+}
 
-    auto* row = new QHBoxLayout(region);
+QWidget* LowerRegion::buildActiveSegmentGroup(QWidget* parent) {
+    auto* group = makeGroup(parent, "Active segment", "GroupBoxActiveSegment");
+    auto* grid = new QGridLayout(group);
+    grid->setVerticalSpacing(1);
+    grid->setHorizontalSpacing(4);
+    grid->setContentsMargins(4, 2, 4, 4);
+    ActiveSeg = makeCombo(group, "ActiveSeg", {});
+    ActiveSeg->setPlaceholderText("...");
+    // The list takes the whole width: the panel leaves too little room beside its caption.
+    grid->addWidget(makeCaption(group, "segment ID:", ActiveSeg), 0, 0);
+    grid->addWidget(ActiveSeg, 1, 0, 1, 2);
+    const struct {
+        const char* caption;
+        const char* name;
+        QLabel* LowerRegion::*label;
+    } rows[] = {
+        {"coordiantes:", "ActiveCoordinates", &LowerRegion::ActiveCoordinates},
+        {"upper node:", "ActiveFNode", &LowerRegion::ActiveFNode},
+        {nullptr, "ActiveFNode2", &LowerRegion::ActiveFNode2},
+        {"lower node:", "ActiveTNode", &LowerRegion::ActiveTNode},
+        {nullptr, "ActiveTNode2", &LowerRegion::ActiveTNode2},
+        {"length:", "ActiveLength", &LowerRegion::ActiveLength},
+        {"nb neighbour:", "ActiveNbNeighbour", &LowerRegion::ActiveNbNeighbour},
+        {"carring cap:", "ActiveCarrCap", &LowerRegion::ActiveCarrCap},
+        {"1st arrival:", "ActiveFirstArrival", &LowerRegion::ActiveFirstArrival},
+    };
+    int row = 2;
+    for (const auto& r : rows) {
+        QLabel* value = makeValueLabel(group, r.name, "...");
+        // The panel is narrow: a position wraps after its longitude rather than losing its latitude.
+        value->setWordWrap(true);
+        this->*r.label = value;
+        if (r.caption) grid->addWidget(new QLabel(r.caption, group), row, 0);
+        grid->addWidget(value, row++, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+QWidget* LowerRegion::buildDisplayGroup(QWidget* parent) {
+    auto* group = makeGroup(parent, "Display", "GroupBoxDisplay");
+    ComboBoxOutput = makeCombo(group, "ComboBoxOutput", {});
+    for (const DisplayMode mode : {Density, Migration, Occupation, ArrivalTime, CarryingCapacity})
+        ComboBoxOutput->addItem(modeCaption(mode), static_cast<int>(mode));
+    ComboBoxOutput->setMaxVisibleItems(6);
+    ComboBoxOutput->setToolTip("What the image shows");
+    SpinBoxPlayPace = new QSpinBox(group);
+    SpinBoxPlayPace->setObjectName("SpinBoxPlayPace");
+    SpinBoxPlayPace->setRange(1, 50);
+    SpinBoxPlayPace->setValue(10);
+    SpinBoxPlayPace->setSuffix(" steps/s");
+    SpinBoxPlayPace->setToolTip("Pace of the replay: slider steps per second");
+    auto* pace = new QHBoxLayout;
+    pace->addWidget(makeCaption(group, "Replay pace:", SpinBoxPlayPace));
+    pace->addWidget(SpinBoxPlayPace, 1);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(6, 2, 6, 4);
+    column->addWidget(ComboBoxOutput);
+    column->addLayout(pace);
+    return group;
+}
+
+QWidget* LowerRegion::buildRightPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("PanelRight");
+    panel->setFixedWidth(rightPanelWidth);
+
+    // The panel is 216 pixels wide by design; its texts take the compact font they were laid out for.
+    QFont panelFont = panel->font();
+    panelFont.setPointSizeF(std::min(panelFont.pointSizeF(), 8.0));
+    panel->setFont(panelFont);
+    QFont small = panelFont;
+    small.setPointSizeF(panelFont.pointSizeF() * 0.9);
+    LabelTrackBarMax = makeValueLabel(panel, "LabelTrackBarMax", {});
+    LabelTrackBarMin = makeValueLabel(panel, "LabelTrackBarMin", {});
+    LabelTrackBarMax->setFont(small);
+    LabelTrackBarMin->setFont(small);
+    TrackBarSelectTime = new TimeSlider(panel);
+    TrackBarSelectTime->setObjectName("TrackBarSelectTime");
+    TrackBarSelectTime->setToolTip("Generation shown in the image");
+    TrackBarSelectTime->setAccessibleName("TrackBarSelectTime");
+    auto* sliderColumn = new QVBoxLayout;
+    sliderColumn->setSpacing(1);
+    sliderColumn->addWidget(LabelTrackBarMax, 0, Qt::AlignHCenter);
+    sliderColumn->addWidget(TrackBarSelectTime, 1, Qt::AlignHCenter);
+    sliderColumn->addWidget(LabelTrackBarMin, 0, Qt::AlignHCenter);
+    BitBtnPlay = new QToolButton(panel);
+    BitBtnPlay->setObjectName("BitBtnPlay");
+    BitBtnPlay->setAutoRaise(false);
+    BitBtnPlay->setEnabled(false);
+    sliderColumn->addWidget(BitBtnPlay, 0, Qt::AlignHCenter);
+
+    auto* groups = new QVBoxLayout;
+    groups->setSpacing(2);
+    groups->addWidget(buildDrainageGroup(panel));
+    groups->addWidget(buildActiveSegmentGroup(panel));
+    groups->addWidget(buildDisplayGroup(panel));
+    groups->addStretch();
+
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 0, 0, 0);
+    row->setSpacing(2);
+    row->addLayout(sliderColumn);
+    row->addLayout(groups, 1);
+    return panel;
+}
+
+LowerRegion::LowerRegion(QWidget* parent) : QWidget(parent) {
+    setObjectName("PanelLower");
+    ScrollBoxLegend = imageBox(this, "ScrollBoxLegend", ImageLegend, "ImageLegend");
+    ScrollBoxLegend->setFixedWidth(legendWidth);
+    ScrollBoxLegend->setWidgetResizable(true);  // the legend stretches to its box
+    ScrollBoxImage = imageBox(this, "ScrollBoxImage", ImageImage, "ImageImage");
+    ScrollBoxImage->viewport()->setCursor(Qt::CrossCursor);
+    ImageImage->setCursor(Qt::CrossCursor);
+    ImageImage->setEnabled(false);
+
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 0);
     row->setSpacing(2);
-    row->addWidget(c.ScrollBoxLegend);
-    row->addWidget(c.ScrollBoxImage, 1);
-    row->addWidget(buildRightPanel(c, region));
-    return region;
+    row->addWidget(ScrollBoxLegend);
+    row->addWidget(ScrollBoxImage, 1);
+    row->addWidget(buildRightPanel());
+}
+
+QString modeCaption(DisplayMode mode) {
+    switch (mode) {
+        case Density:
+            return "Density";
+        case Migration:
+            return "Migration";
+        case Occupation:
+            return "Occupation";
+        case ArrivalTime:
+            return "Arrival Time";
+        case CarryingCapacity:
+            return "Carrying Capacity";
+        case Coalescences:
+            return "Coalescences";
+        case Simulation:
+            return "Simulation";
+        case ReplicateCoalescences:
+            return "Replicate coalescences";
+        case Genealogy:
+            return "Genealogy";
+    }
+    return {};
+}
+
+DisplayMode LowerRegion::shownMode() const {
+    return static_cast<DisplayMode>(ComboBoxOutput->currentData().toInt());
+}
+
+void LowerRegion::showMode(DisplayMode mode) {
+    ComboBoxOutput->setCurrentIndex(ComboBoxOutput->findData(static_cast<int>(mode)));
+}
+
+bool LowerRegion::offersMode(DisplayMode mode) const {
+    return ComboBoxOutput->findData(static_cast<int>(mode)) >= 0;
+}
+
+void LowerRegion::offerMode(DisplayMode mode) {
+    if (offersMode(mode)) return;
+    ComboBoxOutput->addItem(modeCaption(mode), static_cast<int>(mode));
+    ComboBoxOutput->setMaxVisibleItems(ComboBoxOutput->maxVisibleItems() + 1);
+}
+
+void LowerRegion::withdrawMode(DisplayMode mode, DisplayMode instead) {
+    const int at = ComboBoxOutput->findData(static_cast<int>(mode));
+    if (at < 0) return;
+    ComboBoxOutput->removeItem(at);
+    ComboBoxOutput->setMaxVisibleItems(ComboBoxOutput->maxVisibleItems() - 1);
+    showMode(instead);
 }
 
 }  // namespace vandrel::gui

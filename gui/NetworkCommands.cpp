@@ -40,7 +40,7 @@ TransformationTexts textsOf(Transformation kind, int32_t length) {
 }
 
 // The value a transformation takes from its box, read before anything changes.
-int32_t valueFor(Transformation kind, const NetworkPageControls& n) {
+int32_t valueFor(Transformation kind, const NetworkPage& n) {
     const QLineEdit* box = kind == Transformation::DeleteUpperMost            ? n.EditResizeNoRounds
                            : kind == Transformation::SmallestWithSideSegments ? n.EditResizeSideSeg
                            : kind == Transformation::FixedLength              ? n.EditResizeFixedLengthSegs

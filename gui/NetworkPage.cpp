@@ -1,5 +1,5 @@
-// The page "Network transformation": loading the drainage alone, reshaping it, its geography and
-// saving it. Everything but "Load drainage" waits for a loaded drainage.
+#include "gui/NetworkPage.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/Controls.h"
-#include "gui/Pages.h"
 #include "gui/WidgetFactory.h"
 
 namespace vandrel::gui {
@@ -33,114 +31,128 @@ QPushButton* buttonWithBox(QWidget* parent, const char* name, const QString& cap
     return button;
 }
 
-QGroupBox* buildVisualizationGroup(NetworkPageControls& c, QWidget* parent) {
-    auto* group = makeGroup(parent, "Visualization of", "GroupBoxVisualization");
-    c.BitBtnShowFF = makeButton(group, "BitBtnShowFF", "\"watersheds\" (only upper node)",
-                                "Mark the segments whose upper node starts several segments.");
-    c.BitBtnShowSampleLocations =
+}  // namespace
+
+QWidget* NetworkPage::buildVisualizationGroup() {
+    auto* group = makeGroup(this, "Visualization of", "GroupBoxVisualization");
+    BitBtnShowFF = makeButton(group, "BitBtnShowFF", "\"watersheds\" (only upper node)",
+                              "Mark the segments whose upper node starts several segments.");
+    BitBtnShowSampleLocations =
         makeButton(group, "BitBtnShowSampleLocations", "exact genetic sample locations (x)",
                    "Mark the exact positions of the populations.");
-    c.BitBtnShowSamplesSegs =
+    BitBtnShowSamplesSegs =
         makeButton(group, "BitBtnShowSamplesSegs", "corresponding genetic sample segments",
                    "Mark the segments of the populations.");
-    c.BitBtnGetDistances = makeButton(group, "BitBtnGetDistances", "distances between sample populations",
-                                      "Write the river distances between the genetic samples to a file.");
+    BitBtnGetDistances = makeButton(group, "BitBtnGetDistances", "distances between sample populations",
+                                    "Write the river distances between the genetic samples to a file.");
     auto* layout = column(group);
     for (QPushButton* b :
-         {c.BitBtnShowFF, c.BitBtnShowSampleLocations, c.BitBtnShowSamplesSegs, c.BitBtnGetDistances}) {
+         {BitBtnShowFF, BitBtnShowSampleLocations, BitBtnShowSamplesSegs, BitBtnGetDistances}) {
         layout->addWidget(b);
     }
     layout->addStretch();
     return group;
 }
 
-QGroupBox* buildResizingGroup(NetworkPageControls& c, QWidget* parent) {
-    auto* group = makeGroup(parent, "Resizing by", "GroupBoxResizing");
-    c.BitBtnResizeByRemovingLoops = makeButton(group, "BitBtnResizeByRemovingLoops", "removing netwok loops",
-                                               "Remove the loops of the network.");
-    c.BitBtnResizeToDrainageWithSample =
+QWidget* NetworkPage::buildResizingGroup() {
+    auto* group = makeGroup(this, "Resizing by", "GroupBoxResizing");
+    BitBtnResizeByRemovingLoops = makeButton(group, "BitBtnResizeByRemovingLoops", "removing netwok loops",
+                                             "Remove the loops of the network.");
+    BitBtnResizeToDrainageWithSample =
         makeButton(group, "BitBtnResizeToDrainageWithSample", "deleteing networks without genetic samples",
                    "Keep only the parts of the network that hold populations.");
-    c.BitBtnResizeByDeletingUpperMostSeg = buttonWithBox(
+    BitBtnResizeByDeletingUpperMostSeg = buttonWithBox(
         group, "BitBtnResizeByDeletingUpperMostSeg", "deleteing upper most              segments",
         "Delete the upper-most segments without populations, in the given number of rounds.",
-        c.EditResizeNoRounds, "EditResizeNoRounds", "50", "Number of rounds");
-    c.BitBtnResizeSmallestDrainageWithSideSeg = buttonWithBox(
+        EditResizeNoRounds, "EditResizeNoRounds", "50", "Number of rounds");
+    BitBtnResizeSmallestDrainageWithSideSeg = buttonWithBox(
         group, "BitBtnResizeSmallestDrainageWithSideSeg",
         "to the smallest drainage with              side segments",
         "Keep the smallest network joining the populations, with side branches up to the given length.",
-        c.EditResizeSideSeg, "EditResizeSideSeg", "50", "Length of the side branches in segments");
-    c.BitBtnResizeDeleteActiveSegment =
+        EditResizeSideSeg, "EditResizeSideSeg", "50", "Length of the side branches in segments");
+    BitBtnResizeDeleteActiveSegment =
         makeButton(group, "BitBtnResizeDeleteActiveSegment", "deleting active segment",
                    "Delete the segment selected in the image.");
     auto* layout = column(group);
-    for (QPushButton* b : {c.BitBtnResizeByRemovingLoops, c.BitBtnResizeToDrainageWithSample,
-                           c.BitBtnResizeByDeletingUpperMostSeg, c.BitBtnResizeSmallestDrainageWithSideSeg,
-                           c.BitBtnResizeDeleteActiveSegment}) {
+    for (QPushButton* b :
+         {BitBtnResizeByRemovingLoops, BitBtnResizeToDrainageWithSample, BitBtnResizeByDeletingUpperMostSeg,
+          BitBtnResizeSmallestDrainageWithSideSeg, BitBtnResizeDeleteActiveSegment}) {
         layout->addWidget(b);
     }
     layout->addStretch();
     return group;
 }
 
-QGroupBox* buildSegmentGroup(NetworkPageControls& c, QWidget* parent) {
-    auto* group = makeGroup(parent, "Segment transformations", "GroupBoxSegmentTransformations");
-    c.BitBtnResizeFixedLengthSegs = buttonWithBox(
+QWidget* NetworkPage::buildSegmentGroup() {
+    auto* group = makeGroup(this, "Segment transformations", "GroupBoxSegmentTransformations");
+    BitBtnResizeFixedLengthSegs = buttonWithBox(
         group, "BitBtnResizeFixedLengthSegs", "create network of segments of                 metres",
-        "Cut the drainage into segments of the given length.", c.EditResizeFixedLengthSegs,
+        "Cut the drainage into segments of the given length.", EditResizeFixedLengthSegs,
         "EditResizeFixedLengthSegs", "1000", "Segment length in metres");
-    c.BitBtnCalculateLength =
+    BitBtnCalculateLength =
         makeButton(group, "BitBtnCalculateLength", "calculate segment lengths based on the geography",
                    "Compute every segment's length from its nodes and middle point.");
-    c.BitBtnCalcCoordinates =
+    BitBtnCalcCoordinates =
         makeButton(group, "BitBtnCalcCoordinates", "calculate segment coordinates based on the nodes",
                    "Put every segment's middle point half way between its nodes.");
     auto* layout = column(group);
-    for (QPushButton* b : {c.BitBtnResizeFixedLengthSegs, c.BitBtnCalculateLength, c.BitBtnCalcCoordinates}) {
+    for (QPushButton* b : {BitBtnResizeFixedLengthSegs, BitBtnCalculateLength, BitBtnCalcCoordinates}) {
         layout->addWidget(b);
     }
     layout->addStretch();
     return group;
 }
 
-}  // namespace
-
-QWidget* buildNetworkPage(Controls& controls, QWidget* parent) {
-    NetworkPageControls& c = controls.network;
-    auto* page = new QWidget(parent);
-    page->setObjectName("TabSheetNetwork");
-    c.BitBtnResizeGetWorld =
-        makeButton(page, "BitBtnResizeGetWorld", "Load drainage",
+NetworkPage::NetworkPage(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabSheetNetwork");
+    BitBtnResizeGetWorld =
+        makeButton(this, "BitBtnResizeGetWorld", "Load drainage",
                    "Read the drainage of the setting file, without building the database.", true);
-    c.BitBtnSaveDrainage = makeButton(page, "BitBtnSaveDrainage", "Save drainage",
-                                      "Replace the node and segment files with the current drainage.", true);
-    c.BitBtnSaveDrainageAs = makeButton(page, "BitBtnSaveDrainageAs", "Save drainage as ...",
-                                        "Save the current drainage to new node and segment files.", true);
+    BitBtnSaveDrainage = makeButton(this, "BitBtnSaveDrainage", "Save drainage",
+                                    "Replace the node and segment files with the current drainage.", true);
+    BitBtnSaveDrainageAs = makeButton(this, "BitBtnSaveDrainageAs", "Save drainage as ...",
+                                      "Save the current drainage to new node and segment files.", true);
     auto* files = new QHBoxLayout;
-    files->addWidget(c.BitBtnResizeGetWorld);
-    files->addWidget(c.BitBtnSaveDrainage);
-    files->addWidget(c.BitBtnSaveDrainageAs);
+    files->addWidget(BitBtnResizeGetWorld);
+    files->addWidget(BitBtnSaveDrainage);
+    files->addWidget(BitBtnSaveDrainageAs);
     files->addStretch();
 
     auto* groups = new QHBoxLayout;
     groups->setSpacing(4);
-    groups->addWidget(buildVisualizationGroup(c, page), 0, Qt::AlignTop);
-    groups->addWidget(buildResizingGroup(c, page), 0, Qt::AlignTop);
-    groups->addWidget(buildSegmentGroup(c, page), 0, Qt::AlignTop);
+    groups->addWidget(buildVisualizationGroup(), 0, Qt::AlignTop);
+    groups->addWidget(buildResizingGroup(), 0, Qt::AlignTop);
+    groups->addWidget(buildSegmentGroup(), 0, Qt::AlignTop);
     groups->addStretch();
 
-    auto* column = new QVBoxLayout(page);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 2);
     column->setSpacing(3);
     column->addLayout(files);
     column->addLayout(groups, 1);
 
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (w != c.BitBtnResizeGetWorld && (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w))) {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w != BitBtnResizeGetWorld && (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w))) {
             w->setEnabled(false);
         }
     }
-    return page;
+}
+
+void NetworkPage::offer(bool drainageLoaded, bool unlocked) {
+    BitBtnResizeGetWorld->setEnabled(unlocked);
+    for (QWidget* w :
+         {BitBtnResizeByRemovingLoops, BitBtnResizeToDrainageWithSample, BitBtnResizeByDeletingUpperMostSeg,
+          BitBtnResizeSmallestDrainageWithSideSeg, BitBtnResizeDeleteActiveSegment,
+          BitBtnResizeFixedLengthSegs, BitBtnCalculateLength, BitBtnCalcCoordinates}) {
+        w->setEnabled(drainageLoaded && unlocked);
+    }
+    for (QWidget* w : {BitBtnShowFF, BitBtnShowSamplesSegs, BitBtnShowSampleLocations, BitBtnSaveDrainage,
+                       BitBtnSaveDrainageAs, BitBtnGetDistances}) {
+        w->setEnabled(drainageLoaded);
+    }
+    for (QWidget* w : {EditResizeFixedLengthSegs, EditResizeNoRounds, EditResizeSideSeg}) {
+        w->setEnabled(drainageLoaded);
+    }
 }
 
 }  // namespace vandrel::gui

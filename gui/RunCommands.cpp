@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/GeneratorText.h"
 #include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/TKorvathForm.h"
@@ -35,11 +36,13 @@ std::optional<std::string> projectText(const std::string& name) {
 }  // namespace
 
 void TKorvathForm::removeCoalescencesItem() {
-    QComboBox* output = ui_.lower.ComboBoxOutput;
-    if (output->count() < 6) return;
-    output->removeItem(5);
-    output->setCurrentIndex(0);
-    output->setMaxVisibleItems(output->maxVisibleItems() - 1);
+    ui_.lower.withdrawMode(Coalescences, Density);
+}
+
+// The run takes the generator chosen on the pages; the history and the genes name it in the log.
+void TKorvathForm::applyGenerator(bool logIt) {
+    settingsOf(*world_).generator = ui_.demography.generator();
+    if (logIt) logStream() << generatorLogLine(settingsOf(*world_).generator) << std::endl;
 }
 
 void TKorvathForm::fillDynamicMaps() {
@@ -62,6 +65,7 @@ void TKorvathForm::LoadDataClick() {
             setProjectFolderFrom(name);
             removeCoalescencesItem();
             updateNumericSettings();
+            applyGenerator(false);
             forgetActiveSegment();
             buildWorld(*world_);
             buildDatabase(*world_);
@@ -70,7 +74,7 @@ void TKorvathForm::LoadDataClick() {
             state_.sliderGenerations = settingsOf(*world_).nbGenerations;
             offered_.runSimul = true;
             offered_.image = true;
-            ui_.lower.ComboBoxOutput->setCurrentIndex(0);
+            ui_.lower.showMode(Density);
             showNetwork();
             ui_.lower.TrackBarSelectTime->setKnobVisible(false);
             showStatus("Building drainage...    done.");
@@ -159,9 +163,11 @@ void TKorvathForm::RunSimulClick() {
             ui_.lower.LabelTrackBarMax->setText(
                 QString::number(s.realTimeBP - state_.sliderGenerations * s.generationTime));
             moveSliderToEnd();
-            if (ui_.lower.ComboBoxOutput->currentIndex() >= 2) ui_.lower.ComboBoxOutput->setCurrentIndex(0);
+            if (ui_.lower.shownMode() != Density && ui_.lower.shownMode() != Migration)
+                ui_.lower.showMode(Density);
             removeCoalescencesItem();
             updateNumericSettings();
+            applyGenerator(true);
             fillSegmentList();
             simulateDemography(*world_);
             if (runControl_.wasStopped()) spanSimulatedGenerations();
@@ -177,19 +183,16 @@ void TKorvathForm::BitBtnSimulateGeneticsClick() {
     longCommand(RunControl::Kind::Genetics, [this] {
         showStatus("Running coalescence simulation...");
         showElapsedTime(0);
-        QComboBox* output = ui_.lower.ComboBoxOutput;
-        if (output->count() <= 5) {
-            output->addItem("Coalescences");
-            output->setMaxVisibleItems(output->maxVisibleItems() + 1);
-        }
-        output->addItem("Simulation");
-        output->setCurrentIndex(6);
+        LowerRegion& lower = ui_.lower;
+        lower.offerMode(Coalescences);
+        lower.offerMode(Simulation);
+        lower.showMode(Simulation);
         guarded("SimulateGeneticData() did not work!", [&] {
             updateNumericGeneticSettings();
+            applyGenerator(true);
             simulateGenetics(*world_);
             syncTimeSlider();
-            output->removeItem(6);
-            output->setCurrentIndex(5);
+            lower.withdrawMode(Simulation, Coalescences);
             ComboBoxOutputChange();
             // Files that could not be created are skipped, but such a run is not done.
             if (const int unopened = unopenedOutputs(*world_); unopened > 0) {

@@ -50,7 +50,7 @@ void TKorvathForm::TrackBarSelectTimeChange() {
     ui_.lower.DisplSimulTime->setText(QString::number(years) + " years");
     ui_.lower.DisplRealTime->setText(QString::number(s.realTimeBP - years) + " BP");
     if (ui_.file.CheckBoxRefreshBitmap->isChecked()) {
-        drawImage(static_cast<DisplayMode>(ui_.lower.ComboBoxOutput->currentIndex()), {});
+        drawImage(ui_.lower.shownMode(), {});
     }
 }
 
@@ -65,13 +65,7 @@ void TKorvathForm::showStatus(const std::string& text) {
 }
 
 void TKorvathForm::showCoalescentCounters(const CoalescentCounters& counters) {
-    GeneticPageControls& c = ui_.genetic;
-    c.StaticTextCoalTime->setText(QString::number(counters.coalescentTime));
-    c.StaticTextKorvathTime->setText(QString::number(counters.clock));
-    c.StaticTextNumActiveDemes->setText(QString::number(counters.activeDemes));
-    c.StaticTextNumRemainingLineages->setText(QString::number(counters.remainingLineages));
-    c.StaticTextCoalEvents->setText(QString::number(counters.coalescenceEvents));
-    c.StaticTextMigrationEvents->setText(QString::number(counters.migrationEvents));
+    ui_.genetic.showCounters(counters);
 }
 
 void TKorvathForm::processMessages() {

@@ -20,7 +20,7 @@ namespace vandrel::gui {
 namespace {
 
 // Some output writes the genes, which genotypic data pair into individuals.
-bool genesWritten(const GeneticPageControls& c) {
+bool genesWritten(const GeneticPage& c) {
     return c.CheckBoxTolvane->isChecked() || c.CheckBoxSumStats->isChecked() || c.CheckBoxVcf->isChecked() ||
            c.CheckBoxGenepop->isChecked();
 }
@@ -63,7 +63,7 @@ bool TKorvathForm::updateGraphicSettings() {
     return transferred(" ERROR: {TKorvathForm::updateGraphicSettings()} [unable to update grpahic settings]",
                        [&] {
                            const TSettings& s = settingsOf(*world_);
-                           DemographyPageControls& c = ui_.demography;
+                           DemographyPage& c = ui_.demography;
                            putText(c.EditmigrCol, formatFixed(s.migrCol, 4));
                            putText(c.EditmigrOcc, formatFixed(s.migrOcc, 4));
                            putText(c.EditmigrUpDown, formatFixed(s.migrUpDown, 4));
@@ -91,7 +91,7 @@ bool TKorvathForm::updateNumericSettings() {
     return transferred(" ERROR: {TKorvathForm::updateNumericSettings()} [unable to update numeric settings]",
                        [&] {
                            TSettings& s = settingsOf(*world_);
-                           const DemographyPageControls& c = ui_.demography;
+                           const DemographyPage& c = ui_.demography;
                            s.demogModel = c.SelDemogModel->currentIndex() + 1;
                            s.nbGenerations = readInteger(text(c.NbGeneration));
                            s.generationTime = readInteger(text(c.GenerationDuration));
@@ -117,7 +117,7 @@ bool TKorvathForm::updateGraphicGeneticSettings() {
         " ERROR: {TKorvathForm::updateGraphicGeneticSettings()} [unable to update genetic graphic settings]",
         [&] {
             const TSettings& s = settingsOf(*world_);
-            GeneticPageControls& c = ui_.genetic;
+            GeneticPage& c = ui_.genetic;
             putText(c.EditInputFileNameCoalSims, s.sampleFile);
             showInteger(c.EditNumSimulations, s.nbGeneticSims);
             showInteger(c.EditMaxsimGenCoal, s.maxCoalGenerations);
@@ -154,7 +154,7 @@ bool TKorvathForm::updateNumericGeneticSettings() {
         " ERROR: {TKorvathForm::updateNumericGeneticSettings()} [unable to update genetic numeric settings]",
         [&] {
             TSettings& s = settingsOf(*world_);
-            const GeneticPageControls& c = ui_.genetic;
+            const GeneticPage& c = ui_.genetic;
             s.sampleFile = text(c.EditInputFileNameCoalSims);
             s.nbGeneticSims = readInteger(text(c.EditNumSimulations));
             s.maxCoalGenerations = readInteger(text(c.EditMaxsimGenCoal));
@@ -195,7 +195,7 @@ bool TKorvathForm::updateNumericGeneticSettings() {
 }
 
 void TKorvathForm::showDataType(int type) {
-    GeneticPageControls& c = ui_.genetic;
+    GeneticPage& c = ui_.genetic;
     if (c.ComboBoxDataType->currentIndex() != type) c.ComboBoxDataType->setCurrentIndex(type);
     const bool snp = type == 4;
     const bool microsat = type == 0;
@@ -213,13 +213,13 @@ void TKorvathForm::showDataType(int type) {
 }
 
 void TKorvathForm::connectDependentControls() {
-    DemographyPageControls& d = ui_.demography;
+    DemographyPage& d = ui_.demography;
     connect(d.overflowcheck, &QCheckBox::toggled, this, [this](bool on) {
         ui_.demography.FillingRateKLabel->setEnabled(on);
         ui_.demography.FillingRateKEdit->setEnabled(on);
     });
     connect(d.CheckBoxDynamicEnvironment, &QCheckBox::toggled, this, [this](bool on) {
-        const DemographyPageControls& c = ui_.demography;
+        const DemographyPage& c = ui_.demography;
         for (QWidget* w : {static_cast<QWidget*>(c.ComboBoxDynamicEnvironment),
                            static_cast<QWidget*>(c.EditDynamicEnvironmentFile),
                            static_cast<QWidget*>(c.BitBtnDynamicEnvironment),
@@ -250,7 +250,7 @@ bool TKorvathForm::loadProject() {
         setWindowTitle("Vandrel 1.0 - " + QString::fromStdString(name));
         return true;
     } catch (const TException& e) {
-        ui_.PageControlImage->setCurrentIndex(0);
+        ui_.show(Pages::Page::File);
         prompter_->message(QString::fromStdString(e.message()), "Warning");
         setWindowTitle("Vandrel 1.0 - ???");
         return false;

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/WindowLink.h"
-#include "gui/Controls.h"
+#include "gui/Pages.h"
 #include "gui/Prompter.h"
 #include "gui/RunControl.h"
 #include "gui/WindowState.h"
@@ -33,7 +33,7 @@ public:
     ~TKorvathForm() override;
 
     World& world() { return *world_; }
-    Controls& controls() { return ui_; }
+    Pages& pages() { return ui_; }
     WindowState& state() { return state_; }
     RunControl& runControl() { return runControl_; }
     void setPrompter(std::unique_ptr<Prompter> prompter) { prompter_ = std::move(prompter); }
@@ -133,6 +133,8 @@ private:
     void longCommand(RunControl::Kind kind, const std::function<void()>& work);
     void transformation(int which);
     void removeCoalescencesItem();
+    void applyGenerator(bool logIt);
+    void connectGeneratorChoice();
     void fillDynamicMaps();
     void forgetActiveSegment();
     void enableNetworkPage();
@@ -159,7 +161,7 @@ private:
     void afterSimulation(const char* doneText);
     void spanSimulatedGenerations();
 
-    Controls ui_;
+    Pages ui_;
     WindowState state_;
     image::ImageState screenState_;  // what the strokes on the shown picture read
     PlayControl* play_ = nullptr;    // owned by its button

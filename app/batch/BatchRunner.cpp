@@ -19,6 +19,7 @@
 #include "app/batch/OutputFolderLock.h"
 #include "app/batch/RunFiles.h"
 #include "app/batch/StopSignals.h"
+#include "core/GeneratorText.h"
 #include "core/Priors.h"
 #include "core/SampleDiagnosis.h"
 #include "core/SumStatsTable.h"
@@ -194,12 +195,7 @@ private:
         const std::vector<Prior> priors =
             options_.priors.empty() ? std::vector<Prior>{} : readPriors(options_.priors, &priorsGenerator);
         world.settings.generator = options_.generator.value_or(priorsGenerator.value_or(Generator::Exact));
-        logStream()
-            << "Generator: " << generatorName(world.settings.generator)
-            << (world.settings.generator == Generator::Fast
-                    ? " (xoshiro256++ seeded from the seed; exact in distribution, not the exact stream)"
-                    : " (the exact stream of the seed)")
-            << std::endl;
+        logStream() << generatorLogLine(world.settings.generator) << std::endl;
         for (int d = 1; d <= sims; ++d) {
             // Drawn before the drainage is built: the carrying capacity and the generations shape it.
             if (!priors.empty()) startDraw(world, priors, runSeed, d, sims);

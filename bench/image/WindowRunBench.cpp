@@ -54,8 +54,8 @@ void BM_RiverRunInWindow(benchmark::State& state) {
         gui::TKorvathForm window(1);
         window.setPrompter(std::make_unique<FailingPrompter>());
         window.show();
-        window.controls().file.EditRefreshRate->setText("1");
-        window.controls().file.CheckBoxRefreshBitmap->setChecked(drawing);
+        window.pages().file.EditRefreshRate->setText("1");
+        window.pages().file.CheckBoxRefreshBitmap->setChecked(drawing);
         window.LoadDataClick();
         for (auto _ : state) {
             window.RunSimulClick();

@@ -81,6 +81,65 @@ private slots:
                  "192\t192\t192\n0\t0\t255\n2\n10\n1\n1\n");
     }
 
+    // The names the window gives its tabs and display modes are the ones shown.
+    void namedTabsAndModesAreTheShownOnes() {
+        WindowFixture f(false);
+        Pages& pages = f.window->pages();
+        const std::pair<Pages::Page, const char*> tabs[] = {
+            {Pages::Page::File, "File && Image"},
+            {Pages::Page::Network, "Network transformation"},
+            {Pages::Page::Demography, "Demographic simulation"},
+            {Pages::Page::Genetics, "Genetic simulation"},
+            {Pages::Page::TimeSeries, "Time Series"}};
+        for (const auto& [page, caption] : tabs) {
+            pages.show(page);
+            QCOMPARE(pages.PageControlImage.tabText(pages.PageControlImage.currentIndex()), caption);
+            QVERIFY(pages.shown() == page);
+        }
+        const std::pair<DemographyPage::Tab, const char*> demographyTabs[] = {
+            {DemographyPage::Tab::Model, "Model"},
+            {DemographyPage::Tab::Environment, "Environment"},
+            {DemographyPage::Tab::Output, "Output"}};
+        for (const auto& [tab, caption] : demographyTabs) {
+            pages.demography.showTab(tab);
+            const QTabWidget* inner = pages.demography.PageControlGeneral;
+            QCOMPARE(inner->tabText(inner->currentIndex()).remove('&'), caption);
+        }
+        const std::pair<GeneticPage::Tab, const char*> geneticTabs[] = {
+            {GeneticPage::Tab::MutationModel, "Mutation model"}, {GeneticPage::Tab::Output, "Output"}};
+        for (const auto& [tab, caption] : geneticTabs) {
+            pages.genetic.showTab(tab);
+            const QTabWidget* inner = pages.genetic.PageControlCoalescent;
+            QCOMPARE(inner->tabText(inner->currentIndex()).remove('&'), caption);
+        }
+        const std::pair<DisplayMode, const char*> modes[] = {{Density, "Density"},
+                                                             {Migration, "Migration"},
+                                                             {Occupation, "Occupation"},
+                                                             {ArrivalTime, "Arrival Time"},
+                                                             {CarryingCapacity, "Carrying Capacity"}};
+        for (const auto& [mode, caption] : modes) {
+            pages.lower.showMode(mode);
+            QCOMPARE(pages.lower.ComboBoxOutput->currentText(), caption);
+            QVERIFY(pages.lower.shownMode() == mode);
+        }
+        QVERIFY(!pages.lower.offersMode(Coalescences));
+    }
+
+    // One choice of generator on both simulation pages, exact until changed.
+    void generatorBoxesShowOneChoice() {
+        WindowFixture f(false);
+        auto* demography = f.find<QComboBox>("ComboBoxGeneratorDemography");
+        auto* genetics = f.find<QComboBox>("ComboBoxGeneratorGenetics");
+        QCOMPARE(demography->currentText(), "exact");
+        QCOMPARE(genetics->currentText(), "exact");
+        QCOMPARE(demography->accessibleName(), "Random numbers");
+        genetics->setCurrentText("fast");
+        QCOMPARE(demography->currentText(), "fast");
+        QVERIFY(f.window->pages().demography.generator() == Generator::Fast);
+        demography->setCurrentText("exact");
+        QCOMPARE(genetics->currentText(), "exact");
+    }
+
     void projectValuesShowInTheirForms() {
         WindowFixture f;
         writeFile(f.path("example.txt"),

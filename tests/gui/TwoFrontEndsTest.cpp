@@ -1,5 +1,6 @@
 // One run, two front ends: the same project and seed driven through the window and through
 // vandrel-batch write the same output files, apart from lines that carry the date.
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -53,19 +54,27 @@ private slots:
     void sameFiles_data() {
         QTest::addColumn<QString>("exampleFolder");
         QTest::addColumn<QString>("project");
-        QTest::newRow("small") << VANDREL_EXAMPLES << "example.txt";
+        QTest::addColumn<QString>("generator");
+        QTest::newRow("small") << VANDREL_EXAMPLES << "example.txt"
+                               << "exact";
         QTest::newRow("river") << VANDREL_EXAMPLES "/river"
-                               << "river.txt";
+                               << "river.txt"
+                               << "exact";
+        // The window's choice of generator reaches both runs as --generator does.
+        QTest::newRow("small_fast") << VANDREL_EXAMPLES << "example.txt"
+                                    << "fast";
     }
     void sameFiles() {
         QFETCH(QString, exampleFolder);
         QFETCH(QString, project);
+        QFETCH(QString, generator);
 
         QTemporaryDir batchFolder;
         copyFolder(exampleFolder, batchFolder.path());
         QProcess batch;
         batch.setWorkingDirectory(batchFolder.path());
-        batch.start(VANDREL_BATCH, {"--seed", QString::number(seed), "--quiet", project});
+        batch.start(VANDREL_BATCH,
+                    {"--seed", QString::number(seed), "--generator", generator, "--quiet", project});
         QVERIFY(batch.waitForFinished(600000));
         QCOMPARE(batch.exitCode(), 0);
 
@@ -73,10 +82,13 @@ private slots:
         copyFolder(exampleFolder, f.folder.path());
         writeFile(f.path("settings.ini"), project.toUtf8() + "\n");
         f.start();
+        if (generator != "exact") f.find<QComboBox>("ComboBoxGeneratorGenetics")->setCurrentText(generator);
+        QCOMPARE(f.find<QComboBox>("ComboBoxGeneratorDemography")->currentText(), generator);
         f.buildNetwork();
         f.simulateDemography();
         f.simulateGenetics();
         if (QTest::currentTestFailed()) return;
+        QVERIFY(f.log().find("Generator: " + generator.toStdString() + " (") != std::string::npos);
 
         const auto fromBatch = outputs(batchFolder.path());
         const auto fromWindow = outputs(f.folder.path());
