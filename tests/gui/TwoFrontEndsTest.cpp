@@ -71,7 +71,7 @@ private slots:
 
         WindowFixture f(false, seed);
         copyFolder(exampleFolder, f.folder.path());
-        writeFile(f.path("settings.ini"), project.toUtf8() + "\n");
+        writeFile(f.settingsIni(), project.toUtf8() + "\n");
         f.start();
         f.buildNetwork();
         f.simulateDemography();
