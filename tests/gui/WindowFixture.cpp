@@ -36,6 +36,7 @@ WindowFixture::WindowFixture(bool withExample, std::optional<int32_t> seed)
     QDir::setCurrent(folder.path());
     // The window's own settings go to a configuration folder of the test's, never the user's.
     qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+    QDir(folder.path()).mkpath("config/vandrel");
     vandrel::projectFolder.clear();
     if (withExample) {
         for (const char* name :
@@ -43,7 +44,6 @@ WindowFixture::WindowFixture(bool withExample, std::optional<int32_t> seed)
             QFile::copy(QString(VANDREL_EXAMPLES "/") + name, folder.filePath(name));
         }
         // Start-up opens the project that settings.ini names.
-        QDir(folder.path()).mkpath("config/vandrel");
         writeFile(
             settingsIni(),
             "example.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n192\t192\t192\n"
