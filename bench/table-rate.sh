@@ -12,8 +12,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cat >"$work/priors.txt" <<'PRIORS'
-growthRate    uniform 0.1 0.4
-migrOcc       uniform 0.05 0.2
+growthRate    uniform 0.15 0.4
+migrOcc       uniform 0.01 0.04
 size(Melnik)  uniform 20 100
 PRIORS
 /usr/bin/time -f '%e %U %S' -o "$work/time" "$build/app/vandrel-batch" --quiet --seed 1 --demog-sims "$draws" \

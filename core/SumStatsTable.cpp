@@ -6,6 +6,7 @@
 
 #include "genetics/StatisticsColumns.h"
 #include "genetics/SummaryStatistics.h"
+#include "util/OutputFiles.h"
 #include "util/TException.h"
 
 namespace vandrel {
@@ -91,6 +92,8 @@ void SumStatsTable::setDraw(int64_t draw, int32_t seed, const std::vector<std::s
 
 void SumStatsTable::startRun(const TSettings& settings, const std::vector<std::string>& sampleNames,
                              int demographicSimulation) {
+    // Every run that adds rows writes the table, however many runs before it did.
+    if (file_.is_open()) noteOutputFile(name_);
     if (dataType_ < 0) {
         dataType_ = settings.dataType;
         sampleNames_ = sampleNames;

@@ -222,7 +222,7 @@ private:
 
 void GeneticRun::run() {
     const myTimer timer;
-    const std::size_t firstFileOfRun = outputFilesWritten.size();
+    const std::size_t runStart = outputFilesWritten.mark();
     logStream() << "\n\nGenetic simulation (" << s_.dataTypeName << ")...";
     start();
     bool completed = true;
@@ -270,7 +270,7 @@ void GeneticRun::run() {
     reportUnopened();
     logStream() << "\nGenetic simulation done. (Duration: " << durationText(timer.elapsed()) << ")"
                 << std::endl;
-    const std::string earlier = earlierFilesNote(outputFolder() + world_.outputBaseName, firstFileOfRun);
+    const std::string earlier = earlierFilesNote(outputFolder() + world_.outputBaseName, runStart);
     if (!earlier.empty()) logStream() << earlier << std::endl;
 }
 

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::require(again.projectFile == values.projectFile && again.segmentWidth == values.segmentWidth &&
                       again.refreshRate == values.refreshRate &&
                       again.refreshBitmap == values.refreshBitmap && again.imageRatio == values.imageRatio &&
+                      again.sumStats == values.sumStats &&
                       vandrel::gui::colorsInFileOrder(std::as_const(again.colors)) ==
                           vandrel::gui::colorsInFileOrder(std::as_const(values.colors)),
                   "settings read back are the ones written");

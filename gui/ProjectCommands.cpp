@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "gui/CoreFacade.h"
+#include "gui/EditorLaunch.h"
 #include "gui/KeepCurrentFolder.h"
 #include "gui/TKorvathForm.h"
 
@@ -79,11 +80,7 @@ void TKorvathForm::SaveSettingsasBitBtnClick() {
 }
 
 void TKorvathForm::openInEditor(const QString& name) {
-    if (name.isEmpty()) {
-        prompter_->message("Error when opening " + name, "ERROR");
-        return;
-    }
-    prompter_->openInEditor(name);
+    gui::openInEditor(*prompter_, name);
 }
 
 void TKorvathForm::Button_ViewSettingsFileClick() {

@@ -66,8 +66,8 @@ std::optional<QColor> DesktopPrompter::color(const QColor& initial) {
     return chosen;
 }
 
-void DesktopPrompter::openInEditor(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool DesktopPrompter::openInEditor(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace vandrel::gui

@@ -26,8 +26,9 @@ public:
     virtual std::optional<QString> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QColor> color(const QColor& initial) = 0;
-    // Hands the file to the desktop's editor for its type; never waits for it.
-    virtual void openInEditor(const QString& path) = 0;
+    // Hands the file to the desktop's editor for its type; never waits for it. False when no program
+    // could be started for it.
+    virtual bool openInEditor(const QString& path) = 0;
 };
 
 // The filter of a file dialog in Qt's form: "Text files (.txt)|*.txt|All files|*.*" becomes
@@ -43,7 +44,7 @@ public:
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
     std::optional<QColor> color(const QColor& initial) override;
-    void openInEditor(const QString& path) override;
+    bool openInEditor(const QString& path) override;
 
 private:
     std::optional<QString> fileDialog(const FileDialogRequest& request, bool save);

@@ -2,6 +2,8 @@
 // depend on a check box, the project file and settings.ini.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,9 +11,11 @@
 #include <fstream>
 
 #include "gui/Access.h"
+#include "gui/Caption.h"
 #include "gui/CoreFacade.h"
 #include "gui/NumberFormat.h"
 #include "gui/TKorvathForm.h"
+#include "gui/WindowSettingsLocation.h"
 #include "util/Log.h"
 #include "util/TextReader.h"
 
@@ -237,6 +241,7 @@ void TKorvathForm::connectDependentControls() {
             [this](int index) { showDataType(index); });
     connect(ui_.file.EditRefreshRate, &QLineEdit::textEdited, this, [this] { saveWindowSettings(); });
     connect(ui_.file.CheckBoxRefreshBitmap, &QCheckBox::clicked, this, [this] { saveWindowSettings(); });
+    connect(ui_.genetic.CheckBoxSumStats, &QCheckBox::clicked, this, [this] { saveWindowSettings(); });
 }
 
 bool TKorvathForm::loadProject() {
@@ -247,12 +252,12 @@ bool TKorvathForm::loadProject() {
         loadSettings(*world_, name);
         updateGraphicSettings();
         updateGraphicGeneticSettings();
-        setWindowTitle("Vandrel 1.0 - " + QString::fromStdString(name));
+        setWindowTitle(windowCaption(QString::fromStdString(name)));
         return true;
     } catch (const TException& e) {
         ui_.show(Pages::Page::File);
         prompter_->message(QString::fromStdString(e.message()), "Warning");
-        setWindowTitle("Vandrel 1.0 - ???");
+        setWindowTitle(windowCaption("???"));
         return false;
     }
 }
@@ -265,20 +270,31 @@ WindowSettingsFile TKorvathForm::windowSettingsNow() const {
     values.refreshRate = text(ui_.file.EditRefreshRate);
     values.refreshBitmap = ui_.file.CheckBoxRefreshBitmap->isChecked();
     values.imageRatio = ui_.file.CheckBoxImageRatio->isChecked();
+    values.sumStats = ui_.genetic.CheckBoxSumStats->isChecked();
     return values;
 }
 
 void TKorvathForm::saveWindowSettings() {
-    const WindowSettingsFile values = windowSettingsNow();
-    std::ofstream out("settings.ini", std::ios::binary | std::ios::trunc);
+    WindowSettingsFile values = windowSettingsNow();
+    values.projectFile = projectPathToKeep(QString::fromStdString(values.projectFile)).toStdString();
+    const QString path = windowSettingsPath();
+    QDir().mkpath(QFileInfo(path).path());
+    std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
     if (out) writeWindowSettings(out, values);
 }
 
 void TKorvathForm::loadWindowSettings() {
+    const QString path = windowSettingsToRead();
     std::string text;
-    try {
-        text = loadTextFile("settings.ini");
-    } catch (const TextFileError&) {
+    bool found = !path.isEmpty();
+    if (found) {
+        try {
+            text = loadTextFile(path.toStdString());
+        } catch (const TextFileError&) {
+            found = false;
+        }
+    }
+    if (!found) {
         showStatus("using default settings!");
         return;
     }
@@ -290,6 +306,9 @@ void TKorvathForm::loadWindowSettings() {
     putText(ui_.file.EditRefreshRate, values.refreshRate);
     ui_.file.CheckBoxRefreshBitmap->setChecked(values.refreshBitmap);
     ui_.file.CheckBoxImageRatio->setChecked(values.imageRatio);
+    // The project file has no line for the box: the record keeps it across loadProject.
+    settingsOf(*world_).sumStatsOutput = values.sumStats;
+    ui_.genetic.CheckBoxSumStats->setChecked(values.sumStats);
     if (!complete) showStatus("using default settings!");
 }
 

@@ -11,11 +11,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include "charts/TimeSeriesPage.h"
 #include "core/World.h"
 #include "gui/Access.h"
+#include "gui/Caption.h"
 #include "gui/CoreFacade.h"
 #include "gui/NumberFormat.h"
 #include "gui/PlayControl.h"
@@ -39,7 +43,7 @@ TKorvathForm::TKorvathForm(std::optional<int32_t> seed, QWidget* parent)
       runControl_(*world_),
       prompter_(std::make_unique<DesktopPrompter>(this)) {
     setObjectName("KorvathForm");
-    setWindowTitle("Vandrel 1.0");
+    setWindowTitle(windowCaption());
     buildWindow();
     connectCommands();
     connectImage();
@@ -182,7 +186,21 @@ void TKorvathForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
+    // The start-up may end in a box: it waits until the window is on the screen and drawn, so that
+    // no black, unpainted frame stands behind the box.
+    QTimer::singleShot(0, this, [this] { startUpWhenExposed(); });
+}
+
+void TKorvathForm::startUpWhenExposed() {
+    constexpr int waitMs = 10, longestWaitMs = 2000;
+    if (windowHandle() && !windowHandle()->isExposed() && exposeWaitMs_ < longestWaitMs) {
+        exposeWaitMs_ += waitMs;
+        QTimer::singleShot(waitMs, this, [this] { startUpWhenExposed(); });
+        return;
+    }
+    repaint();
     FormShow();
+    startedUp_ = true;
 }
 
 void TKorvathForm::FormShow() {

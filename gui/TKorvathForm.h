@@ -53,6 +53,8 @@ public:
     void setBusy();
     void setIdle();
     void FormShow();
+    // The start-up (settings.ini, then the project) runs once the shown window is drawn.
+    bool startedUp() const { return startedUp_; }
 
     // Commands.
     void LoadDataClick();
@@ -113,6 +115,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void startUpWhenExposed();
+
     // Which commands the window offers; a running long command locks those that would rebuild the
     // drainage or start another run.
     struct Offered {
@@ -173,6 +177,8 @@ private:
     int commandDepth_ = 0;
     bool busyShown_ = false;
     bool shownOnce_ = false;
+    bool startedUp_ = false;
+    int exposeWaitMs_ = 0;
 };
 
 }  // namespace vandrel::gui

@@ -13,6 +13,7 @@ void writeWindowSettings(std::ostream& out, const WindowSettingsFile& values) {
     }
     out << values.segmentWidth << '\n' << values.refreshRate << '\n';
     out << (values.refreshBitmap ? 1 : 0) << '\n' << (values.imageRatio ? 1 : 0) << '\n';
+    out << (values.sumStats ? 1 : 0) << '\n';
 }
 
 bool readWindowSettings(std::string_view text, WindowSettingsFile& values) {
@@ -41,6 +42,7 @@ bool readWindowSettings(std::string_view text, WindowSettingsFile& values) {
     values.refreshBitmap = flag != 0;
     if (!in.read(flag)) return false;
     values.imageRatio = flag != 0;
+    if (in.read(flag)) values.sumStats = flag != 0;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // settings.ini: what the window keeps of itself between runs (last project file, the seven image
-// colours, segment width, refresh interval and two switches), in the working folder.
+// colours, segment width, refresh interval, two switches and the summary-statistics box, which the
+// project file has no line for), in the user's configuration folder (gui/WindowSettingsLocation.h).
 #pragma once
 
 #include <array>
@@ -34,6 +35,7 @@ struct WindowSettingsFile {
     std::string refreshRate;
     bool refreshBitmap = true;
     bool imageRatio = true;
+    bool sumStats = false;  // a 13th line; files written before it was kept end after the 12th
 };
 
 void writeWindowSettings(std::ostream& out, const WindowSettingsFile& values);

@@ -6,26 +6,37 @@
 
 namespace vandrel {
 
+namespace {
+
+std::string normal(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+}  // namespace
+
 void OutputFileList::note(const std::string& path) {
-    if (path.empty() || !known_.insert(path).second) return;
-    files_.push_back(path);
+    if (path.empty()) return;
+    lastNote_[normal(path)] = ++notes_;
+    if (known_.insert(path).second) files_.push_back(path);
+}
+
+bool OutputFileList::notedSince(const std::string& path, std::size_t mark) const {
+    const auto found = lastNote_.find(normal(path));
+    return found != lastNote_.end() && found->second > mark;
 }
 
 void OutputFileList::clear() {
     files_.clear();
     known_.clear();
+    lastNote_.clear();
+    notes_ = 0;
 }
 
-std::vector<std::string> earlierFiles(const std::string& basePath, std::size_t firstOfRun) {
+std::vector<std::string> earlierFiles(const std::string& basePath, std::size_t runStart) {
     namespace fs = std::filesystem;
     const fs::path base(basePath);
     const std::string start = base.filename().string();
     const fs::path folder = base.has_parent_path() ? base.parent_path() : fs::path(".");
-    std::unordered_set<std::string> ofThisRun;
-    const std::vector<std::string>& all = outputFilesWritten.files();
-    for (std::size_t k = std::min(firstOfRun, all.size()); k < all.size(); ++k) {
-        ofThisRun.insert(fs::path(all[k]).lexically_normal().string());
-    }
     std::vector<std::string> earlier;
     std::error_code error;
     // A folder that cannot be read hides nothing the run wrote; it ends the look, not the run.
@@ -33,14 +44,14 @@ std::vector<std::string> earlierFiles(const std::string& basePath, std::size_t f
         const std::string name = it->path().filename().string();
         std::error_code typeError;
         if (name.rfind(start, 0) != 0 || !it->is_regular_file(typeError)) continue;
-        if (!ofThisRun.count((folder / name).lexically_normal().string())) earlier.push_back(name);
+        if (!outputFilesWritten.notedSince((folder / name).string(), runStart)) earlier.push_back(name);
     }
     std::sort(earlier.begin(), earlier.end());
     return earlier;
 }
 
-std::string earlierFilesNote(const std::string& basePath, std::size_t firstOfRun) {
-    const std::vector<std::string> earlier = earlierFiles(basePath, firstOfRun);
+std::string earlierFilesNote(const std::string& basePath, std::size_t runStart) {
+    const std::vector<std::string> earlier = earlierFiles(basePath, runStart);
     if (earlier.empty()) return "";
     const std::string folder = std::filesystem::path(basePath).parent_path().string();
     std::string note = "WARNING: " + std::to_string(earlier.size()) +

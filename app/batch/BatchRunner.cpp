@@ -111,6 +111,19 @@ void writeDistances(World& world, const std::string& fileName) {
     if (!out) throw TException("File '" + fileName + "' could not be written!");
 }
 
+// A table named beside the genetic files goes into the folder the run makes for them: made now, so
+// that the check of the outputs finds it. Any other folder a table names must exist.
+void makeGeneticFolderFor(const std::string& table) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(table).parent_path();
+    std::error_code error;
+    if (table.empty() || folder.empty() || fs::exists(folder, error)) return;
+    const fs::path genetic = outputFolder() + "GeneticOutput";
+    if (fs::absolute(folder, error).lexically_normal() == fs::absolute(genetic, error).lexically_normal()) {
+        fs::create_directories(genetic, error);
+    }
+}
+
 // The files this run wrote in full, for the closing summary.
 std::vector<std::string> filesWritten(const std::set<std::string>& unfinished) {
     std::vector<std::string> written;
@@ -291,6 +304,7 @@ private:
         if (!clash.empty()) throw TException(clash);
         useOutputFolder(options_.outputDir);
         lockOutputFolders();
+        if (options_.until == Step::Genetics) makeGeneticFolderFor(options_.sumStats);
         // Many numbered outputs share a few folders: each folder is tried once.
         std::set<std::string> folders;
         for (const RunFile& output : outputs) {

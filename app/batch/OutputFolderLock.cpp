@@ -73,7 +73,13 @@ void refuseUnwritableFile(const std::string& path, const std::string& role) {
     if (!std::filesystem::exists(path, error)) {
         const std::string folder = std::filesystem::path(path).parent_path().string();
         if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error)) {
-            throw TException(role + " '" + path + "' cannot be written: its folder does not exist!");
+            // A relative name is taken from the folder the program runs in, not from the project's.
+            const std::string where =
+                std::filesystem::path(path).is_relative()
+                    ? " '" + std::filesystem::absolute(folder, error).lexically_normal().string() + "'"
+                    : "";
+            throw TException(role + " '" + path + "' cannot be written: its folder" + where +
+                             " does not exist!");
         }
         failure = writeFailure(folder);
     } else if (std::filesystem::is_regular_file(path, error)) {

@@ -28,7 +28,7 @@ public:
     std::optional<QString> openFile(const gui::FileDialogRequest&) override { return std::nullopt; }
     std::optional<QString> saveFile(const gui::FileDialogRequest&) override { return std::nullopt; }
     std::optional<QColor> color(const QColor&) override { return std::nullopt; }
-    void openInEditor(const QString&) override {}
+    bool openInEditor(const QString&) override { return true; }
     static void fail(const QString& text) { throw std::runtime_error("box: " + text.toStdString()); }
 };
 
@@ -40,8 +40,10 @@ void BM_RiverRunInWindow(benchmark::State& state) {
     for (const char* name : {"river.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"}) {
         QFile::copy(QString(VANDREL_EXAMPLES "/river/") + name, folder.filePath(name));
     }
-    // Start-up opens the project that settings.ini names.
-    QFile ini(folder.filePath("settings.ini"));
+    // Start-up opens the project that settings.ini names, in a configuration folder of the benchmark's.
+    qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8());
+    QDir(folder.path()).mkpath("config/vandrel");
+    QFile ini(folder.filePath("config/vandrel/settings.ini"));
     if (ini.open(QIODevice::WriteOnly)) {
         ini.write(
             "river.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n"
@@ -54,6 +56,7 @@ void BM_RiverRunInWindow(benchmark::State& state) {
         gui::TKorvathForm window(1);
         window.setPrompter(std::make_unique<FailingPrompter>());
         window.show();
+        while (!window.startedUp()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         window.pages().file.EditRefreshRate->setText("1");
         window.pages().file.CheckBoxRefreshBitmap->setChecked(drawing);
         window.LoadDataClick();

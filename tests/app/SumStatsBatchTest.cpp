@@ -13,6 +13,7 @@ namespace {
 
 using vandrel::test::readFile;
 using vandrel::test::runBatch;
+using vandrel::test::runCommand;
 using vandrel::test::TempDir;
 using vandrel::test::withProjectLine;
 using Result = vandrel::test::CommandResult;
@@ -150,6 +151,27 @@ TEST(BatchSumStats, AnUnusablePriorsFileOrTableStopsTheRunBeforeItStarts) {
     EXPECT_EQ(badTable.status, 1);
     EXPECT_EQ(badTable.err, "ERROR: --sumstats '" + dir.file("missing/table.tsv") +
                                 "' cannot be written: its folder does not exist!\n");
+}
+
+// A table named beside the genetic files goes into the folder the run makes for them; a relative name
+// whose folder does not exist is refused with the folder it names, taken from the current folder.
+TEST(BatchSumStats, ATableBesideTheGeneticFilesGoesIntoTheFolderTheRunMakes) {
+    const TempDir dir;
+    const std::string project = copyExample(dir, "0");
+    const Result r = runBatch("--seed 2 --output-dir " + dir.file("out") + " --sumstats " +
+                                  dir.file("out/GeneticOutput/t.tsv") + " " + project,
+                              dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readTable(dir.file("out/GeneticOutput/t.tsv")).size(), 4u);  // the header and 3 replicates
+
+    const Result elsewhere =
+        runCommand("cd '" + dir.folder() + "' && " + VANDREL_BATCH + " --seed 2 --output-dir " +
+                       dir.file("other") + " --sumstats GeneticOutput/t.tsv " + project,
+                   dir);
+    EXPECT_EQ(elsewhere.status, 1);
+    EXPECT_EQ(elsewhere.err, "ERROR: --sumstats 'GeneticOutput/t.tsv' cannot be written: its folder '" +
+                                 std::filesystem::canonical(dir.folder()).string() +
+                                 "/GeneticOutput' does not exist!\n");
 }
 
 TEST(BatchSumStats, TheGeneratorIsChosenOnTheCommandLineOrInThePriorsFileAndNamedInLogAndTable) {

@@ -39,7 +39,8 @@ for entry in "${cases[@]}"; do
     # Outputs of an earlier run of the example (the README's first command) are not inputs.
     rm -rf "$dir/GeneticOutput" "$dir/DemographyOutput"
   fi
-  # A case may replace input files of its example with its own (tests/data/golden/<case>/).
+  # A case may replace input files of its example with its own (tests/data/golden/<case>/): the river
+# case keeps the Elbe project as it was before the example was made to end at the present.
   if [[ -d "$root/tests/data/golden/$name" ]]; then cp -r "$root/tests/data/golden/$name/." "$dir/"; fi
   for change in $changes; do
     sed -i "${change%%=*}s/^[^\t]*/${change#*=}/" "$dir/$project"

@@ -12,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "core/World.h"
+#include "gui/Caption.h"
 #include "gui/TimeSlider.h"
 #include "network/Drainage.h"
 
@@ -363,7 +364,7 @@ private slots:
         }
         f.prompter->fileAnswers = {f.path("elsewhere/example.txt")};
         f.find<QPushButton>("OpenSettingsBitBtn")->click();
-        QCOMPARE(f.window->windowTitle(), "Vandrel 1.0 - " + f.path("elsewhere/example.txt"));
+        QCOMPARE(f.window->windowTitle(), windowCaption(f.path("elsewhere/example.txt")));
         f.find<QLineEdit>("NbGeneration")->setText("20");
         f.buildNetwork();
         f.simulateDemography();

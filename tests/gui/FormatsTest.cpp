@@ -150,11 +150,12 @@ private slots:
         values.segmentWidth = "3";
         values.refreshRate = "25";
         values.refreshBitmap = false;
+        values.sumStats = true;
         std::ostringstream out;
         writeWindowSettings(out, values);
         QCOMPARE(QString::fromStdString(out.str()),
                  "runs/project one.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n"
-                 "192\t192\t192\n1\t2\t3\n3\n25\n0\n1\n");
+                 "192\t192\t192\n1\t2\t3\n3\n25\n0\n1\n1\n");
 
         WindowSettingsFile back;
         QVERIFY(readWindowSettings(out.str(), back));
@@ -165,6 +166,7 @@ private slots:
         QCOMPARE(back.refreshRate, "25");
         QCOMPARE(back.refreshBitmap, false);
         QCOMPARE(back.imageRatio, true);
+        QCOMPARE(back.sumStats, true);
     }
 
     void colourComponentsKeepTheirLowByte() {
@@ -175,6 +177,7 @@ private slots:
         QVERIFY(readWindowSettings(in, values));
         QCOMPARE(values.colors.background, rgb(44, 255, 0));
         QCOMPARE(values.imageRatio, false);
+        QCOMPARE(values.sumStats, false);  // a file of twelve lines, from before the box was kept
     }
 
     // A file that ends early keeps what was read before the break and the rest as it was.

@@ -59,7 +59,7 @@ int pixelsOtherThan(const QImage& picture, Rgb colour) {
 
 WindowSettingsFile settingsFile(const WindowFixture& f) {
     WindowSettingsFile values;
-    readWindowSettings(readFile(f.path("settings.ini")).toStdString(), values);
+    readWindowSettings(readFile(f.settingsIni()).toStdString(), values);
     return values;
 }
 
@@ -325,11 +325,11 @@ private slots:
     void segmentWidthBeforeAndAfterADrainage() {
         WindowFixture f;
         f.start();
-        const QByteArray settingsBefore = readFile(f.path("settings.ini"));
+        const QByteArray settingsBefore = readFile(f.settingsIni());
         auto* width = f.find<QLineEdit>("EditSegWidth");
         width->clear();
         QTest::keyClicks(width, "5");
-        QCOMPARE(readFile(f.path("settings.ini")), settingsBefore);  // nothing shown: nothing saved
+        QCOMPARE(readFile(f.settingsIni()), settingsBefore);  // nothing shown: nothing saved
         QVERIFY(f.window->shownPicture().isNull());
 
         f.buildNetwork();

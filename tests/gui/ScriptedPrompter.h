@@ -29,7 +29,10 @@ public:
         colorAnswers.pop_front();
         return chosen;
     }
-    void openInEditor(const QString& path) override { editorRequests << path; }
+    bool openInEditor(const QString& path) override {
+        editorRequests << path;
+        return editorOpens;
+    }
 
     bool hasBox(const QString& text, const QString& caption) const {
         for (const Box& box : boxes) {
@@ -39,6 +42,7 @@ public:
     }
 
     bool answerOk = true;
+    bool editorOpens = true;                         // false: the desktop finds no program for the file
     std::deque<std::optional<QString>> fileAnswers;  // an empty answer cancels the dialog
     std::deque<QColor> colorAnswers;                 // none left: the colour dialog is cancelled
     std::vector<FileDialogRequest> fileRequests;

@@ -16,6 +16,7 @@
 #include "WindowFixture.h"
 #include "core/World.h"
 #include "gui/Access.h"
+#include "gui/Caption.h"
 
 namespace vandrel::gui::test {
 
@@ -61,7 +62,7 @@ private slots:
     void startWithoutSettingsIniAndWithoutProject() {
         WindowFixture f(false);
         f.start();
-        QCOMPARE(f.window->windowTitle(), "Vandrel 1.0 - ???");
+        QCOMPARE(f.window->windowTitle(), windowCaption("???"));
         QCOMPARE(f.find<QTabWidget>("PageControlImage")->currentIndex(), 0);
         QVERIFY(f.prompter->hasBox("File 'settings_drainage.txt' could not be opened!", "Warning"));
         QCOMPARE(statusText(f, 1), " using default settings!");
@@ -75,10 +76,12 @@ private slots:
         QCOMPARE(edit(f, "EditmigrCol"), "0.5");
         QCOMPARE(f.find<QComboBox>("SelDemogModel")->placeholderText(),
                  "3. MigrMax linear migration stochastic");
-        // Loading the project saved the window's own settings first.
-        QCOMPARE(readFile(f.path("settings.ini")),
-                 "settings_drainage.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n"
-                 "192\t192\t192\n0\t0\t255\n2\n10\n1\n1\n");
+        // Loading the project saved the window's own settings first, the project by its absolute path.
+        QCOMPARE(readFile(f.settingsIni()),
+                 f.path("settings_drainage.txt").toUtf8() +
+                     "\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n"
+                     "192\t192\t192\n0\t0\t255\n2\n10\n1\n1\n0\n");
+        QVERIFY(!QFile::exists(f.path("settings.ini")));
     }
 
     // The names the window gives its tabs and display modes are the ones shown.
@@ -145,7 +148,7 @@ private slots:
         writeFile(f.path("example.txt"),
                   exampleProject({{23, "0.00002"}, {37, "0.5"}, {40, "500"}, {29, "0.1"}}));
         f.start();
-        QCOMPARE(f.window->windowTitle(), "Vandrel 1.0 - example.txt");
+        QCOMPARE(f.window->windowTitle(), windowCaption("example.txt"));
         QCOMPARE(f.find<QTabWidget>("PageControlImage")->currentIndex(), 2);
         QCOMPARE(edit(f, "EditmigrCol"), "0.5000");
         QCOMPARE(edit(f, "EditTotMutRate"), "0.0000");
@@ -335,7 +338,7 @@ private slots:
 
     void settingsIniComesBackAndKeepsLowBytes() {
         WindowFixture f;
-        writeFile(f.path("settings.ini"),
+        writeFile(f.settingsIni(),
                   "example.txt\n300\t0\t0\n255\t255\t255\n128\t128\t0\n128\t0\t128\n"
                   "250\t100\t0\n192\t192\t192\n0\t0\t255\n3\n7\n0\n0\n");
         f.start();
@@ -344,17 +347,17 @@ private slots:
         QCOMPARE(edit(f, "EditRefreshRate"), "7");
         QVERIFY(!f.find<QCheckBox>("CheckBoxRefreshBitmap")->isChecked());
         QVERIFY(!f.find<QCheckBox>("CheckBoxImageRatio")->isChecked());
-        QCOMPARE(readFile(f.path("settings.ini")).split('\n').at(1), "44\t0\t0");
+        QCOMPARE(readFile(f.settingsIni()).split('\n').at(1), "44\t0\t0");
     }
 
     void truncatedSettingsIniKeepsWhatCameBefore() {
         WindowFixture f;
-        writeFile(f.path("settings.ini"), "example.txt\n1\t2\t3\n");
+        writeFile(f.settingsIni(), "example.txt\n1\t2\t3\n");
         f.start();
         QCOMPARE(statusText(f, 1), " using default settings!");
         QCOMPARE(f.window->state().colors.background, rgb(1, 2, 3));
         QCOMPARE(f.window->state().colors.empty, ImageColors{}.empty);
-        QCOMPARE(f.window->windowTitle(), "Vandrel 1.0 - example.txt");
+        QCOMPARE(f.window->windowTitle(), windowCaption("example.txt"));
     }
 
     // The image settings can be edited once a network is built, which also shows it: from then on
@@ -363,19 +366,19 @@ private slots:
         WindowFixture f;
         f.start();
         QVERIFY(!f.find<QLineEdit>("EditRefreshRate")->isEnabled());
-        QFile::remove(f.path("settings.ini"));
+        QFile::remove(f.settingsIni());
         QTest::keyClicks(f.find<QLineEdit>("EditSegWidth"), "1");
-        QVERIFY(!QFile::exists(f.path("settings.ini")));
+        QVERIFY(!QFile::exists(f.settingsIni()));
         f.find<QLineEdit>("EditSegWidth")->setText("2");
         f.buildNetwork();
-        QFile::remove(f.path("settings.ini"));
+        QFile::remove(f.settingsIni());
         QTest::keyClicks(f.find<QLineEdit>("EditSegWidth"), "5");
-        QCOMPARE(readFile(f.path("settings.ini")).split('\n').at(8), "25");
-        QFile::remove(f.path("settings.ini"));
+        QCOMPARE(readFile(f.settingsIni()).split('\n').at(8), "25");
+        QFile::remove(f.settingsIni());
         f.find<QCheckBox>("CheckBoxImageRatio")->click();
-        QCOMPARE(readFile(f.path("settings.ini")).split('\n').at(11), "0");
+        QCOMPARE(readFile(f.settingsIni()).split('\n').at(11), "0");
         QTest::keyClick(f.find<QLineEdit>("EditRefreshRate"), Qt::Key_5);
-        QCOMPARE(readFile(f.path("settings.ini")).split('\n').at(9), "105");
+        QCOMPARE(readFile(f.settingsIni()).split('\n').at(9), "105");
     }
 
     void saveAsWritesLoadsAndNamesTheNewFile() {
@@ -388,7 +391,7 @@ private slots:
         QCOMPARE(f.prompter->fileRequests.back().title, "Save Settings to text");
         QCOMPARE(f.prompter->fileRequests.back().defaultSuffix, "txt");
         QCOMPARE(edit(f, "EditinputProjectFileName"), target);
-        QCOMPARE(f.window->windowTitle(), "Vandrel 1.0 - " + target);
+        QCOMPARE(f.window->windowTitle(), windowCaption(target));
         QCOMPARE(readFile(target).split('\n').at(8), "123\t// number of generations");
         QCOMPARE(f.window->world().settings.projectFileName, target.toStdString());
         QVERIFY(f.prompter->boxes.empty());
@@ -415,7 +418,9 @@ private slots:
         QCOMPARE(edit(f, "EditmigrOcc"), "0.2500");
     }
 
-    void editHandsTheNameToTheDesktop() {
+    // The desktop gets an absolute path (a relative file URL opens nothing); whatever cannot be
+    // opened says so in a box.
+    void editHandsTheAbsolutePathToTheDesktop() {
         WindowFixture f;
         f.start();
         setEdit(f, "EditinputProjectFileName", "");
@@ -424,7 +429,20 @@ private slots:
         QVERIFY(f.prompter->editorRequests.isEmpty());
         setEdit(f, "EditinputProjectFileName", "not there.txt");
         f.find<QPushButton>("Button_ViewSettingsFile")->click();
-        QCOMPARE(f.prompter->editorRequests, QStringList{"not there.txt"});
+        QVERIFY(f.prompter->hasBox(
+            "Error when opening " + f.path("not there.txt") + ": there is no such file.", "ERROR"));
+        QVERIFY(f.prompter->editorRequests.isEmpty());
+
+        setEdit(f, "EditinputProjectFileName", "example.txt");
+        f.find<QPushButton>("Button_ViewSettingsFile")->click();
+        QCOMPARE(f.prompter->editorRequests, QStringList{f.path("example.txt")});
+        const auto boxes = f.prompter->boxes.size();
+        f.prompter->editorOpens = false;
+        f.find<QPushButton>("BitBtnEditSegmentFile")->click();
+        QCOMPARE(f.prompter->editorRequests.back(), f.path("Segments.txt"));
+        QCOMPARE(f.prompter->boxes.size(), boxes + 1);
+        QCOMPARE(f.prompter->boxes.back().text, "Error when opening " + f.path("Segments.txt") +
+                                                    ": the desktop has no program that opens it.");
     }
 
     // Every field can be found by assistive tools, every caption reached by its own access key.
@@ -479,15 +497,17 @@ private slots:
         WindowFixture f;
         QDir(f.folder.path()).mkdir("runs");
         writeFile(f.path("runs/p.txt"), exampleProject());
-        writeFile(f.path("settings.ini"), "runs/p.txt\n");
+        writeFile(f.settingsIni(), "runs/p.txt\n");
         f.start();
         f.prompter->fileAnswers.push_back("runs/maps/Nodes2.txt");
         f.find<QPushButton>("BitBtnNodeFile")->click();
         QCOMPARE(edit(f, "EditNodeFile"), "maps/Nodes2.txt");
         QCOMPARE(f.prompter->fileRequests.back().proposedName, "Nodes.txt");
         QCOMPARE(f.window->world().settings.nodeFile, "Nodes.txt");
+        QDir(f.folder.path()).mkpath("runs/maps");
+        writeFile(f.path("runs/maps/Nodes2.txt"), "");
         f.find<QPushButton>("BitBtnEditNodeFile")->click();
-        QCOMPARE(f.prompter->editorRequests, QStringList{"runs/maps/Nodes2.txt"});
+        QCOMPARE(f.prompter->editorRequests, QStringList{f.path("runs/maps/Nodes2.txt")});
     }
 };
 

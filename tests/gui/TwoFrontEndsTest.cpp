@@ -80,7 +80,7 @@ private slots:
 
         WindowFixture f(false, seed);
         copyFolder(exampleFolder, f.folder.path());
-        writeFile(f.path("settings.ini"), project.toUtf8() + "\n");
+        writeFile(f.settingsIni(), project.toUtf8() + "\n");
         f.start();
         if (generator != "exact") f.find<QComboBox>("ComboBoxGeneratorGenetics")->setCurrentText(generator);
         QCOMPARE(f.find<QComboBox>("ComboBoxGeneratorDemography")->currentText(), generator);

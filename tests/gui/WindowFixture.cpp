@@ -32,8 +32,11 @@ QByteArray exampleProject(const std::map<int, QByteArray>& values) {
 }
 
 WindowFixture::WindowFixture(bool withExample, std::optional<int32_t> seed)
-    : previousFolder(QDir::currentPath()) {
+    : previousFolder(QDir::currentPath()), previousConfig(qgetenv("XDG_CONFIG_HOME")) {
     QDir::setCurrent(folder.path());
+    // The window's own settings go to a configuration folder of the test's, never the user's.
+    qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+    QDir(folder.path()).mkpath("config/vandrel");
     vandrel::projectFolder.clear();
     if (withExample) {
         for (const char* name :
@@ -42,7 +45,7 @@ WindowFixture::WindowFixture(bool withExample, std::optional<int32_t> seed)
         }
         // Start-up opens the project that settings.ini names.
         writeFile(
-            folder.filePath("settings.ini"),
+            settingsIni(),
             "example.txt\n0\t200\t150\n255\t255\t255\n128\t128\t0\n128\t0\t128\n250\t100\t0\n192\t192\t192\n"
             "0\t0\t255\n2\n10\n1\n1\n");
     }
@@ -57,11 +60,17 @@ WindowFixture::~WindowFixture() {
     window.reset();
     setLogStream(nullptr);
     QDir::setCurrent(previousFolder);
+    if (previousConfig.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+    }
 }
 
 void WindowFixture::start() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()) || QGuiApplication::platformName() == "offscreen");
+    QTRY_VERIFY(window->startedUp());
 }
 
 void WindowFixture::buildNetwork() {

@@ -1,5 +1,6 @@
-// A window in a folder of its own: the working folder holds settings.ini and a copy of the small
-// example project, the log is captured and every box goes to a scripted prompter.
+// A window in a folder of its own: the working folder holds a copy of the small example project and,
+// in config/vandrel/, the window's settings.ini; the log is captured and every box goes to a scripted
+// prompter.
 #pragma once
 
 #include <QTemporaryDir>
@@ -20,9 +21,11 @@ public:
     WindowFixture(const WindowFixture&) = delete;
     WindowFixture& operator=(const WindowFixture&) = delete;
 
-    // Shows the window, which runs the start-up (settings.ini, then the project file).
+    // Shows the window and waits for its start-up (settings.ini, then the project file).
     void start();
     QString path(const QString& name) const { return folder.filePath(name); }
+    // The window's settings.ini, in the configuration folder the fixture gives it.
+    QString settingsIni() const { return path("config/vandrel/settings.ini"); }
     std::string log() const { return logText.str(); }
 
     // The commands of a whole run, each required to succeed without any box.
@@ -37,6 +40,7 @@ public:
 
     QTemporaryDir folder;
     QString previousFolder;
+    QByteArray previousConfig;
     std::ostringstream logText;
     std::unique_ptr<TKorvathForm> window;
     ScriptedPrompter* prompter = nullptr;  // owned by the window

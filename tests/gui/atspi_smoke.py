@@ -94,11 +94,16 @@ def main():
     folder = tempfile.mkdtemp(prefix="vandrel-atspi-")
     for name in ("example.txt", "Nodes.txt", "Segments.txt", "Sources.pop", "GeneSamples.sam"):
         shutil.copy(os.path.join(examples, name), folder)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    # The window keeps its settings in a configuration folder of the test's, not the user's.
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+               XDG_CONFIG_HOME=os.path.join(folder, "config"))
+    # The caption names the version that --version gives (major and minor).
+    version = subprocess.run([vandrel, "--version"], capture_output=True, text=True, check=True).stdout.split()[1]
+    caption = "Vandrel " + ".".join(version.split(".")[:2])
     process = subprocess.Popen([vandrel, "--seed", "5", "example.txt"], cwd=folder, env=env)
     try:
         app = wait_for("the window vandrel", lambda: application(process))
-        wait_for("the loaded project", lambda: find(app, "frame", "Vandrel 1.0 - example.txt"))
+        wait_for("the loaded project", lambda: find(app, "frame", caption + " - example.txt"))
 
         show_page(app, "Demographic simulation")
         generations = wait_for("edit box 'Number of Generation:'", lambda: find(app, "text", "Number of Generation:"))

@@ -25,7 +25,9 @@ def table(generator):
     lines = (folder / "river.txt").read_text().split("\n")
     changes = {17: "1", 31: "0", 32: "0", 33: "0", 34: "0", 35: "0"}
     if GENERATIONS:
-        changes[9] = GENERATIONS
+        # A short history needs a quick colonisation: the example's slow one (migration 0.05 into empty
+        # segments, 0.01 between full ones, K 100) reaches few samples in a few hundred generations.
+        changes.update({9: GENERATIONS, 7: "300", 37: "0.5", 38: "0.1"})
     for number, value in changes.items():
         lines[number - 1] = value + "\t" + lines[number - 1].split("\t", 1)[1]
     (folder / "river.txt").write_text("\n".join(lines))
