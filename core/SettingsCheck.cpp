@@ -45,7 +45,7 @@ void checkRows(const TSettings& s, CheckedAt run) {
                     if (!std::isfinite(double(value))) refuse(row.name, value, "it must be a finite number");
                     const SettingsRange& r = row.range;
                     const double v = value;
-                    if ((r.lowExcluded ? !(v > r.low) : v < r.low) || v > r.high)
+                    if (r.reason && ((r.lowExcluded ? !(v > r.low) : v < r.low) || v > r.high))
                         refuse(row.name, value, r.reason);
                 }
             },

@@ -44,7 +44,7 @@ struct SettingsRange {
     double high = std::numeric_limits<double>::infinity();
     bool lowExcluded = false;      // low itself is not usable (growth rate -1, upstream ratio 0)
     const char* usable = nullptr;  // the range in words, for the errors of priors
-    const char* reason = nullptr;  // why a run refuses a value outside it
+    const char* reason = nullptr;  // why a run refuses a value outside it; none: only a real's finiteness
 };
 
 struct SettingsRow {
@@ -242,7 +242,7 @@ inline constexpr std::array<SettingsRow, 45> settingsRows = {{
      .member = &TSettings::mutationRate,
      .line = 23,
      .comment = "// mutation rate per unlinked locus (per microsat / per sequence)",
-     .range = {0, rows::inf, false, "0 or more", "a mutation rate cannot be negative"},
+     .range = {0, rows::inf, false, "0 or more"},  // a negative rate is refused as the genetic run begins
      .checkedAt = CheckedAt::Genetics,
      .drawable = true,
      .control = "EditTotMutRate",

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/SettingsLayout.h"
@@ -103,12 +104,29 @@ std::optional<double> readNumber(const SettingsRow& row, const QString& raw, QSt
     return value;
 }
 
+// The kind of control that each form of the rows needs; the casts below rely on it.
+bool rightKind(const SettingsRow& row, const QWidget* control) {
+    switch (row.shown) {
+        case Shown::Box:
+            return qobject_cast<const QCheckBox*>(control);
+        case Shown::ItemPlus1:
+        case Shown::DataType:
+            return qobject_cast<const QComboBox*>(control);
+        default:
+            return qobject_cast<const QLineEdit*>(control);
+    }
+}
+
 // The rows shown by a control under `page`, with the control.
 template <class Visit>
 void forEachControl(QWidget* page, Visit visit) {
     for (const SettingsRow& row : settingsRows) {
         if (!row.control) continue;
-        if (QWidget* control = page->findChild<QWidget*>(row.control)) visit(row, control);
+        QWidget* control = page->findChild<QWidget*>(row.control);
+        if (!control) continue;
+        if (!rightKind(row, control))
+            throw std::logic_error(std::string("the control ") + row.control + " cannot show " + row.name);
+        visit(row, control);
     }
 }
 

@@ -144,8 +144,6 @@ TEST(SettingsCheck, GeneticSettingsNoModelCanUseAreRefused) {
          "negative!"},
         {[](TSettings& s) { s.mutationRate = inf; },
          "Setting 'mutationRate' = inf cannot be used: it must be a finite number!"},
-        {[](TSettings& s) { s.mutationRate = -0.001f; },
-         "Setting 'mutationRate' = -0.001 cannot be used: a mutation rate cannot be negative!"},
         {[](TSettings& s) { s.transitionFraction = 2; },
          "Setting 'transitionFraction' = 2 cannot be used: a fraction lies between 0 and 1!"},
         {[](TSettings& s) { s.gammaA = -0.5f; },
