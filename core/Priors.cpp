@@ -69,9 +69,11 @@ Prior::Kind kindOf(std::string_view word, const LineError& fail) {
 }
 
 // The values of a source population: counts, a size in 16 bits and a resize value in 32 (0: none).
-const SettingsField sourceSize{"size", &TSettings::carrCap, 0, 32767, false, "0 to 32767"};
-const SettingsField sourceResize{
-    "resize", &TSettings::nbGenerations, 0, std::numeric_limits<int32_t>::max(), false, "0 or more"};
+const SettingsField sourceSize{
+    .name = "size", .member = &TSettings::carrCap, .range = {0, 32767, false, "0 to 32767"}};
+const SettingsField sourceResize{.name = "resize",
+                                 .member = &TSettings::nbGenerations,
+                                 .range = {0, std::numeric_limits<int32_t>::max(), false, "0 or more"}};
 
 // "size(NAME)" or "resize(NAME)": names hold no blanks, so the name is all that the brackets enclose.
 bool parseSourceName(std::string_view word, Prior& prior) {
@@ -111,7 +113,7 @@ Prior parseLine(const std::vector<std::string_view>& words, const LineError& fai
         fail("loguniform bounds must be greater than 0");
     for (double bound : {prior.low, prior.high}) {
         if (!limits.accepts(bound)) {
-            fail(prior.name() + " takes values " + limits.usable + ", the prior reaches " +
+            fail(prior.name() + " takes values " + limits.range.usable + ", the prior reaches " +
                  numberText(bound));
         }
     }

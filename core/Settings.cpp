@@ -16,49 +16,6 @@
 
 namespace vandrel {
 
-const std::array<const char*, 40> TSettings::comments = {
-    "// pop source file",
-    "// original genetic sample file",
-    "// river segment node file input",
-    "// river segment file input",
-    "// dynamic environment file",
-    "",  // line 6 stays empty
-    "// carrying capacity per segment",
-    "// demographic model (1-4)",
-    "// number of generations",
-    "// generation time",
-    "// real time BP of simulation start",
-    "// growth rate",
-    "// allow initial density overflow? (0/1)",
-    "// rate for initial Density overflow (0-1)",
-    "// static or dynamic environment? (0/1)",
-    "// number of demographic simulations (entire simulations / only console version)",
-    "// number of genetic simulations per demographic simulation",
-    "// maximum number of simulated generations",
-    "// data type (0: MICROSAT, 1: RFLP, 2: DNA, 3: STANDARD, 4: SNP)",
-    "// number of independent loci",
-    "// number of linked loci",
-    "// should the output contain genotypic (1) or haplotypic data (0)?",
-    "// mutation rate per unlinked locus (per microsat / per sequence)",
-    "// fraction of substitutions being transitions for DNA",
-    "// gamma A for DNA mutation variation",
-    "// number of categories for DNA mutation variation",
-    "// range constrain for microsatellite",
-    "// geometric distribution of the GSM for microsats (0: SSM)",
-    "// minimum frequency of SNP (0: not considered)",
-    "// minimum frequency of SNP within at least one sample (0: not considered)",
-    "// generate Tolvane output (0/1)",
-    "// generate coalescence image output? (0/1)",
-    "// generate coalescence times output? (0/1)",
-    "// generate genetic trees output? (0/1)",
-    "// generate MRCA times output? (0/1)",
-    "// divergence time in generations",
-    "// migration rate for un-colonized segments (migrCol: 0-1)",
-    "// migration rate for colonized segments (migrOcc: 0-1)",
-    "// upstream migration ratio (1: upstream = downstream)",
-    "// transform segments to this length in meter (0: use original drainage)",
-};
-
 namespace {
 
 // Numbers in a project file are always written as C-locale numbers, whatever locale the caller's
@@ -158,27 +115,24 @@ void TSettings::readSettings(std::istream& in) {
 
 void TSettings::readSettings(std::string_view text) {
     NumberScanner in(text);
-    initialPopFile = readNameLine(in);
-    sampleFile = readNameLine(in);
-    nodeFile = readNameLine(in);
-    segmentFile = readNameLine(in);
-    dynamicEnvFile = readNameLine(in);
-    in.textLine();  // line 6, whatever it holds
-
     // A value that cannot be read leaves nothing for the lines after it, not even the END line: a
     // word for a number, a boolean other than 0/1, a capacity over 32767.
     const auto incorrect = [] { return TException("Number of lines in setting file is incorrect!"); };
-    for (const NumberField& field : numberLines) {
-        std::visit(Overloaded{[&](DataTypeLine) {
+    for (const SettingsRow& row : settingsRows) {
+        if (row.line == 0) continue;
+        if (row.line == firstNumberLine) in.textLine();  // line 6, whatever it holds
+        std::visit(Overloaded{[&](std::string TSettings::*name) { this->*name = readNameLine(in); },
+                              [&](DataTypeLine) {
                                   int32_t type = 0;
                                   if (!in.read(type)) throw incorrect();
                                   setDataType(type);
+                                  in.textLine();  // the comment behind the value
                               },
                               [&](auto member) {
                                   if (!readValue(in, this->*member)) throw incorrect();
+                                  in.textLine();
                               }},
-                   field);
-        in.textLine();  // the comment behind the value
+                   row.member);
     }
 
     if (!my_string(readNameLine(in)).contains("END")) throw incorrect();
@@ -186,18 +140,13 @@ void TSettings::readSettings(std::string_view text) {
 
 void TSettings::writeSettings(std::ostream& out) const {
     const ClassicNumbers classic(out);
-
-    const std::string* names[] = {&initialPopFile, &sampleFile, &nodeFile, &segmentFile, &dynamicEnvFile};
-    for (std::size_t i = 0; i < std::size(names); ++i) out << *names[i] << '\t' << comments[i] << '\n';
-    out << '\n';
-
-    std::size_t line = firstNumberLine;
-    for (const NumberField& field : numberLines) {
+    for (const SettingsRow& row : settingsRows) {
+        if (row.line == 0) continue;
+        if (row.line == firstNumberLine) out << '\n';
         std::visit(Overloaded{[&](DataTypeLine) { out << static_cast<int>(dataType); },
                               [&](auto member) { out << this->*member; }},
-                   field);
-        out << '\t' << comments[line - 1] << '\n';
-        ++line;
+                   row.member);
+        out << '\t' << row.comment << '\n';
     }
     out << "END\n";
     out.flush();

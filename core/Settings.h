@@ -14,9 +14,6 @@
 namespace vandrel {
 
 struct TSettings : DemographicParameters, GeneticParameters {
-    // Comment written behind each value line of the project file; index = line number - 1.
-    static const std::array<const char*, 40> comments;
-
     std::string projectFileName;
     std::string initialPopFile;  // line 1
     std::string sampleFile;      // line 2

@@ -1,9 +1,10 @@
-// The project fields that priors may set and the table may show.
+// The rows' values as numbers, and the fields that priors may set and the table may show.
 #include "core/SettingsFields.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <type_traits>
 
 namespace vandrel {
@@ -11,27 +12,6 @@ namespace vandrel {
 namespace {
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
-constexpr double int32Max = std::numeric_limits<int32_t>::max();
-
-// Parameters of the models only: file names, switches and counts of runs or loci change what a
-// run is, not the history it simulates.
-const SettingsField fields[] = {
-    {"carrCap", &TSettings::carrCap, 0, 32767, false, "0 to 32767"},
-    {"nbGenerations", &TSettings::nbGenerations, 0, int32Max, false, "0 or more"},
-    {"growthRate", &TSettings::growthRate, -1, unbounded, true, "greater than -1"},
-    {"overflowRate", &TSettings::overflowRate, 0, 1, false, "0 to 1"},
-    {"migrCol", &TSettings::migrCol, 0, 1, false, "0 to 1"},
-    {"migrOcc", &TSettings::migrOcc, 0, 1, false, "0 to 1"},
-    {"migrUpDown", &TSettings::migrUpDown, 0, unbounded, true, "greater than 0"},
-    {"divergenceTime", &TSettings::divergenceTime, 0, int32Max, false, "0 or more"},
-    {"mutationRate", &TSettings::mutationRate, 0, unbounded, false, "0 or more"},
-    {"transitionFraction", &TSettings::transitionFraction, 0, 1, false, "0 to 1"},
-    {"gammaA", &TSettings::gammaA, 0, unbounded, false, "0 or more"},
-    {"gsmGeometric", &TSettings::gsmGeometric, 0, 1, false, "0 to 1"},
-    {"microsatRange", &TSettings::microsatRange, 0, int32Max, false, "0 or more"},
-    {"snpMinFreq", &TSettings::snpMinFreq, 0, 1, false, "0 to 1"},
-    {"snpMinFreqInSample", &TSettings::snpMinFreqInSample, 0, 1, false, "0 to 1"},
-};
 
 }  // namespace
 
@@ -46,19 +26,35 @@ bool SettingsField::accepts(double value) const {
     if (!std::isfinite(value)) return false;
     const double stored = asStored(value);
     if (!std::isfinite(stored)) return false;  // beyond the largest float
-    return (lowExcluded ? stored > low : stored >= low) && stored <= high;
+    return (range.lowExcluded ? stored > range.low : stored >= range.low) && stored <= range.high;
 }
 
 double SettingsField::get(const TSettings& settings) const {
-    return std::visit([&](auto pointer) { return static_cast<double>(settings.*pointer); }, member);
+    return std::visit(
+        [&](auto pointer) -> double {
+            if constexpr (std::is_same_v<decltype(pointer), DataTypeLine>) {
+                return settings.dataType;
+            } else if constexpr (std::is_same_v<decltype(pointer), std::string TSettings::*>) {
+                throw std::logic_error(std::string("the field ") + name + " holds no number");
+            } else {
+                return static_cast<double>(settings.*pointer);
+            }
+        },
+        member);
 }
 
 void SettingsField::set(TSettings& settings, double value) const {
     const double stored = asStored(value);
     std::visit(
         [&](auto pointer) {
-            using Value = std::remove_reference_t<decltype(settings.*pointer)>;
-            settings.*pointer = static_cast<Value>(stored);
+            if constexpr (std::is_same_v<decltype(pointer), DataTypeLine>) {
+                settings.setDataType(static_cast<int>(stored));
+            } else if constexpr (std::is_same_v<decltype(pointer), std::string TSettings::*>) {
+                throw std::logic_error(std::string("the field ") + name + " holds no number");
+            } else {
+                using Value = std::remove_reference_t<decltype(settings.*pointer)>;
+                settings.*pointer = static_cast<Value>(stored);
+            }
         },
         member);
 }
@@ -76,16 +72,23 @@ std::string SettingsField::text(const TSettings& settings) const {
     return std::string(buffer, result.ptr);
 }
 
-const SettingsField* findSettingsField(std::string_view name) {
-    for (const SettingsField& field : fields) {
-        if (name == field.name) return &field;
+const SettingsRow* findSettingsRow(std::string_view name) {
+    for (const SettingsRow& row : settingsRows) {
+        if (name == row.name) return &row;
     }
     return nullptr;
 }
 
+const SettingsField* findSettingsField(std::string_view name) {
+    const SettingsRow* row = findSettingsRow(name);
+    return row && row->drawable ? row : nullptr;
+}
+
 std::string settingsFieldNames() {
     std::string names;
-    for (const SettingsField& field : fields) names += (names.empty() ? "" : ", ") + std::string(field.name);
+    for (const SettingsRow& row : settingsRows) {
+        if (row.drawable) names += (names.empty() ? "" : ", ") + std::string(row.name);
+    }
     return names;
 }
 

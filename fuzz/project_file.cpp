@@ -58,13 +58,15 @@ bool readByStream(const std::string& text, TSettings& s) {
          {&s.initialPopFile, &s.sampleFile, &s.nodeFile, &s.segmentFile, &s.dynamicEnvFile})
         *name = streamNameLine(in);
     streamLine(in);
-    for (const NumberField& field : numberLines) {
-        std::visit(Overloaded{[&](DataTypeLine) {
+    for (const SettingsRow& row : settingsRows) {
+        if (row.line < firstNumberLine) continue;
+        std::visit(Overloaded{[&](std::string TSettings::*) {},
+                              [&](DataTypeLine) {
                                   int type = 0;
                                   if (in >> type) s.setDataType(type);
                               },
                               [&](auto member) { in >> s.*member; }},
-                   field);
+                   row.member);
         streamLine(in);
     }
     return my_string(streamNameLine(in)).contains("END");
@@ -74,14 +76,15 @@ bool sameValues(const TSettings& a, const TSettings& b) {
     bool same = a.initialPopFile == b.initialPopFile && a.sampleFile == b.sampleFile &&
                 a.nodeFile == b.nodeFile && a.segmentFile == b.segmentFile &&
                 a.dynamicEnvFile == b.dynamicEnvFile && a.dataTypeName == b.dataTypeName;
-    for (const NumberField& field : numberLines) {
+    for (const SettingsRow& row : settingsRows) {
+        if (row.line < firstNumberLine) continue;
         std::visit(Overloaded{[&](DataTypeLine) { same = same && a.dataType == b.dataType; },
                               [&](float TSettings::*member) {
                                   same = same && std::bit_cast<uint32_t>(a.*member) ==
                                                      std::bit_cast<uint32_t>(b.*member);
                               },
                               [&](auto member) { same = same && a.*member == b.*member; }},
-                   field);
+                   row.member);
     }
     return same;
 }

@@ -6,10 +6,22 @@
 
 #include "gui/CoreFacade.h"
 #include "gui/EditorLaunch.h"
+#include "gui/FieldInput.h"
 #include "gui/KeepCurrentFolder.h"
 #include "gui/TKorvathForm.h"
 
 namespace vandrel::gui {
+
+namespace {
+
+// Both pages are taken, so that every field that cannot be read is marked and named at once.
+void takeFieldsForSaving(TKorvathForm& window) {
+    const bool demography = window.updateNumericSettings();
+    const bool genetics = window.updateNumericGeneticSettings();
+    if (!demography || !genetics) refuseMarkedFields(&window, "The project file was not saved.");
+}
+
+}  // namespace
 
 namespace {
 
@@ -60,7 +72,7 @@ bool TKorvathForm::writeProjectFile(const QString& name) {
 void TKorvathForm::SaveSettingsBitBtnClick() {
     runCommand([this] {
         runControl_.refuseIfRunning();
-        if (!updateNumericSettings() || !updateNumericGeneticSettings()) return;
+        takeFieldsForSaving(*this);
         writeProjectFile(ui_.file.EditinputProjectFileName->text());
         loadProject();
     });
@@ -70,7 +82,7 @@ void TKorvathForm::SaveSettingsasBitBtnClick() {
     runCommand([this] {
         runControl_.refuseIfRunning();
         KeepCurrentFolder keep;
-        if (!updateNumericSettings() || !updateNumericGeneticSettings()) return;
+        takeFieldsForSaving(*this);
         const auto chosen = prompter_->saveFile({"Save Settings to text", settingsSaveFilter, "txt", {}});
         if (!chosen) return;
         writeProjectFile(*chosen);

@@ -12,6 +12,7 @@
 #include "core/GeneratorText.h"
 #include "core/World.h"
 #include "gui/CoreFacade.h"
+#include "gui/FieldInput.h"
 #include "gui/TKorvathForm.h"
 #include "gui/TimeSlider.h"
 #include "util/Log.h"
@@ -55,6 +56,7 @@ void TKorvathForm::fillDynamicMaps() {
 
 void TKorvathForm::LoadDataClick() {
     longCommand(RunControl::Kind::Build, [this] {
+        requireReadableFields(demographyPage(this), settingsOf(*world_), "Build network did not run.");
         showStatus("Building drainage...");
         guarded("Could not load the data!", [&] {
             const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
@@ -89,6 +91,7 @@ void TKorvathForm::enableNetworkPage() {
 
 void TKorvathForm::BitBtnResizeGetWorldClick() {
     longCommand(RunControl::Kind::Build, [this] {
+        requireReadableFields(demographyPage(this), settingsOf(*world_), "Load drainage did not run.");
         showStatus("Building drainage...");
         prompter_->message(
             "The changes are not saved automatically.\nThe changed network has to be saved before "
@@ -151,6 +154,7 @@ void TKorvathForm::afterSimulation(const char* doneText) {
 
 void TKorvathForm::RunSimulClick() {
     longCommand(RunControl::Kind::Demography, [this] {
+        requireReadableFields(demographyPage(this), settingsOf(*world_), "The demography was not simulated.");
         offered_.genetics = false;
         applyEnabling();
         showElapsedTime(0);
@@ -181,6 +185,7 @@ void TKorvathForm::RunSimulClick() {
 
 void TKorvathForm::BitBtnSimulateGeneticsClick() {
     longCommand(RunControl::Kind::Genetics, [this] {
+        requireReadableFields(geneticPage(this), settingsOf(*world_), "The genetics were not simulated.");
         showStatus("Running coalescence simulation...");
         showElapsedTime(0);
         LowerRegion& lower = ui_.lower;

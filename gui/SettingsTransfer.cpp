@@ -1,5 +1,6 @@
-// The settings record and the controls: the four transfers, the data type's fields, the fields that
-// depend on a check box, the project file and settings.ini.
+// The settings record and the controls: the four transfers (the rows of the project's fields do the
+// work, see gui/FieldInput.h), the data type's fields, the fields that depend on a check box, the
+// project file and settings.ini.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -13,7 +14,7 @@
 #include "gui/Access.h"
 #include "gui/Caption.h"
 #include "gui/CoreFacade.h"
-#include "gui/NumberFormat.h"
+#include "gui/FieldInput.h"
 #include "gui/TKorvathForm.h"
 #include "gui/WindowSettingsLocation.h"
 #include "util/Log.h"
@@ -34,15 +35,6 @@ std::string text(const QLineEdit* box) {
 }
 void putText(QLineEdit* box, const std::string& value) {
     box->setText(QString::fromStdString(value));
-}
-void showInteger(QLineEdit* box, long long value) {
-    box->setText(QString::number(value));
-}
-float lenientFloat(const QLineEdit* box) {
-    return static_cast<float>(readLenient(text(box)));
-}
-float realFloat(const QLineEdit* box) {
-    return static_cast<float>(readReal(text(box)));
 }
 
 // Runs a transfer; any failure stops it with its line in the log, keeping what was transferred.
@@ -66,53 +58,19 @@ void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
 bool TKorvathForm::updateGraphicSettings() {
     return transferred(" ERROR: {TKorvathForm::updateGraphicSettings()} [unable to update grpahic settings]",
                        [&] {
-                           const TSettings& s = settingsOf(*world_);
+                           showFields(demographyPage(this), settingsOf(*world_));
                            DemographyPage& c = ui_.demography;
-                           putText(c.EditmigrCol, formatFixed(s.migrCol, 4));
-                           putText(c.EditmigrOcc, formatFixed(s.migrOcc, 4));
-                           putText(c.EditmigrUpDown, formatFixed(s.migrUpDown, 4));
-                           c.SelDemogModel->setCurrentIndex(s.demogModel - 1);
                            c.SelDemogModel->setEnabled(true);
-                           showInteger(c.NbGeneration, s.nbGenerations);
                            c.NbGeneration->setEnabled(true);
                            c.LabelNbGeneration->setEnabled(true);
-                           showInteger(c.GenerationDuration, s.generationTime);
-                           showInteger(c.RealTimeBP, s.realTimeBP);
-                           putText(c.GrowthREdit, formatFixed(s.growthRate, 4));
-                           showInteger(c.EditCarrCap, s.carrCap);
-                           c.overflowcheck->setChecked(s.densityOverflow);
-                           putText(c.FillingRateKEdit, formatFixed(s.overflowRate, 4));
-                           putText(c.EditSegmentLength, formatGeneral(s.segmentLength));
-                           c.CheckBoxDynamicEnvironment->setChecked(s.dynamicEnvironment);
-                           putText(c.EditNodeFile, s.nodeFile);
-                           putText(c.EditSegmentFile, s.segmentFile);
-                           putText(c.EditDynamicEnvironmentFile, s.dynamicEnvFile);
-                           putText(c.EditInitialPopFile, s.initialPopFile);
                        });
 }
 
 bool TKorvathForm::updateNumericSettings() {
     return transferred(" ERROR: {TKorvathForm::updateNumericSettings()} [unable to update numeric settings]",
                        [&] {
-                           TSettings& s = settingsOf(*world_);
-                           const DemographyPage& c = ui_.demography;
-                           s.demogModel = c.SelDemogModel->currentIndex() + 1;
-                           s.nbGenerations = readInteger(text(c.NbGeneration));
-                           s.generationTime = readInteger(text(c.GenerationDuration));
-                           s.realTimeBP = readInteger(text(c.RealTimeBP));
-                           s.growthRate = realFloat(c.GrowthREdit);
-                           s.carrCap = readInteger16(text(c.EditCarrCap));
-                           s.densityOverflow = c.overflowcheck->isChecked();
-                           s.overflowRate = realFloat(c.FillingRateKEdit);
-                           s.dynamicEnvironment = c.CheckBoxDynamicEnvironment->isChecked();
-                           s.segmentLength = realFloat(c.EditSegmentLength);
-                           s.migrCol = realFloat(c.EditmigrCol);
-                           s.migrOcc = realFloat(c.EditmigrOcc);
-                           s.migrUpDown = realFloat(c.EditmigrUpDown);
-                           s.nodeFile = text(c.EditNodeFile);
-                           s.segmentFile = text(c.EditSegmentFile);
-                           s.dynamicEnvFile = text(c.EditDynamicEnvironmentFile);
-                           s.initialPopFile = text(c.EditInitialPopFile);
+                           if (!takeFields(demographyPage(this), settingsOf(*world_)).empty())
+                               throw FieldsRefused("unreadable fields");
                        });
 }
 
@@ -122,34 +80,9 @@ bool TKorvathForm::updateGraphicGeneticSettings() {
         [&] {
             const TSettings& s = settingsOf(*world_);
             GeneticPage& c = ui_.genetic;
-            putText(c.EditInputFileNameCoalSims, s.sampleFile);
-            showInteger(c.EditNumSimulations, s.nbGeneticSims);
-            showInteger(c.EditMaxsimGenCoal, s.maxCoalGenerations);
-            showInteger(c.EditNumLinkedLoci, s.nbLinkedLoci);
-            putText(c.EditTotMutRate, formatFixed(s.mutationRate, 2));
-            putText(c.EditGammaAlpha, formatFixed(s.gammaA, 2));
-            putText(c.EditTransRate, formatFixed(s.transitionFraction, 2));
-            showInteger(c.EditMicrosatRangeConstraints, s.microsatRange);
-            showInteger(c.EditNumRateCategories, s.nbRateCategories);
-            showInteger(c.EditNoIndepLoci, s.nbIndepLoci);
-            putText(c.EditSnpMinFreq, formatGeneral(s.snpMinFreq));
-            putText(c.EditSNPInSamp, formatGeneral(s.snpMinFreqInSample));
-            putText(c.EditGeometricDistribution, formatGeneral(s.gsmGeometric));
+            showFields(geneticPage(this), s);
             showDataType(s.dataType);
-            c.CheckBoxTolvane->setChecked(s.tolvaneOutput);
-            c.CheckBoxSumStats->setChecked(s.sumStatsOutput);
-            c.CheckBoxVcf->setChecked(s.vcfOutput);
-            c.CheckBoxGenepop->setChecked(s.genepopOutput);
             c.CheckBoxGenotypicData->setEnabled(genesWritten(c));
-            c.CheckBoxGenotypicData->setChecked(s.genotypicData);
-            c.CheckBoxPaup->setChecked(s.paupOutput);
-            c.CheckBoxGenealogy->setChecked(s.genealogiesOutput);
-            c.CoalescenceOutputFileCheckBox->setChecked(s.coalImageOutput);
-            c.CheckBoxCoalescenceTimesFile->setChecked(s.coalTimesOutput);
-            c.CheckBoxTreesFile->setChecked(s.treesOutput);
-            c.CheckBoxMRCAFile->setChecked(s.mrcaOutput);
-            c.CheckBoxImmigrants->setChecked(s.immigrantsOutput);
-            showInteger(c.EditDivergenceTime, s.divergenceTime);
         });
 }
 
@@ -158,20 +91,7 @@ bool TKorvathForm::updateNumericGeneticSettings() {
         " ERROR: {TKorvathForm::updateNumericGeneticSettings()} [unable to update genetic numeric settings]",
         [&] {
             TSettings& s = settingsOf(*world_);
-            const GeneticPage& c = ui_.genetic;
-            s.sampleFile = text(c.EditInputFileNameCoalSims);
-            s.nbGeneticSims = readInteger(text(c.EditNumSimulations));
-            s.maxCoalGenerations = readInteger(text(c.EditMaxsimGenCoal));
-            s.nbLinkedLoci = readInteger(text(c.EditNumLinkedLoci));
-            s.mutationRate = lenientFloat(c.EditTotMutRate);
-            s.gammaA = lenientFloat(c.EditGammaAlpha);
-            s.transitionFraction = lenientFloat(c.EditTransRate);
-            s.nbRateCategories = readInteger(text(c.EditNumRateCategories));
-            s.microsatRange = readInteger(text(c.EditMicrosatRangeConstraints));
-            s.nbIndepLoci = readInteger(text(c.EditNoIndepLoci));
-            s.snpMinFreq = lenientFloat(c.EditSnpMinFreq);
-            s.snpMinFreqInSample = lenientFloat(c.EditSNPInSamp);
-            s.gsmGeometric = lenientFloat(c.EditGeometricDistribution);
+            if (!takeFields(geneticPage(this), s).empty()) throw FieldsRefused("unreadable fields");
             // Written the negated way so that a value that is not a number counts as outside.
             if (!(s.snpMinFreq >= 0 && s.snpMinFreq <= 1)) {
                 logStream() << "ERROR in Settings, wrong value of minimum frequency of SNP " << std::endl;
@@ -180,21 +100,6 @@ bool TKorvathForm::updateNumericGeneticSettings() {
                 logStream() << "ERROR in Settings, wrong value of minimum frequency of SNP within a sample "
                             << std::endl;
             }
-            s.divergenceTime = readInteger(text(c.EditDivergenceTime));
-            s.genealogiesOutput = c.CheckBoxGenealogy->isChecked();
-            s.coalImageOutput = c.CoalescenceOutputFileCheckBox->isChecked();
-            s.coalTimesOutput = c.CheckBoxCoalescenceTimesFile->isChecked();
-            s.treesOutput = c.CheckBoxTreesFile->isChecked();
-            s.mrcaOutput = c.CheckBoxMRCAFile->isChecked();
-            s.immigrantsOutput = c.CheckBoxImmigrants->isChecked();
-            const int type = c.ComboBoxDataType->currentIndex();
-            s.setDataType(type >= 1 && type <= 4 ? type : 0);
-            s.tolvaneOutput = c.CheckBoxTolvane->isChecked();
-            s.genotypicData = c.CheckBoxGenotypicData->isChecked();
-            s.paupOutput = c.CheckBoxPaup->isChecked();
-            s.sumStatsOutput = c.CheckBoxSumStats->isChecked();
-            s.vcfOutput = c.CheckBoxVcf->isChecked();
-            s.genepopOutput = c.CheckBoxGenepop->isChecked();
         });
 }
 

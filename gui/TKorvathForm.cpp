@@ -17,10 +17,13 @@
 #include <QWindow>
 
 #include "charts/TimeSeriesPage.h"
+#include "core/SettingsCheck.h"
+#include "core/SettingsLayout.h"
 #include "core/World.h"
 #include "gui/Access.h"
 #include "gui/Caption.h"
 #include "gui/CoreFacade.h"
+#include "gui/FieldInput.h"
 #include "gui/NumberFormat.h"
 #include "gui/PlayControl.h"
 #include "gui/TimeSlider.h"
@@ -128,6 +131,22 @@ void TKorvathForm::runCommand(const std::function<void()>& work) {
     ++commandDepth_;
     try {
         work();
+    } catch (const FieldsRefused& e) {
+        showStatus("Stopped: a field cannot be read.");
+        prompter_->message(QString::fromStdString(e.message()), "Fields cannot be read");
+    } catch (const SettingRefused& e) {
+        // Named as the user sees the field, its control marked; a field the window does not show
+        // keeps the name the project file's comment gives it.
+        QWidget* control = e.row().control ? findChild<QWidget*>(e.row().control) : nullptr;
+        QString text = QString::fromStdString(e.message());
+        if (control) {
+            const QString reason = QString::fromStdString(e.reason());
+            markField(control, reason);
+            text = captionOf(control) + " = " + QString::fromStdString(e.value()) +
+                   " cannot be used: " + reason + ".";
+        }
+        showStatus("Stopped: a setting cannot be used.");
+        prompter_->message(text, "Setting cannot be used");
     } catch (const TException& e) {
         prompter_->message(QString::fromStdString(e.message()), "UNHANDELED ERROR");
     } catch (const ConversionError& e) {

@@ -22,6 +22,7 @@
 #include "core/GeneratorText.h"
 #include "core/Priors.h"
 #include "core/SampleDiagnosis.h"
+#include "core/SettingsCheck.h"
 #include "core/SumStatsTable.h"
 #include "core/World.h"
 #include "core/WorldOperations.h"
@@ -414,6 +415,12 @@ int runBatch(const BatchOptions& options) {
         window.finishProgress();
         std::cout << std::flush;
         std::cerr << "ERROR: " << e.message() << std::endl;
+        // A setting is named as the project file holds it: its line and that line's comment.
+        if (const auto* refused = dynamic_cast<const SettingRefused*>(&e);
+            refused && refused->row().line > 0) {
+            std::cerr << "\tproject file '" << options.projectFile << "', line " << refused->row().line
+                      << ": " << refused->row().comment << std::endl;
+        }
         status = window.stoppedByStrict() ? StoppedByStrict : CommandFailed;
     } catch (const std::exception& e) {
         window.finishProgress();

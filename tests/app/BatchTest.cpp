@@ -103,6 +103,23 @@ TEST(Batch, AMutationRateBeyondAnyMarkerFailsTheRun) {
     EXPECT_EQ(r.err.rfind("ERROR: Setting 'mutationRate' cannot be used: it puts ", 0), 0u) << r.err;
 }
 
+// A setting no model can use is named as the project file holds it: its line and that line's comment.
+TEST(Batch, ASettingThatCannotBeUsedNamesItsProjectLine) {
+    TempDir dir;
+    const std::string project = copyExample(dir);
+    std::string text = readFile(project);
+    const std::string rate = "0.5\t// migration rate for un-colonized";
+    ASSERT_NE(text.find(rate), std::string::npos);
+    text.replace(text.find(rate), 3, "1.5");
+    dir.write("example.txt", text);
+    const Result r = runBatch("--seed 3 " + project, dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.err,
+              "ERROR: Setting 'migrCol' = 1.5 cannot be used: a migration rate lies between 0 and 1!\n"
+              "\tproject file '" +
+                  project + "', line 37: // migration rate for un-colonized segments (migrCol: 0-1)\n");
+}
+
 TEST(Batch, TheDrainageIsNotSavedOverTheProjectOrTwiceOverOneFile) {
     TempDir dir;
     const std::string project = copyExample(dir);

@@ -100,6 +100,17 @@ TEST(SettingsCheck, YearsBeforePresentMustFitTheClock) {
          std::string("Setting 'generationTime' = 3000000") + reason},
         {[](TSettings& s) { s.generationTime = -2147483647; },
          std::string("Setting 'generationTime' = -2147483647") + reason},
+        // The larger factor is the one the user set: 1e8 generations, not their 25 years each.
+        {[](TSettings& s) {
+             s.generationTime = 25;
+             s.nbGenerations = 100000000;
+         },
+         std::string("Setting 'nbGenerations' = 100000000") + reason},
+        {[](TSettings& s) {
+             s.generationTime = 20;
+             s.maxCoalGenerations = 200000000;
+         },
+         std::string("Setting 'maxCoalGenerations' = 200000000") + reason},
         {[](TSettings& s) { s.nbDemogSims = 2147483647; },
          "Setting 'nbDemogSims' = 2147483647 cannot be used: more than a million demographic simulations "
          "would run for months!"},

@@ -2,6 +2,7 @@
 // and the table's header, rows and refusals.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ TEST(Priors, AFileThatCannotBeUsedIsRefusedWithItsLine) {
              {"size(Refugium) uniform 10 40000\n",
               "size(Refugium) takes values 0 to 32767, the prior reaches 40000!"},
              {"resize(Lake) uniform -5 10\n", "resize(Lake) takes values 0 or more, the prior reaches -5!"},
+             {"demogModel uniform 1 5\n", "demogModel takes values 1 to 4, the prior reaches 5!"},
              {"size() fixed 3\n", "'size()' is no field that can be drawn ("},
              {"size(A) fixed 3\nresize(A) fixed 3\nsize(A) fixed 4\n",
               "size(A) has a prior already (line 1)!"},
@@ -146,6 +148,21 @@ TEST(Priors, WholeNumbersOfIntegerFieldsAreReadAsWritten) {
     EXPECT_EQ(
         test::failureText([] { readPriorsText("nbGenerations fixed 2147483648\n", "p.txt"); }),
         "Priors file 'p.txt', line 1: nbGenerations takes values 0 or more, the prior reaches 2.14748e+09!");
+}
+
+// Model choice: the demographic model is drawn like any field, rounded to the nearest model.
+TEST(Priors, TheDemographicModelCanBeDrawn) {
+    LogCapture log;
+    const std::vector<Prior> priors = readPriorsText("demogModel uniform 0.5 4.4999\n", "p.txt");
+    initialize_ran3(-5);
+    TSettings settings;
+    std::set<int32_t> models;
+    for (int draw = 0; draw < 60; ++draw) {
+        drawPriors(priors, settings);
+        models.insert(settings.demogModel);
+    }
+    EXPECT_EQ(models, (std::set<int32_t>{1, 2, 3, 4}));
+    EXPECT_NE(log.text().find("\n\tdemogModel = "), std::string::npos);
 }
 
 GeneTable twoSampleGenes() {

@@ -158,11 +158,18 @@ private slots:
         QCOMPARE(f.find<QComboBox>("SelDemogModel")->currentIndex(), 3);
         QVERIFY(f.find<QComboBox>("SelDemogModel")->isEnabled());
 
+        // A form the window wrote for a value stands for that value: the rate shown as 0.0000 stays.
         TSettings& s = f.window->world().settings;
         QCOMPARE(s.mutationRate, 0.00002f);
         QVERIFY(f.window->updateNumericGeneticSettings());
-        QCOMPARE(s.mutationRate, 0.0f);
+        QCOMPARE(s.mutationRate, 0.00002f);
         QCOMPARE(s.snpMinFreq, 0.1f);
+        setEdit(f, "EditTotMutRate", "0.0000");
+        QVERIFY(f.window->updateNumericGeneticSettings());
+        QCOMPARE(s.mutationRate, 0.00002f);
+        setEdit(f, "EditTotMutRate", "0");
+        QVERIFY(f.window->updateNumericGeneticSettings());
+        QCOMPARE(s.mutationRate, 0.0f);
     }
 
     // The exchange-format boxes are run switches, as the summary statistics are: they reach the
@@ -219,16 +226,19 @@ private slots:
         QCOMPARE(f.window->world().settings.carrCap, int16_t(200));
     }
 
-    void geneticRatesAreReadLeniently() {
+    // A rate with a word after it, or a word alone, is no rate: the transfer stops there, as for integers.
+    void geneticRatesAreReadWhole() {
         WindowFixture f;
         f.start();
         TSettings& s = f.window->world().settings;
-        setEdit(f, "EditTotMutRate", "0.5x");
-        setEdit(f, "EditGammaAlpha", "x");
-        QVERIFY(f.window->updateNumericGeneticSettings());
-        QCOMPARE(s.mutationRate, 0.5f);
-        QCOMPARE(s.gammaA, 0.0f);
-        QVERIFY(f.log().find("ERROR") == std::string::npos);
+        for (const char* text : {"0.5x", "x"}) {
+            setEdit(f, "EditTotMutRate", text);
+            QVERIFY(!f.window->updateNumericGeneticSettings());
+            QCOMPARE(s.mutationRate, 0.0005f);
+        }
+        QVERIFY(
+            f.log().find(" ERROR: {TKorvathForm::updateNumericGeneticSettings()} [unable to update genetic "
+                         "numeric settings]\n") != std::string::npos);
     }
 
     void snpFrequenciesOutsideZeroToOneAreLogged_data() {
