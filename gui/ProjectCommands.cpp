@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <fstream>
 
+#include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/KeepCurrentFolder.h"
 #include "gui/TKorvathForm.h"
@@ -52,7 +53,7 @@ void TKorvathForm::OpenSettingsBitBtnClick() {
 bool TKorvathForm::writeProjectFile(const QString& name) {
     std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    settingsOf(*world_).writeSettings(out);
+    world_->settings.writeSettings(out);
     return static_cast<bool>(out.flush());
 }
 

@@ -55,19 +55,19 @@ void TKorvathForm::LoadDataClick() {
         showStatus("Building drainage...");
         guarded("Could not load the data!", [&] {
             const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
-            settingsOf(*world_).projectFileName = name;
+            world_->settings.projectFileName = name;
             const std::optional<std::string> text = projectText(name);
             if (!text) throw TException(projectNotOpened);
-            settingsOf(*world_).readSettings(std::string_view(*text));
+            world_->settings.readSettings(std::string_view(*text));
             setProjectFolderFrom(name);
             removeCoalescencesItem();
             updateNumericSettings();
             forgetActiveSegment();
-            buildWorld(*world_);
-            buildDatabase(*world_);
-            if (settingsOf(*world_).dynamicEnvironment) fillDynamicMaps();
+            world_->BuildWorld();
+            world_->BuildDB();
+            if (world_->settings.dynamicEnvironment) fillDynamicMaps();
             ui_.demography.SelDemogModel->setEnabled(true);
-            state_.sliderGenerations = settingsOf(*world_).nbGenerations;
+            state_.sliderGenerations = world_->settings.nbGenerations;
             offered_.runSimul = true;
             offered_.image = true;
             ui_.lower.ComboBoxOutput->setCurrentIndex(0);
@@ -92,14 +92,14 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
             "started.",
             "Information: network transformation");
         const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
-        settingsOf(*world_).projectFileName = name;
+        world_->settings.projectFileName = name;
         const std::optional<std::string> text = projectText(name);
         if (!text) {
             prompter_->message(projectNotOpened, "ERROR: project file");
             return;
         }
         try {
-            settingsOf(*world_).readSettings(std::string_view(*text));
+            world_->settings.readSettings(std::string_view(*text));
         } catch (...) {
             prompter_->message(
                 "Problem when loading project file. Please check the number of parameters in it",
@@ -111,7 +111,7 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
             removeCoalescencesItem();
             updateNumericSettings();
             forgetActiveSegment();
-            buildWorld(*world_);
+            world_->BuildWorld();
             enableNetworkPage();
             applyEnabling();
             showNetwork();
@@ -129,8 +129,8 @@ void TKorvathForm::moveSliderToEnd() {
 // A stopped run leaves the database filled up to where it stopped: the slider spans those
 // generations, its top label the time of the last one, and the map shows the last one.
 void TKorvathForm::spanSimulatedGenerations() {
-    const TSettings& s = settingsOf(*world_);
-    const int32_t last = std::max(lastStoredGeneration(*world_), 0);
+    const TSettings& s = world_->settings;
+    const int32_t last = std::max(world_->lastStoredGeneration(), 0);
     state_.sliderGenerations = last;
     ui_.lower.LabelTrackBarMax->setText(QString::number(s.realTimeBP - last * s.generationTime));
     setDisplayTime(last, true);
@@ -153,7 +153,7 @@ void TKorvathForm::RunSimulClick() {
         showStatus("Running demography simulation...");
         logStream() << "Building and simulating a world with settings ..." << std::endl;
         guarded("Problems with running demographic simulation!", [&] {
-            const TSettings& s = settingsOf(*world_);
+            const TSettings& s = world_->settings;
             ui_.lower.LabelTrackBarMin->setText(QString::number(s.realTimeBP));
             state_.sliderGenerations = s.nbGenerations;
             ui_.lower.LabelTrackBarMax->setText(
@@ -163,7 +163,7 @@ void TKorvathForm::RunSimulClick() {
             removeCoalescencesItem();
             updateNumericSettings();
             fillSegmentList();
-            simulateDemography(*world_);
+            world_->SimulateDemography();
             if (runControl_.wasStopped()) spanSimulatedGenerations();
             drawImage(currentMode(), {});
             logStream() << "Demographic simulation done." << std::endl;
@@ -186,7 +186,7 @@ void TKorvathForm::BitBtnSimulateGeneticsClick() {
         output->setCurrentIndex(6);
         guarded("SimulateGeneticData() did not work!", [&] {
             updateNumericGeneticSettings();
-            simulateGenetics(*world_);
+            world_->SimulateGeneticData();
             syncTimeSlider();
             output->removeItem(6);
             output->setCurrentIndex(5);

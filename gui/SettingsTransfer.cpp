@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <fstream>
 
+#include "core/World.h"
 #include "gui/Access.h"
 #include "gui/CoreFacade.h"
 #include "gui/NumberFormat.h"
@@ -62,7 +63,7 @@ void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
 bool TKorvathForm::updateGraphicSettings() {
     return transferred(" ERROR: {TKorvathForm::updateGraphicSettings()} [unable to update grpahic settings]",
                        [&] {
-                           const TSettings& s = settingsOf(*world_);
+                           const TSettings& s = world_->settings;
                            DemographyPageControls& c = ui_.demography;
                            putText(c.EditmigrCol, formatFixed(s.migrCol, 4));
                            putText(c.EditmigrOcc, formatFixed(s.migrOcc, 4));
@@ -90,7 +91,7 @@ bool TKorvathForm::updateGraphicSettings() {
 bool TKorvathForm::updateNumericSettings() {
     return transferred(" ERROR: {TKorvathForm::updateNumericSettings()} [unable to update numeric settings]",
                        [&] {
-                           TSettings& s = settingsOf(*world_);
+                           TSettings& s = world_->settings;
                            const DemographyPageControls& c = ui_.demography;
                            s.demogModel = c.SelDemogModel->currentIndex() + 1;
                            s.nbGenerations = readInteger(text(c.NbGeneration));
@@ -116,7 +117,7 @@ bool TKorvathForm::updateGraphicGeneticSettings() {
     return transferred(
         " ERROR: {TKorvathForm::updateGraphicGeneticSettings()} [unable to update genetic graphic settings]",
         [&] {
-            const TSettings& s = settingsOf(*world_);
+            const TSettings& s = world_->settings;
             GeneticPageControls& c = ui_.genetic;
             putText(c.EditInputFileNameCoalSims, s.sampleFile);
             showInteger(c.EditNumSimulations, s.nbGeneticSims);
@@ -153,7 +154,7 @@ bool TKorvathForm::updateNumericGeneticSettings() {
     return transferred(
         " ERROR: {TKorvathForm::updateNumericGeneticSettings()} [unable to update genetic numeric settings]",
         [&] {
-            TSettings& s = settingsOf(*world_);
+            TSettings& s = world_->settings;
             const GeneticPageControls& c = ui_.genetic;
             s.sampleFile = text(c.EditInputFileNameCoalSims);
             s.nbGeneticSims = readInteger(text(c.EditNumSimulations));
@@ -241,10 +242,10 @@ void TKorvathForm::connectDependentControls() {
 
 bool TKorvathForm::loadProject() {
     const std::string name = text(ui_.file.EditinputProjectFileName);
-    settingsOf(*world_).projectFileName = name;
+    world_->settings.projectFileName = name;
     saveWindowSettings();
     try {
-        loadSettings(*world_, name);
+        world_->LoadSettings(name);
         updateGraphicSettings();
         updateGraphicGeneticSettings();
         setWindowTitle("Vandrel 1.0 - " + QString::fromStdString(name));
