@@ -35,7 +35,7 @@ void BM_Demography(benchmark::State& state) {
         benchmark::Counter(double(kSegments) * kGenerations,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["db_MB"] = StateDB::bytesNeeded(*world.drainage, kGenerations) / 1e6;
-    state.counters["colonised"] = double(world.drainage->findSegment(kSegments)->firstArrival(1));
+    state.counters["colonised"] = double(firstArrival(*world.drainage->findSegment(kSegments), 1));
 }
 BENCHMARK(BM_Demography)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 

@@ -22,7 +22,7 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 int64_t individualsAtStart(const World& world) {
     if (!world.stateDB) return 0;
     int64_t total = 0;
-    for (const TSegment* s : world.stateDB->segments) total += s->sizeAt(0);
+    for (const TSegment* s : world.stateDB->segments) total += sizeAt(*s, 0);
     return total;
 }
 
@@ -45,7 +45,7 @@ SampleFaults sampleFaults(World& world) {
         const TSegment* s = pop->segment;
         if (!s || !s->keep) {
             ++faults.outside;
-        } else if (!s->cellStates || s->sizeAt(last) == 0) {
+        } else if (!s->cellStates || sizeAt(*s, last) == 0) {
             ++faults.uncolonised;
         } else if (pop->size == 0) {
             ++faults.empty;

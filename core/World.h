@@ -1,6 +1,7 @@
 // The one object that holds a whole simulation: settings, drainage, generation database,
 // populations and genetic demes, and the operations that build and run it. It is where the layers
-// below are put together; the window and vandrel-batch call nothing else.
+// below are put together; the window and vandrel-batch call nothing else, and read what a run stored
+// through core/WorldView.
 #pragma once
 
 #include <cstdint>

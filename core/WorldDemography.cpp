@@ -248,7 +248,7 @@ void World::writeImmigrants(const TSegment& segment) {
     out << "Generation Immigrants" << std::endl;
     for (int32_t t = 1; t <= settings.nbGenerations; ++t) {
         int32_t sum = 0;
-        for (int32_t j = 0; j < segment.nbNeighbour; ++j) sum += segment.immigrantsAt(j, t);
+        for (int32_t j = 0; j < segment.nbNeighbour; ++j) sum += immigrantsAt(segment, j, t);
         out << t << " " << sum << std::endl;
     }
     outputs.close(out, path);

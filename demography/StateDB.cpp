@@ -326,29 +326,46 @@ void StateDB::recordEmigrants(const TSegment& segment, int32_t t, const int16_t*
     for (int32_t j = 0; j < segment.nbNeighbour; ++j) row[cell.outgoing[std::size_t(j)]] = counts[j];
 }
 
-int16_t TSegment::sizeAt(int32_t generation) const {
-    return stateDB->value(generation, cellStates->offset);
+int16_t sizeAt(const TSegment& segment, int32_t generation) {
+    return segment.stateDB->value(generation, segment.cellStates->offset);
 }
 
-int16_t TSegment::immigrantsAt(int32_t neighbour, int32_t generation) const {
-    return stateDB->value(generation, cellStates->offset + 1 + std::size_t(neighbour));
+int16_t immigrantsAt(const TSegment& segment, int32_t neighbour, int32_t generation) {
+    return segment.stateDB->value(generation, segment.cellStates->offset + 1 + std::size_t(neighbour));
 }
 
-int16_t TSegment::keptImmigrantsAt(int32_t generation) const {
+int16_t keptImmigrantsAt(const TSegment& segment, int32_t generation) {
     int16_t sum = 0;
-    for (int32_t j = 0; j < nbNeighbour; ++j) {
-        if (neighbours[j]->keep) sum = static_cast<int16_t>(sum + immigrantsAt(j, generation));
+    for (int32_t j = 0; j < segment.nbNeighbour; ++j) {
+        if (segment.neighbours[j]->keep)
+            sum = static_cast<int16_t>(sum + immigrantsAt(segment, j, generation));
     }
     return sum;
 }
 
-int32_t TSegment::firstArrival(int16_t threshold) const {
+int32_t firstArrival(const TSegment& segment, int16_t threshold) {
     if (threshold < 1) return -1;
     // Generations past the last one simulated hold no one, so the whole database can be searched.
-    for (int32_t t = 0; t <= stateDB->nbGenerations; ++t) {
-        if (sizeAt(t) >= threshold) return t;
+    for (int32_t t = 0; t <= segment.stateDB->nbGenerations; ++t) {
+        if (sizeAt(segment, t) >= threshold) return t;
     }
     return -1;
+}
+
+int16_t maxPopulationSize(const TSegmentVector& drainage, int32_t generation) {
+    int16_t largest = 0;
+    for (const auto& [id, seg] : drainage.segments) {
+        if (seg->keep) largest = std::max(largest, sizeAt(*seg, generation));
+    }
+    return largest;
+}
+
+int16_t maxImmigrants(const TSegmentVector& drainage, int32_t generation) {
+    int16_t largest = 0;
+    for (const auto& [id, seg] : drainage.segments) {
+        if (seg->keep) largest = std::max(largest, keptImmigrantsAt(*seg, generation));
+    }
+    return largest;
 }
 
 }  // namespace vandrel

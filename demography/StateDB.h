@@ -184,6 +184,19 @@ private:
     std::unique_ptr<SpilledBlocks> spilled_;  // a pointer: const readers fill its cache
 };
 
+// A segment's history as the database holds it; the segment's record must exist (cellStates set).
+int16_t sizeAt(const TSegment& segment, int32_t generation);
+// Immigrants from the neighbour at `neighbour` in the segment's neighbour table.
+int16_t immigrantsAt(const TSegment& segment, int32_t neighbour, int32_t generation);
+// Immigrants from the neighbours that are kept.
+int16_t keptImmigrantsAt(const TSegment& segment, int32_t generation);
+// The first generation whose size reaches `threshold` (at least 1); -1 when none does.
+int32_t firstArrival(const TSegment& segment, int16_t threshold);
+// The largest size and the largest kept immigrants of the kept segments of a drainage, all of
+// whose segments have records.
+int16_t maxPopulationSize(const TSegmentVector& drainage, int32_t generation);
+int16_t maxImmigrants(const TSegmentVector& drainage, int32_t generation);
+
 inline int16_t TimeStoFull::get(int32_t t) const {
     return db_->value(t, slot_);
 }

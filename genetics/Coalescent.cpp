@@ -618,7 +618,7 @@ struct Run {
             const PopulationSource* source = segment->sourcePop;
             if (source == nullptr || source->segment == nullptr || source->segment == segment.get()) continue;
             if (TDeme* home = source->segment->deme)
-                home->setSize(source->segment->sizeAt(0) + segment->sizeAt(0));
+                home->setSize(sizeAt(*source->segment, 0) + sizeAt(*segment, 0));
         }
         for (const auto& source : inputs.sources->pops) {
             if (source->segment == nullptr) continue;

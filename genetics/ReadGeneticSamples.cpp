@@ -24,7 +24,7 @@ const char* const notAccessibleCaption = "WARNING: Segtment(s) not colonised";
 
 // A segment without a database record has no stored generation, so nothing lives on it.
 bool colonisedAtEnd(const TSegment& segment, int32_t lastGeneration) {
-    return segment.cellStates != nullptr && segment.sizeAt(lastGeneration) != 0;
+    return segment.cellStates != nullptr && sizeAt(segment, lastGeneration) != 0;
 }
 
 // More genes than the segment holds individuals is allowed, but seldom what the user meant.

@@ -39,7 +39,7 @@ TDeme::TDeme(TSegment* deme_segment, const std::string& sampleName, int genes)
 
 TDeme::TDeme(TSegment* deme_segment, TDemeCollection& collection)
     : cellStates(deme_segment->cellStates), segment(deme_segment) {
-    setSize(segment->sizeAt(currentGeneration));
+    setSize(sizeAt(*segment, currentGeneration));
     lineages.allocate_list(collection.totalSampleSize);
     incomingLineages.allocate_list(collection.totalSampleSize);
     segment->deme = this;

@@ -5,23 +5,14 @@
 
 #include "core/World.h"
 #include "core/WorldOperations.h"
+#include "core/WorldView.h"
 #include "demography/Dynamic.h"
-#include "demography/StateDB.h"
 #include "image/MapFrame.h"
 #include "network/Drainage.h"
 #include "network/Geography.h"
-#include "util/Clock.h"
 #include "util/OutputPath.h"
 
 namespace vandrel::gui {
-
-std::unique_ptr<World> makeWorld(WindowLink* window, std::optional<int32_t> seed) {
-    return std::make_unique<World>(window, seed);
-}
-
-TSettings& settingsOf(World& world) {
-    return world.settings;
-}
 
 std::string projectFolder() {
     return vandrel::projectFolder;
@@ -31,34 +22,11 @@ void setProjectFolderFrom(const std::string& projectFile) {
     vandrel::projectFolder = projectFolderOf(projectFile);
 }
 
-void loadSettings(World& world, const std::string& projectFile) {
-    world.LoadSettings(projectFile);
-}
-
-void buildWorld(World& world) {
-    world.BuildWorld();
-}
-void buildDatabase(World& world) {
-    world.BuildDB();
-}
-void simulateDemography(World& world) {
-    world.SimulateDemography();
-}
-void simulateGenetics(World& world) {
-    world.SimulateGeneticData();
-}
 int unopenedOutputs(const World& world) {
     int count = 0;
     for (const OutputRecord& record : world.outputs.records())
         count += record.outcome == FileOutcome::NotOpened;
     return count;
-}
-
-bool hasDrainage(const World& world) {
-    return world.drainage != nullptr;
-}
-bool hasDatabase(const World& world) {
-    return world.stateDB != nullptr;
 }
 
 std::vector<int32_t> segmentIds(const World& world) {
@@ -72,14 +40,6 @@ std::vector<int32_t> segmentIds(const World& world) {
 int32_t nodeCount(const World& world) {
     if (!world.drainage || !world.drainage->nodes) return 0;
     return static_cast<int32_t>(world.drainage->nodes->nodes.size());
-}
-
-TSegment* findSegment(const World& world, int32_t id) {
-    return world.drainage ? world.drainage->findSegment(id) : nullptr;
-}
-
-const TSegmentVector* drainageOf(const World& world) {
-    return world.drainage.get();
 }
 
 image::MapFrame mapFrameOf(const World& world) {
@@ -112,39 +72,20 @@ SegmentDetails detailsOf(const World& world, const TSegment& s) {
     }
     d.length = s.length;
     d.neighbours = s.nbNeighbour;
-    d.withDatabase = world.stateDB && s.stateDB == world.stateDB.get() && s.cellStates;
+    const WorldView view(world);
+    d.withDatabase = view.hasHistory(s);
     if (d.withDatabase) {
-        d.firstArrival = s.firstArrival(1);
+        d.firstArrival = view.firstArrival(s);
         d.carryingCapacity = s.state.K;
     }
     return d;
 }
 
-int32_t clockGeneration() {
-    return currentGeneration;
-}
-
-int32_t lastStoredGeneration(const World& world) {
-    return world.lastStoredGeneration();
-}
-
-void requestStop(World& world) {
-    world.requestStop();
-}
-
-bool wasStopped(const World& world) {
-    return world.wasStopped();
-}
-
-std::string stopPlace(const World& world) {
-    return world.stopPlace();
-}
-
 std::vector<std::pair<int32_t, std::string>> dynamicMaps(const World& world) {
     std::vector<std::pair<int32_t, std::string>> maps;
-    const TSegmentVector* owner = world.inputDrainage ? world.inputDrainage.get() : world.drainage.get();
-    if (!owner || !owner->dynamic) return maps;
-    for (const TDynamic& map : owner->dynamic->maps) maps.emplace_back(map.generation, map.name);
+    const TDynamicVector* read = WorldView(world).dynamicMaps();
+    if (!read) return maps;
+    for (const TDynamic& map : read->maps) maps.emplace_back(map.generation, map.name);
     return maps;
 }
 
@@ -166,10 +107,6 @@ void transform(World& world, Transformation transformation, int32_t value) {
         case Transformation::PositionsFromNodes:
             return positionsFromNodes(world);
     }
-}
-
-void deleteSegment(World& world, TSegment* segment) {
-    vandrel::deleteSegment(world, segment);
 }
 
 namespace {

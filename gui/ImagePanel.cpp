@@ -10,11 +10,14 @@
 #include <QScrollArea>
 #include <QTabWidget>
 
+#include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/TKorvathForm.h"
 #include "gui/TimeSlider.h"
 #include "image/NetworkImage.h"
 #include "image/TextNumbers.h"
+#include "network/Drainage.h"
+#include "util/Clock.h"
 
 namespace vandrel::gui {
 
@@ -67,8 +70,8 @@ DisplayMode TKorvathForm::currentMode() const {
 // generation stored instead, which equals the clock whenever a demographic run is between two
 // generations. Only the coalescent's own pictures (the Simulation mode) follow its clock.
 int32_t TKorvathForm::imageGeneration() const {
-    const int32_t last = lastStoredGeneration(*world_);
-    if (last < 0 || runControl_.kind() == RunControl::Kind::Genetics) return clockGeneration();
+    const int32_t last = world_->lastStoredGeneration();
+    if (last < 0 || runControl_.kind() == RunControl::Kind::Genetics) return currentGeneration;
     return last;
 }
 
@@ -85,7 +88,7 @@ image::ImageState TKorvathForm::imageState() const {
     // The slider's arithmetic can name the generation after the last one computed (300 generations,
     // refresh 10: generation 50 shows 51); until it exists the map shows the last one stored
     // rather than an empty drainage.
-    const int32_t last = lastStoredGeneration(*world_);
+    const int32_t last = world_->lastStoredGeneration();
     if (last >= 0 && s.displayTime > last) s.displayTime = last;
     s.sliderKnobVisible = ui_.lower.TrackBarSelectTime->knobVisible();
     const QSize legend = ui_.lower.ScrollBoxLegend->viewport()->size();
@@ -97,7 +100,7 @@ image::ImageState TKorvathForm::imageState() const {
 }
 
 void TKorvathForm::drawImage(DisplayMode mode, const std::string& path) {
-    if (!state_.map.isSet() || !hasDrainage(*world_)) return;
+    if (!state_.map.isSet() || !world_->drainage) return;
     setBusy();
     const image::ImageState s = imageState();
     const image::ImageResult result =
@@ -168,7 +171,7 @@ void TKorvathForm::redrawAfterImageSetting() {
 
 void TKorvathForm::ComboBoxDynamicEnvironmentChange(int index) {
     const auto maps = dynamicMaps(*world_);
-    if (!hasDrainage(*world_) || index < 0 || index >= static_cast<int>(maps.size())) return;
+    if (!world_->drainage || index < 0 || index >= static_cast<int>(maps.size())) return;
     setDisplayTime(maps[std::size_t(index)].first, true);
     TrackBarSelectTimeChange();
 }

@@ -9,12 +9,14 @@
 #include <algorithm>
 
 #include "charts/TimeSeriesPage.h"
+#include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/KeepCurrentFolder.h"
 #include "gui/TKorvathForm.h"
 #include "image/NetworkImage.h"
 #include "image/ScreenOverlays.h"
 #include "image/TextNumbers.h"
+#include "network/Drainage.h"
 
 namespace vandrel::gui {
 
@@ -79,9 +81,9 @@ void TKorvathForm::ImageImageMouseMove(int x, int y) {
 // The nearest segment to the map position under the click; before a drainage is shown, nothing.
 void TKorvathForm::ImageImageClick(int x, int y) {
     runCommand([this, x, y] {
-        if (!state_.map.isSet() || !hasDrainage(*world_)) return;
+        if (!state_.map.isSet() || !world_->drainage) return;
         setBusy();
-        if (TSegment* s = image::segmentAtPixel(*drainageOf(*world_), state_.shownTransform, x, y))
+        if (TSegment* s = image::segmentAtPixel(*world_->drainage, state_.shownTransform, x, y))
             selectSegment(s);
     });
 }
@@ -89,7 +91,9 @@ void TKorvathForm::ImageImageClick(int x, int y) {
 void TKorvathForm::ActiveSegChange(int index) {
     setBusy();
     if (index <= 0) return clearSegmentDetails();
-    if (TSegment* s = findSegment(*world_, ui_.lower.ActiveSeg->itemData(index).toInt())) selectSegment(s);
+    if (!world_->drainage) return;
+    if (TSegment* s = world_->drainage->findSegment(ui_.lower.ActiveSeg->itemData(index).toInt()))
+        selectSegment(s);
 }
 
 void TKorvathForm::selectSegment(TSegment* segment) {
@@ -100,11 +104,11 @@ void TKorvathForm::selectSegment(TSegment* segment) {
 }
 
 void TKorvathForm::highlightSegment(TSegment* segment) {
-    if (!hasDrainage(*world_)) return;
+    if (!world_->drainage) return;
     if (segment) state_.activeSegment = segment;
     if (state_.shownPicture.isNull()) return;
     image::Screen on = screen();
-    image::highlightSegment(on, *drainageOf(*world_), state_.highlight, segment);
+    image::highlightSegment(on, *world_->drainage, state_.highlight, segment);
     refreshShownPicture();
 }
 
@@ -143,11 +147,11 @@ void TKorvathForm::forgetActiveSegment() {
 
 void TKorvathForm::drawOverlay(Overlay overlay) {
     runCommand([this, overlay] {
-        if (state_.shownPicture.isNull() || !hasDrainage(*world_)) return;
+        if (state_.shownPicture.isNull() || !world_->drainage) return;
         image::Screen on = screen();
         switch (overlay) {
             case Overlay::Watersheds:
-                image::drawWatersheds(on, *drainageOf(*world_));
+                image::drawWatersheds(on, *world_->drainage);
                 break;
             case Overlay::PopulationSegments:
                 image::drawPopulationSegments(on, samplePopulations(*world_), sourcePopulations(*world_));

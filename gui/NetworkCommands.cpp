@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/World.h"
+#include "core/WorldOperations.h"
 #include "gui/CoreFacade.h"
 #include "gui/KeepCurrentFolder.h"
 #include "gui/NumberFormat.h"
@@ -71,14 +73,14 @@ void TKorvathForm::BitBtnResizeDeleteActiveSegmentClick() {
     longCommand(RunControl::Kind::Transformation, [this] {
         TSegment* segment = state_.activeSegment;
         forgetActiveSegment();
-        if (segment) deleteSegment(*world_, segment);
+        if (segment) vandrel::deleteSegment(*world_, segment);
         showNetwork();
     });
 }
 
 void TKorvathForm::BitBtnSaveDrainageClick() {
     runCommand([this] {
-        const TSettings& s = settingsOf(*world_);
+        const TSettings& s = world_->settings;
         const std::string folder = projectFolder();
         saveSegmentFile(*world_, folder + s.segmentFile);
         saveNodeFile(*world_, folder + s.nodeFile);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <fstream>
 
+#include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/EditorLaunch.h"
 #include "gui/FieldInput.h"
@@ -65,7 +66,7 @@ void TKorvathForm::OpenSettingsBitBtnClick() {
 bool TKorvathForm::writeProjectFile(const QString& name) {
     std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    settingsOf(*world_).writeSettings(out);
+    world_->settings.writeSettings(out);
     return static_cast<bool>(out.flush());
 }
 

@@ -42,8 +42,8 @@ void TKorvathForm::removeCoalescencesItem() {
 
 // The run takes the generator chosen on the pages; the history and the genes name it in the log.
 void TKorvathForm::applyGenerator(bool logIt) {
-    settingsOf(*world_).generator = ui_.demography.generator();
-    if (logIt) logStream() << generatorLogLine(settingsOf(*world_).generator) << std::endl;
+    world_->settings.generator = ui_.demography.generator();
+    if (logIt) logStream() << generatorLogLine(world_->settings.generator) << std::endl;
 }
 
 void TKorvathForm::fillDynamicMaps() {
@@ -56,24 +56,24 @@ void TKorvathForm::fillDynamicMaps() {
 
 void TKorvathForm::LoadDataClick() {
     longCommand(RunControl::Kind::Build, [this] {
-        requireReadableFields(demographyPage(this), settingsOf(*world_), "Build network did not run.");
+        requireReadableFields(demographyPage(this), world_->settings, "Build network did not run.");
         showStatus("Building drainage...");
         guarded("Could not load the data!", [&] {
             const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
-            settingsOf(*world_).projectFileName = name;
+            world_->settings.projectFileName = name;
             const std::optional<std::string> text = projectText(name);
             if (!text) throw TException(projectNotOpened);
-            settingsOf(*world_).readSettings(std::string_view(*text));
+            world_->settings.readSettings(std::string_view(*text));
             setProjectFolderFrom(name);
             removeCoalescencesItem();
             updateNumericSettings();
             applyGenerator(false);
             forgetActiveSegment();
-            buildWorld(*world_);
-            buildDatabase(*world_);
-            if (settingsOf(*world_).dynamicEnvironment) fillDynamicMaps();
+            world_->BuildWorld();
+            world_->BuildDB();
+            if (world_->settings.dynamicEnvironment) fillDynamicMaps();
             ui_.demography.SelDemogModel->setEnabled(true);
-            state_.sliderGenerations = settingsOf(*world_).nbGenerations;
+            state_.sliderGenerations = world_->settings.nbGenerations;
             offered_.runSimul = true;
             offered_.image = true;
             ui_.lower.showMode(Density);
@@ -91,7 +91,7 @@ void TKorvathForm::enableNetworkPage() {
 
 void TKorvathForm::BitBtnResizeGetWorldClick() {
     longCommand(RunControl::Kind::Build, [this] {
-        requireReadableFields(demographyPage(this), settingsOf(*world_), "Load drainage did not run.");
+        requireReadableFields(demographyPage(this), world_->settings, "Load drainage did not run.");
         showStatus("Building drainage...");
         prompter_->message(
             "The changes are not saved automatically.\nThe changed network has to be saved before "
@@ -99,14 +99,14 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
             "started.",
             "Information: network transformation");
         const std::string name = ui_.file.EditinputProjectFileName->text().toStdString();
-        settingsOf(*world_).projectFileName = name;
+        world_->settings.projectFileName = name;
         const std::optional<std::string> text = projectText(name);
         if (!text) {
             prompter_->message(projectNotOpened, "ERROR: project file");
             return;
         }
         try {
-            settingsOf(*world_).readSettings(std::string_view(*text));
+            world_->settings.readSettings(std::string_view(*text));
         } catch (...) {
             prompter_->message(
                 "Problem when loading project file. Please check the number of parameters in it",
@@ -118,7 +118,7 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
             removeCoalescencesItem();
             updateNumericSettings();
             forgetActiveSegment();
-            buildWorld(*world_);
+            world_->BuildWorld();
             enableNetworkPage();
             applyEnabling();
             showNetwork();
@@ -136,8 +136,8 @@ void TKorvathForm::moveSliderToEnd() {
 // A stopped run leaves the database filled up to where it stopped: the slider spans those
 // generations, its top label the time of the last one, and the map shows the last one.
 void TKorvathForm::spanSimulatedGenerations() {
-    const TSettings& s = settingsOf(*world_);
-    const int32_t last = std::max(lastStoredGeneration(*world_), 0);
+    const TSettings& s = world_->settings;
+    const int32_t last = std::max(world_->lastStoredGeneration(), 0);
     state_.sliderGenerations = last;
     ui_.lower.LabelTrackBarMax->setText(QString::number(s.realTimeBP - last * s.generationTime));
     setDisplayTime(last, true);
@@ -154,14 +154,14 @@ void TKorvathForm::afterSimulation(const char* doneText) {
 
 void TKorvathForm::RunSimulClick() {
     longCommand(RunControl::Kind::Demography, [this] {
-        requireReadableFields(demographyPage(this), settingsOf(*world_), "The demography was not simulated.");
+        requireReadableFields(demographyPage(this), world_->settings, "The demography was not simulated.");
         offered_.genetics = false;
         applyEnabling();
         showElapsedTime(0);
         showStatus("Running demography simulation...");
         logStream() << "Building and simulating a world with settings ..." << std::endl;
         guarded("Problems with running demographic simulation!", [&] {
-            const TSettings& s = settingsOf(*world_);
+            const TSettings& s = world_->settings;
             ui_.lower.LabelTrackBarMin->setText(QString::number(s.realTimeBP));
             state_.sliderGenerations = s.nbGenerations;
             ui_.lower.LabelTrackBarMax->setText(
@@ -173,7 +173,7 @@ void TKorvathForm::RunSimulClick() {
             updateNumericSettings();
             applyGenerator(true);
             fillSegmentList();
-            simulateDemography(*world_);
+            world_->SimulateDemography();
             if (runControl_.wasStopped()) spanSimulatedGenerations();
             drawImage(currentMode(), {});
             logStream() << "Demographic simulation done." << std::endl;
@@ -185,7 +185,7 @@ void TKorvathForm::RunSimulClick() {
 
 void TKorvathForm::BitBtnSimulateGeneticsClick() {
     longCommand(RunControl::Kind::Genetics, [this] {
-        requireReadableFields(geneticPage(this), settingsOf(*world_), "The genetics were not simulated.");
+        requireReadableFields(geneticPage(this), world_->settings, "The genetics were not simulated.");
         showStatus("Running coalescence simulation...");
         showElapsedTime(0);
         LowerRegion& lower = ui_.lower;
@@ -195,7 +195,7 @@ void TKorvathForm::BitBtnSimulateGeneticsClick() {
         guarded("SimulateGeneticData() did not work!", [&] {
             updateNumericGeneticSettings();
             applyGenerator(true);
-            simulateGenetics(*world_);
+            world_->SimulateGeneticData();
             syncTimeSlider();
             lower.withdrawMode(Simulation, Coalescences);
             ComboBoxOutputChange();

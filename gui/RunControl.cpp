@@ -1,6 +1,6 @@
 #include "gui/RunControl.h"
 
-#include "gui/CoreFacade.h"
+#include "core/World.h"
 
 namespace vandrel::gui {
 
@@ -15,15 +15,15 @@ RunControl::Running RunControl::begin(Kind kind) {
 }
 
 void RunControl::requestStop() {
-    if (canStop()) vandrel::gui::requestStop(world_);
+    if (canStop()) world_.requestStop();
 }
 
 bool RunControl::wasStopped() const {
-    return vandrel::gui::wasStopped(world_);
+    return world_.wasStopped();
 }
 
 std::string RunControl::stopPlace() const {
-    return vandrel::gui::stopPlace(world_);
+    return world_.stopPlace();
 }
 
 }  // namespace vandrel::gui

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/NumberFormat.h"
 #include "gui/TKorvathForm.h"
@@ -44,7 +45,7 @@ void TKorvathForm::TrackBarSelectTimeChange() {
     setBusy();
     state_.displayTime = (100 - ui_.lower.TrackBarSelectTime->value()) * state_.sliderGenerations / 100;
     clearSegmentDetails();
-    const TSettings& s = settingsOf(*world_);
+    const TSettings& s = world_->settings;
     const long long years = static_cast<long long>(state_.displayTime) * s.generationTime;
     ui_.lower.DisplGenerationTime->setText(QString::number(state_.displayTime) + " generations");
     ui_.lower.DisplSimulTime->setText(QString::number(years) + " years");

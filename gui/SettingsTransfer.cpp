@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <fstream>
 
+#include "core/World.h"
 #include "gui/Access.h"
 #include "gui/Caption.h"
 #include "gui/CoreFacade.h"
@@ -58,7 +59,7 @@ void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
 bool TKorvathForm::updateGraphicSettings() {
     return transferred(" ERROR: {TKorvathForm::updateGraphicSettings()} [unable to update grpahic settings]",
                        [&] {
-                           showFields(demographyPage(this), settingsOf(*world_));
+                           showFields(demographyPage(this), world_->settings);
                            DemographyPage& c = ui_.demography;
                            c.SelDemogModel->setEnabled(true);
                            c.NbGeneration->setEnabled(true);
@@ -69,7 +70,7 @@ bool TKorvathForm::updateGraphicSettings() {
 bool TKorvathForm::updateNumericSettings() {
     return transferred(" ERROR: {TKorvathForm::updateNumericSettings()} [unable to update numeric settings]",
                        [&] {
-                           if (!takeFields(demographyPage(this), settingsOf(*world_)).empty())
+                           if (!takeFields(demographyPage(this), world_->settings).empty())
                                throw FieldsRefused("unreadable fields");
                        });
 }
@@ -78,7 +79,7 @@ bool TKorvathForm::updateGraphicGeneticSettings() {
     return transferred(
         " ERROR: {TKorvathForm::updateGraphicGeneticSettings()} [unable to update genetic graphic settings]",
         [&] {
-            const TSettings& s = settingsOf(*world_);
+            const TSettings& s = world_->settings;
             GeneticPage& c = ui_.genetic;
             showFields(geneticPage(this), s);
             showDataType(s.dataType);
@@ -90,7 +91,7 @@ bool TKorvathForm::updateNumericGeneticSettings() {
     return transferred(
         " ERROR: {TKorvathForm::updateNumericGeneticSettings()} [unable to update genetic numeric settings]",
         [&] {
-            TSettings& s = settingsOf(*world_);
+            TSettings& s = world_->settings;
             if (!takeFields(geneticPage(this), s).empty()) throw FieldsRefused("unreadable fields");
             // Written the negated way so that a value that is not a number counts as outside.
             if (!(s.snpMinFreq >= 0 && s.snpMinFreq <= 1)) {
@@ -151,10 +152,10 @@ void TKorvathForm::connectDependentControls() {
 
 bool TKorvathForm::loadProject() {
     const std::string name = text(ui_.file.EditinputProjectFileName);
-    settingsOf(*world_).projectFileName = name;
+    world_->settings.projectFileName = name;
     saveWindowSettings();
     try {
-        loadSettings(*world_, name);
+        world_->LoadSettings(name);
         updateGraphicSettings();
         updateGraphicGeneticSettings();
         setWindowTitle(windowCaption(QString::fromStdString(name)));
@@ -212,7 +213,7 @@ void TKorvathForm::loadWindowSettings() {
     ui_.file.CheckBoxRefreshBitmap->setChecked(values.refreshBitmap);
     ui_.file.CheckBoxImageRatio->setChecked(values.imageRatio);
     // The project file has no line for the box: the record keeps it across loadProject.
-    settingsOf(*world_).sumStatsOutput = values.sumStats;
+    world_->settings.sumStatsOutput = values.sumStats;
     ui_.genetic.CheckBoxSumStats->setChecked(values.sumStats);
     if (!complete) showStatus("using default settings!");
 }

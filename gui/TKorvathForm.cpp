@@ -42,7 +42,7 @@ constexpr int clientHeight = 713;
 TKorvathForm::TKorvathForm(std::optional<int32_t> seed, QWidget* parent)
     : QMainWindow(parent),
       ui_(this),
-      world_(makeWorld(this, seed)),
+      world_(std::make_unique<World>(this, seed)),
       runControl_(*world_),
       prompter_(std::make_unique<DesktopPrompter>(this)) {
     setObjectName("KorvathForm");
@@ -108,7 +108,7 @@ void TKorvathForm::applyEnabling() {
     f.GroupBoxImage->setEnabled(offered_.image);
     ui_.lower.ImageImage->setEnabled(offered_.image);
     // A replay needs a stored history and a slider that shows time; a run moves the slider itself.
-    const bool replayable = offered_.image && !locked && lastStoredGeneration(*world_) >= 0 &&
+    const bool replayable = offered_.image && !locked && world_->lastStoredGeneration() >= 0 &&
                             state_.sliderGenerations > 0 && ui_.lower.TrackBarSelectTime->knobVisible();
     ui_.lower.BitBtnPlay->setEnabled(replayable);
     if (!replayable && play_) play_->stop();

@@ -4,9 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/World.h"
-#include "demography/StateDB.h"
-#include "genetics/TDemeCollection.h"
+#include "core/WorldView.h"
+#include "genetics/Tree.h"
 #include "image/ImageLog.h"
 #include "image/SegmentDrawing.h"
 #include "network/Drainage.h"
@@ -15,33 +14,26 @@ namespace vandrel::image {
 
 void drawActiveDemes(Canvas& canvas, const MapTransform& transform, const World& world, Rgb colour,
                      std::optional<int32_t> width) {
-    const TDemeCollection& demes = world.demes;
-    const std::size_t count = std::min(std::size_t(std::max(demes.activeCount, 0)), demes.activeDemes.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const TDeme* deme = demes.activeDemes[i];
-        if (!deme || !deme->segment) continue;
-        if (!width || !drawSegment(canvas, transform, *deme->segment, colour, *width)) {
-            logSegmentNotDisplayed(deme->segment->id);
-        }
+    for (const TSegment* segment : WorldView(world).activeDemeSegments()) {
+        if (!width || !drawSegment(canvas, transform, *segment, colour, *width))
+            logSegmentNotDisplayed(segment->id);
     }
 }
 
 namespace {
 
 // The segment a genealogy node stood on: its first recorded location, a cell of the database.
-const TSegment* segmentOf(const TNode& node, const StateDB& db) {
+const TSegment* segmentOf(const TNode& node, const WorldView& view) {
     if (!node.locations || node.locations->count() == 0) return nullptr;
-    const int cell = (*node.locations)[0];
-    if (cell < 0 || std::size_t(cell) >= db.cells.size() || !db.cells[std::size_t(cell)]) return nullptr;
-    return db.cells[std::size_t(cell)]->segment;
+    return view.segmentOfCell((*node.locations)[0]);
 }
 
 }  // namespace
 
 void drawGenealogy(Canvas& canvas, const MapTransform& transform, const World& world) {
-    const TNode* root = world.demes.tree.root();
-    if (!root || !world.stateDB) return;
-    const StateDB& db = *world.stateDB;
+    const WorldView view(world);
+    const TNode* root = view.genealogyRoot();
+    if (!root || !view.hasDatabase()) return;
     canvas.setPen(kGenealogyRed);
     // Depth first, left child before right, each line drawn on the way down to its child: an
     // explicit stack of (parent, node), as genealogies of thousands of genes are deep.
@@ -49,8 +41,8 @@ void drawGenealogy(Canvas& canvas, const MapTransform& transform, const World& w
     while (!stack.empty()) {
         const auto [parent, node] = stack.back();
         stack.pop_back();
-        const TSegment* from = parent ? segmentOf(*parent, db) : nullptr;
-        const TSegment* to = segmentOf(*node, db);
+        const TSegment* from = parent ? segmentOf(*parent, view) : nullptr;
+        const TSegment* to = segmentOf(*node, view);
         if (from && to) {
             canvas.moveTo(transform.toPixelX(from->lon), transform.toPixelY(from->lat));
             canvas.lineTo(transform.toPixelX(to->lon), transform.toPixelY(to->lat));

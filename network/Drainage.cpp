@@ -321,20 +321,4 @@ std::string TSegmentVector::verify(bool tables) const {
     return {};
 }
 
-int16_t TSegmentVector::maxPopulationSize(int32_t generation) const {
-    int16_t largest = 0;
-    for (const auto& [id, seg] : segments) {
-        if (seg->keep) largest = std::max(largest, seg->sizeAt(generation));
-    }
-    return largest;
-}
-
-int16_t TSegmentVector::maxImmigrants(int32_t generation) const {
-    int16_t largest = 0;
-    for (const auto& [id, seg] : segments) {
-        if (seg->keep) largest = std::max(largest, seg->keptImmigrantsAt(generation));
-    }
-    return largest;
-}
-
 }  // namespace vandrel

@@ -74,12 +74,6 @@ struct TSegment {
     // refreshes them so that back indices come out in linear time. Stale after any list change.
     int32_t fromPosition = -1;
     int32_t toPosition = -1;
-
-    // Database queries (the segment's record must exist).
-    int16_t sizeAt(int32_t generation) const;
-    int16_t immigrantsAt(int32_t neighbour, int32_t generation) const;
-    int16_t keptImmigrantsAt(int32_t generation) const;
-    int32_t firstArrival(int16_t threshold) const;
 };
 
 class TSegNodeVector {
@@ -126,8 +120,6 @@ public:
     void deleteSegment(TSegment* segment, const Populations* placed = nullptr);
     // Takes one segment out of its nodes' lists and destroys it; neighbour tables are left as they are.
     void eraseSegment(TSegment* segment);
-    int16_t maxPopulationSize(int32_t generation) const;
-    int16_t maxImmigrants(int32_t generation) const;
     int32_t size() const { return static_cast<int32_t>(segments.size()); }
 
     // Consistency check for tests and debug builds: every segment stands once in its nodes' lists,

@@ -16,10 +16,10 @@ status=0
 
 echo "== Models 2-4: $runs runs per generator on the example and on the Elbe"
 VANDREL_GENERATOR_RUNS="$runs" VANDREL_GENERATOR_FULL=1 VANDREL_GENERATOR_REPORT=1 \
-  "$build/tests/demography/test_generators" || status=1
+  "$build/tests/core/test_generators" || status=1
 
 echo "== The coalescent against its exact expectations, with both generators"
-"$build/tests/genetics/test_coalescent_verification" || status=1
+"$build/tests/core/test_coalescent_verification" || status=1
 
 echo "== pi, S and F_ST of the Elbe table: $draws draws per generator"
 /usr/bin/python3 "$root/tests/validation/compare_generators.py" "$build/app/vandrel-batch" "$root/examples" \

@@ -3,21 +3,22 @@
 #include <locale>
 #include <string>
 
-#include "core/World.h"
-#include "demography/StateDB.h"
+#include "core/Settings.h"
+#include "core/WorldView.h"
 #include "network/Drainage.h"
 
 namespace vandrel::batch {
 
 void exportSizes(std::ostream& out, const World& world) {
     out.imbue(std::locale::classic());
-    const auto& segments = world.stateDB->segments;
+    const WorldView view(world);
+    const auto& segments = view.segmentsWithHistory();
     std::string line = "generation";
     for (const TSegment* s : segments) line += "\t" + std::to_string(s->id);
     out << line << '\n';
-    for (int32_t t = 0; t <= world.settings.nbGenerations; ++t) {
+    for (int32_t t = 0; t <= view.settings().nbGenerations; ++t) {
         line = std::to_string(t);
-        for (const TSegment* s : segments) line += "\t" + std::to_string(s->sizeAt(t));
+        for (const TSegment* s : segments) line += "\t" + std::to_string(view.sizeAt(*s, t));
         out << line << '\n';
     }
 }
@@ -25,10 +26,11 @@ void exportSizes(std::ostream& out, const World& world) {
 void exportSegments(std::ostream& out, const World& world) {
     out.imbue(std::locale::classic());
     out << "SegID\tFNode\tTNode\tLength\tLon\tLat\tK\tFirstArrival\tFinalSize\tKeep\n";
-    for (const TSegment* s : world.stateDB->segments) {
+    const WorldView view(world);
+    for (const TSegment* s : view.segmentsWithHistory()) {
         out << s->id << '\t' << s->fNode->id << '\t' << s->tNode->id << '\t' << s->length << '\t' << s->lon
-            << '\t' << s->lat << '\t' << s->state.K << '\t' << s->firstArrival(1) << '\t'
-            << s->sizeAt(world.settings.nbGenerations) << '\t' << (s->keep ? 1 : 0) << '\n';
+            << '\t' << s->lat << '\t' << s->state.K << '\t' << view.firstArrival(*s) << '\t'
+            << view.sizeAt(*s, view.settings().nbGenerations) << '\t' << (s->keep ? 1 : 0) << '\n';
     }
 }
 

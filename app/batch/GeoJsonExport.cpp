@@ -6,7 +6,7 @@
 
 #include "app/batch/FileNames.h"
 #include "core/World.h"
-#include "demography/StateDB.h"
+#include "core/WorldView.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
 
@@ -45,7 +45,8 @@ void position(std::ostream& out, float lon, float lat) {
     out << '[' << number(lon) << ", " << number(lat) << ']';
 }
 
-void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, const TSettings& settings) {
+void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, const WorldView& view) {
+    const TSettings& settings = view.settings();
     // Until starting conditions set it, a segment's K is unset, but it is the project's for every one.
     const int32_t K = s.state.K >= 0 ? s.state.K : settings.carrCap;
     out << "{\"type\": \"Feature\", \"geometry\": {\"type\": \"LineString\", \"coordinates\": [";
@@ -56,8 +57,8 @@ void segmentFeature(std::ostream& out, const TSegment& s, bool simulated, const 
     position(out, s.tNode->lon, s.tNode->lat);
     out << "]}, \"properties\": {\"kind\": \"segment\", \"SegID\": " << s.id
         << ", \"Length\": " << number(s.length) << ", \"K\": " << K
-        << ", \"FirstArr\": " << (simulated ? s.firstArrival(1) : -1)
-        << ", \"FinalSize\": " << (simulated ? s.sizeAt(settings.nbGenerations) : 0)
+        << ", \"FirstArr\": " << (simulated ? view.firstArrival(s) : -1)
+        << ", \"FinalSize\": " << (simulated ? view.sizeAt(s, settings.nbGenerations) : 0)
         << ", \"Keep\": " << (s.keep ? 1 : 0) << "}}";
 }
 
@@ -79,13 +80,14 @@ void populationFeatures(std::ostream& out, const PopulationVector* populations, 
 
 void exportGeoJson(std::ostream& out, World& world) {
     out.imbue(std::locale::classic());
-    const bool simulated = world.stateDB != nullptr && !world.dbFresh;
+    const WorldView view(world);
+    const bool simulated = view.hasSimulation();
     out << "{\"type\": \"FeatureCollection\", \"name\": \"drainage\", \"features\": [";
     bool first = true;
     for (const auto& [id, segment] : world.drainage->segments) {
         out << (first ? "\n" : ",\n");
         first = false;
-        segmentFeature(out, *segment, simulated && segment->cellStates, world.settings);
+        segmentFeature(out, *segment, simulated && view.hasHistory(*segment), view);
     }
     out << "\n]}\n";
 }

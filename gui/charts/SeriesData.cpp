@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/WorldView.h"
 #include "network/Drainage.h"
 
 namespace vandrel {
@@ -13,19 +14,20 @@ std::string neighbourTitle(int32_t kind, int32_t id) {
     return prefixes[std::size_t(kind - FF)] + std::to_string(id) + ")";
 }
 
-bool hasRecords(const TSegment& segment) {
-    if (segment.cellStates == nullptr || segment.stateDB == nullptr) return false;
+bool hasRecords(const WorldView& view, const TSegment& segment) {
+    if (!view.hasHistory(segment)) return false;
     return std::all_of(segment.neighbours.begin(), segment.neighbours.end(),
-                       [](const TSegment* b) { return b->cellStates != nullptr && b->stateDB != nullptr; });
+                       [&view](const TSegment* b) { return view.hasHistory(*b); });
 }
 
-std::vector<int32_t> sizeSeries(const TSegment& segment, int32_t last) {
+std::vector<int32_t> sizeSeries(const WorldView& view, const TSegment& segment, int32_t last) {
     std::vector<int32_t> values(std::size_t(std::max(last + 1, 0)));
-    for (int32_t t = 0; t <= last; ++t) values[std::size_t(t)] = segment.sizeAt(t);
+    for (int32_t t = 0; t <= last; ++t) values[std::size_t(t)] = view.sizeAt(segment, t);
     return values;
 }
 
-std::vector<NamedSeries> emigrantSeries(const TSegment& segment, int32_t last, int32_t clock) {
+std::vector<NamedSeries> emigrantSeries(const WorldView& view, const TSegment& segment, int32_t last,
+                                        int32_t clock) {
     std::vector<NamedSeries> lines;
     const int32_t stored = std::min(clock, last + 1);  // generations before the clock
     for (int32_t j = 0; j < segment.nbNeighbour; ++j) {
@@ -33,7 +35,7 @@ std::vector<NamedSeries> emigrantSeries(const TSegment& segment, int32_t last, i
         const int32_t back = segment.backIndex[std::size_t(j)];
         NamedSeries line{neighbourTitle(segment.neighbourKind[std::size_t(j)], b.id),
                          std::vector<int32_t>(std::size_t(std::max(last + 1, 0)), 0)};
-        for (int32_t t = 0; t < stored; ++t) line.values[std::size_t(t)] = b.immigrantsAt(back, t);
+        for (int32_t t = 0; t < stored; ++t) line.values[std::size_t(t)] = view.immigrantsAt(b, back, t);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -49,15 +51,16 @@ std::vector<NamedSeries> emptyEmigrantSeries(const TSegment& segment) {
     return lines;
 }
 
-int32_t drainageTotal(const TSegmentVector& drainage, int32_t t) {
+int32_t drainageTotal(const WorldView& view, int32_t t) {
     int32_t total = 0;
-    for (const auto& [id, segment] : drainage.segments) total += segment->sizeAt(t);
+    if (!view.drainage()) return total;
+    for (const auto& [id, segment] : view.drainage()->segments) total += view.sizeAt(*segment, t);
     return total;
 }
 
-std::vector<int32_t> drainageTotals(const TSegmentVector& drainage, int32_t last) {
+std::vector<int32_t> drainageTotals(const WorldView& view, int32_t last) {
     std::vector<int32_t> totals(std::size_t(std::max(last + 1, 0)));
-    for (int32_t t = 0; t <= last; ++t) totals[std::size_t(t)] = drainageTotal(drainage, t);
+    for (int32_t t = 0; t <= last; ++t) totals[std::size_t(t)] = drainageTotal(view, t);
     return totals;
 }
 

@@ -1,5 +1,5 @@
-// The values the time-series charts plot, read from the generation database. No widgets here, so the
-// charts, their tests and the data export all read the same numbers.
+// The values the time-series charts plot, read from the generation database through the World's view. No
+// widgets here, so the charts, their tests and the data export all read the same numbers.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 namespace vandrel {
 
 struct TSegment;
-class TSegmentVector;
+class WorldView;
 
 // One line of a chart: its legend name and its values at generations 0, 1, 2, ...
 struct NamedSeries {
@@ -21,24 +21,25 @@ struct NamedSeries {
 // is none of the four.
 std::string neighbourTitle(int32_t kind, int32_t id);
 
-// Whether the segment and all its neighbours have records in a generation database, i.e. whether
+// Whether the segment and all its neighbours have records in the World's database, i.e. whether
 // their series can be read at all.
-bool hasRecords(const TSegment& segment);
+bool hasRecords(const WorldView& view, const TSegment& segment);
 
 // The segment's stored size at generations 0 ... last.
-std::vector<int32_t> sizeSeries(const TSegment& segment, int32_t last);
+std::vector<int32_t> sizeSeries(const WorldView& view, const TSegment& segment, int32_t last);
 
 // Per neighbour, in the order of the segment's neighbour table: the migrants the segment sent there
 // at generations 0 ... last, as that neighbour stored them. Generations from `clock` on read 0, so a
 // run under way shows only what it has done.
-std::vector<NamedSeries> emigrantSeries(const TSegment& segment, int32_t last, int32_t clock);
+std::vector<NamedSeries> emigrantSeries(const WorldView& view, const TSegment& segment, int32_t last,
+                                        int32_t clock);
 
 // The same lines when no database exists: each holds the single value 0.
 std::vector<NamedSeries> emptyEmigrantSeries(const TSegment& segment);
 
 // Sum of every segment's size, kept or not, at generation t; and at each of 0 ... last.
-int32_t drainageTotal(const TSegmentVector& drainage, int32_t t);
-std::vector<int32_t> drainageTotals(const TSegmentVector& drainage, int32_t last);
+int32_t drainageTotal(const WorldView& view, int32_t t);
+std::vector<int32_t> drainageTotals(const WorldView& view, int32_t last);
 
 // Title of the cumulative chart once it holds the totals up to `generations`.
 std::string cumulativeTitle(int32_t generations, int32_t total);

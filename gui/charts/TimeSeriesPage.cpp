@@ -18,7 +18,7 @@
 #include "charts/SeriesData.h"
 #include "charts/TimeSeriesChart.h"
 #include "core/World.h"
-#include "demography/StateDB.h"
+#include "core/WorldView.h"
 #include "network/Drainage.h"
 
 namespace vandrel {
@@ -35,11 +35,13 @@ void TimeSeriesPage::setWorld(const World* world, std::function<int32_t()> slide
 }
 
 bool TimeSeriesPage::hasDatabase() const {
-    return world_ && world_->drainage && world_->stateDB;
+    if (!world_) return false;
+    const WorldView view(*world_);
+    return view.drainage() && view.hasDatabase();
 }
 
 void TimeSeriesPage::showSegment(const TSegment& segment) {
-    if (hasDatabase() && hasRecords(segment)) {
+    if (hasDatabase() && hasRecords(WorldView(*world_), segment)) {
         fillSegmentCharts(segment);
     } else {
         fillEmptyMigrationSeries(segment);
@@ -47,17 +49,19 @@ void TimeSeriesPage::showSegment(const TSegment& segment) {
 }
 
 void TimeSeriesPage::fillSegmentCharts(const TSegment& segment) {
-    if (!hasDatabase() || !hasRecords(segment)) return;
+    if (!hasDatabase()) return;
+    const WorldView view(*world_);
+    if (!hasRecords(view, segment)) return;
     emit showTimeSeriesPage();
     // Generations past the database's end would read generation 0; a project loaded since the run
     // may ask for more than were stored.
-    const int32_t last = std::min(world_->settings.nbGenerations, world_->stateDB->nbGenerations);
+    const int32_t last = std::min(view.settings().nbGenerations, view.databaseGenerations());
     QLineSeries* size = demography_->lines().front();
     size->setName(QString("Segment %1").arg(segment.id));
-    demography_->setValues(size, sizeSeries(segment, last));
+    demography_->setValues(size, sizeSeries(view, segment, last));
     // The migrants are cut at the last generation stored, which is the clock during and after a
     // demographic run; a genetic run leaves the clock below 0, which would cut every series to zeros.
-    migration_->setLines(emigrantSeries(segment, last, world_->lastStoredGeneration()));
+    migration_->setLines(emigrantSeries(view, segment, last, view.lastStoredGeneration()));
 }
 
 void TimeSeriesPage::fillEmptyMigrationSeries(const TSegment& segment) {
@@ -66,11 +70,12 @@ void TimeSeriesPage::fillEmptyMigrationSeries(const TSegment& segment) {
 
 void TimeSeriesPage::computeCumulative() {
     if (!hasDatabase()) return;
+    const WorldView view(*world_);
     // The total runs up to the last generation stored: the clock during and after a demographic run,
     // while a genetic run leaves the clock below 0 (which would plot generation 0 alone). A database
     // built again for fewer generations holds no more than its own.
-    const int32_t last = std::clamp(world_->lastStoredGeneration(), 0, world_->stateDB->nbGenerations);
-    const std::vector<int32_t> totals = drainageTotals(*world_->drainage, last);
+    const int32_t last = std::clamp(view.lastStoredGeneration(), 0, view.databaseGenerations());
+    const std::vector<int32_t> totals = drainageTotals(view, last);
     cumulative_->setValues(cumulative_->lines().front(), totals);
     cumulative_->setTitle(QString::fromStdString(cumulativeTitle(last, totals.back())));
 }
@@ -130,9 +135,9 @@ double TimeSeriesPage::staticMaximum() const {
     int16_t maximum = 0;
     if (hasDatabase()) {
         const int32_t t = sliderGenerations_ ? sliderGenerations_() : 0;
-        const TSegmentVector& drainage = *world_->drainage;
-        maximum = pages_->currentIndex() == MigrationPage ? drainage.maxImmigrants(t)
-                                                          : drainage.maxPopulationSize(t);
+        const WorldView view(*world_);
+        maximum =
+            pages_->currentIndex() == MigrationPage ? view.largestKeptImmigrants(t) : view.largestSize(t);
     }
     // An axis from 0 to 0 has no room to draw in.
     return std::max<int16_t>(maximum, 1);

@@ -102,8 +102,8 @@ TEST_F(RunControlTest, StopEndsTheDemographyAfterTheCurrentGenerationAndKeepsWha
     EXPECT_EQ(world.lastStoredGeneration(), 5);
     EXPECT_EQ(window.messagePumps, 5);
     const TSegment& source = *world.drainage->findSegment(1);
-    EXPECT_GT(source.sizeAt(5), 0);
-    EXPECT_EQ(source.sizeAt(6), 0);
+    EXPECT_GT(sizeAt(source, 5), 0);
+    EXPECT_EQ(sizeAt(source, 6), 0);
     EXPECT_EQ(occurrences(log.text(), "\nStopped on request after generation 5 of 20.\n"), 1u) << log.text();
 
     // The next run starts afresh and, unstopped, goes to the end.
@@ -111,7 +111,7 @@ TEST_F(RunControlTest, StopEndsTheDemographyAfterTheCurrentGenerationAndKeepsWha
     world.SimulateDemography();
     EXPECT_FALSE(world.wasStopped());
     EXPECT_EQ(world.lastStoredGeneration(), kGenerations);
-    EXPECT_GT(source.sizeAt(kGenerations), 0);
+    EXPECT_GT(sizeAt(source, kGenerations), 0);
 }
 
 TEST_F(RunControlTest, StopWithNothingRunningChangesNothing) {

@@ -90,7 +90,7 @@ TEST_F(WorldTest, BuildDBCreatesThenResetsTheDatabase) {
     const StateDB* db = world.stateDB.get();
     world.BuildDB();
     EXPECT_EQ(world.stateDB.get(), db) << "a second BuildDB resets the database it has";
-    EXPECT_EQ(s->sizeAt(25), 0);
+    EXPECT_EQ(sizeAt(*s, 25), 0);
 }
 
 TEST_F(WorldTest, DatabaseTooLargeForMemoryIsAClearError) {

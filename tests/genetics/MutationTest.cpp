@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "TreeBuilders.h"
-#include "core/Settings.h"
 #include "demography/Deviates.h"
 #include "demography/Random.h"
+#include "genetics/GeneticParameters.h"
 #include "genetics/Mutation.h"
 #include "support/TestFiles.h"
 

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "WriterFixtures.h"
-#include "core/GeneticRun.h"
-#include "core/Settings.h"
 #include "genetics/CoalescenceTimes.h"
 #include "genetics/NexusWriter.h"
 #include "genetics/TolvaneWriter.h"
@@ -307,50 +305,6 @@ TEST(TolvaneWriter, PrecisionOfTheDnaCommentEndsWithTheFile) {
     out.str("");
     out << 0.0012345f;
     EXPECT_EQ(out.str(), "0.0012345");
-}
-
-TEST(OutputParameters, CopiedFromTheSettings) {
-    TSettings s;
-    s.setDataType(MICROSAT);
-    s.mutationRate = 0.003f;
-    s.nbLinkedLoci = 6;
-    s.nbIndepLoci = 2;
-    s.gammaA = 0.5f;
-    s.transitionFraction = 0.7f;
-    s.microsatRange = 4;
-    s.snpMinFreq = 0.2f;
-    s.snpMinFreqInSample = 0.1f;
-    s.nbGeneticSims = 12;
-    s.nbDemogSims = 3;
-    s.genotypicData = true;
-    const GeneticOutputParameters p = outputParametersFrom(s, "GeneticOutput/B", 9);
-    EXPECT_EQ(p.dataType, MICROSAT);
-    EXPECT_EQ(p.mutationRate, 0.003f);
-    EXPECT_EQ(p.linkedLoci, 6);
-    EXPECT_EQ(p.independentLoci, 2);
-    EXPECT_EQ(p.gammaA, 0.5f);
-    EXPECT_EQ(p.transitionFraction, 0.7f);
-    EXPECT_EQ(p.microsatRange, 4);
-    EXPECT_EQ(p.snpMinFreq, 0.2f);
-    EXPECT_EQ(p.snpMinFreqInSample, 0.1f);
-    EXPECT_EQ(p.replicates, 12);
-    EXPECT_EQ(p.replicate, 1);
-    EXPECT_EQ(p.demographicSimulations, 3);
-    EXPECT_EQ(p.demographicSimulation, 1);
-    EXPECT_TRUE(p.genotypic);
-    EXPECT_EQ(p.sampledGenes, 9);
-    EXPECT_EQ(p.baseName, "GeneticOutput/B");
-    EXPECT_EQ(p.siteRate, 0.003f / 6.0f);
-    EXPECT_FALSE(p.gammaFlag);
-
-    const std::vector<std::pair<float, bool>> flags = {
-        {0, true}, {1e-8f, true}, {-1e-8f, true}, {1e-6f, false}};
-    for (const auto& [alpha, flag] : flags) {
-        s.gammaA = alpha;
-        EXPECT_EQ(outputParametersFrom(s, "", 0).gammaFlag, flag) << alpha;
-    }
-    s.nbLinkedLoci = 0;
-    EXPECT_EQ(outputParametersFrom(s, "", 0).siteRate, 0.0f);
 }
 
 TEST(TolvaneWriter, FileNamePadsTheSimulationNumbers) {

@@ -16,6 +16,7 @@
 #include "WindowFixture.h"
 #include "charts/TimeSeriesChart.h"
 #include "core/World.h"
+#include "demography/StateDB.h"
 #include "gui/PlayControl.h"
 #include "gui/TimeSlider.h"
 #include "gui/WindowSettingsFile.h"
@@ -109,10 +110,10 @@ private slots:
             QCOMPARE(play->isEnabled(), knob[mode]);
         }
         QCOMPARE(f.find<QLabel>("LabelMaxDensityDensity")->text(),
-                 QString::number(f.window->world().drainage->maxPopulationSize(300)));
+                 QString::number(maxPopulationSize(*f.window->world().drainage, 300)));
         choose(f.find<QComboBox>("ComboBoxOutput"), 1);
         QCOMPARE(f.find<QLabel>("LabelMaxDensityMigration")->text(),
-                 QString::number(f.window->world().drainage->maxImmigrants(300)));
+                 QString::number(maxImmigrants(*f.window->world().drainage, 300)));
     }
 
     void aClickSelectsTheNearestSegmentWithItsDetailsAndCharts() {
@@ -139,7 +140,7 @@ private slots:
         QVERIFY(f.find<QLabel>("ActiveLength")->text().endsWith(" m"));
         QCOMPARE(f.find<QLabel>("ActiveNbNeighbour")->text(), QString::number(s.nbNeighbour));
         QCOMPARE(f.find<QLabel>("ActiveCarrCap")->text(), "200");
-        const int arrival = s.firstArrival(1);
+        const int arrival = firstArrival(s, 1);
         QCOMPARE(f.find<QLabel>("ActiveFirstArrival")->text(),
                  arrival == -1 ? QString("never colonized") : QString::number(arrival) + " generations");
 
@@ -147,7 +148,7 @@ private slots:
         QCOMPARE(f.find<QTabWidget>("PageControlImage")->currentIndex(), 4);
         const auto& sizes = f.window->findChild<TimeSeriesChart*>("DemographicChart")->values();
         QCOMPARE(sizes.front().size(), std::size_t(301));
-        QCOMPARE(sizes.front()[150], int32_t(s.sizeAt(150)));
+        QCOMPARE(sizes.front()[150], int32_t(sizeAt(s, 150)));
         const auto& migrants = f.window->findChild<TimeSeriesChart*>("MigrationChart")->values();
         QCOMPARE(int(migrants.size()), s.nbNeighbour);
         QCOMPARE(migrants.front().size(), std::size_t(301));

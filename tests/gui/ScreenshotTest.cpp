@@ -17,6 +17,7 @@
 
 #include "WindowFixture.h"
 #include "core/World.h"
+#include "demography/StateDB.h"
 #include "network/Drainage.h"
 
 namespace vandrel::gui::test {
@@ -52,7 +53,7 @@ void openRiver(WindowFixture& f) {
 int busiestSegment(WindowFixture& f) {
     int id = 0, most = -1;
     for (const auto& [segId, s] : f.window->world().drainage->segments) {
-        if (s->nbNeighbour > most && s->sizeAt(f.window->world().settings.nbGenerations) > 0) {
+        if (s->nbNeighbour > most && sizeAt(*s, f.window->world().settings.nbGenerations) > 0) {
             most = s->nbNeighbour;
             id = segId;
         }

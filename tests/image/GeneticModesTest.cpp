@@ -83,10 +83,10 @@ TEST_F(GeneticModes, SimulationModeOutlinesTheActiveDemesOverHalfwayDensities) {
     const image::ImageResult result = draw(Simulation, 20);
     const Rgb half = interpolateColor(kColors.min, kColors.max, 0.5f);
     EXPECT_EQ(middleColour(result, 2), kColors.active);
-    const double maximum = world.drainage->maxPopulationSize(currentGeneration);
+    const double maximum = maxPopulationSize(*world.drainage, currentGeneration);
     for (const int id : {1, 3, 4, 5}) {
         EXPECT_EQ(middleColour(result, id),
-                  interpolateColor(kColors.min, half, float(seg(id).sizeAt(20) / maximum)))
+                  interpolateColor(kColors.min, half, float(sizeAt(seg(id), 20) / maximum)))
             << id;
     }
     demes.activeDemes = savedActive;

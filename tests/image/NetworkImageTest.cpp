@@ -26,13 +26,13 @@ const image::ImageColors kColors;
 double valueOf(DisplayMode mode, const TSegment& s, int32_t t) {
     switch (mode) {
         case Density:
-            return s.sizeAt(t);
+            return sizeAt(s, t);
         case Migration:
-            return s.keptImmigrantsAt(t);
+            return keptImmigrantsAt(s, t);
         case Occupation:
-            return s.sizeAt(t) > 0;
+            return sizeAt(s, t) > 0;
         case ArrivalTime:
-            return s.firstArrival(1);
+            return firstArrival(s, 1);
         case CarryingCapacity:
             return s.state.K;
         default:
@@ -106,23 +106,23 @@ TEST_F(ImageWorld, ValuesAboveTheScaleMaximumShowTheMaximumColour) {
     // The scale maximum is taken at the clock's generation: at generation 1 it is far below the
     // sizes shown at generation 12.
     const image::ImageResult result = image::drawImage(Density, stateAt(12), world, 1);
-    ASSERT_GT(seg(1).sizeAt(12), world.drainage->maxPopulationSize(1));
+    ASSERT_GT(sizeAt(seg(1), 12), maxPopulationSize(*world.drainage, 1));
     EXPECT_EQ(middleColour(result, 1), kColors.max);
 }
 
 TEST_F(ImageWorld, ArrivalTimeShowsTheSourceAndNeverColonisedSegmentsEmpty) {
     simulate(1);
     image::ImageResult result = draw(ArrivalTime, 1);
-    ASSERT_EQ(seg(1).firstArrival(1), 0);
-    ASSERT_EQ(seg(4).firstArrival(1), -1);
-    ASSERT_EQ(seg(2).firstArrival(1), 1);
+    ASSERT_EQ(firstArrival(seg(1), 1), 0);
+    ASSERT_EQ(firstArrival(seg(4), 1), -1);
+    ASSERT_EQ(firstArrival(seg(2), 1), 1);
     EXPECT_EQ(middleColour(result, 1), kColors.empty);
     EXPECT_EQ(middleColour(result, 4), kColors.empty);
     EXPECT_EQ(middleColour(result, 2), kColors.max);
 
     simulate(12);  // the scale is the number of generations
     result = draw(ArrivalTime, 12);
-    ASSERT_EQ(seg(4).firstArrival(1), 2);
+    ASSERT_EQ(firstArrival(seg(4), 1), 2);
     EXPECT_EQ(middleColour(result, 4), interpolateColor(kColors.min, kColors.max, 2.0f / 12.0f));
 }
 
@@ -214,10 +214,10 @@ TEST_F(ImageWorld, AMaxDensityTextThatIsNoIntegerFailsTheModesThatReadIt) {
 TEST_F(ImageWorld, TheMaximumLabelsOfDensityAndMigration) {
     simulate(6);
     const image::ImageResult density = draw(Density, 6);
-    EXPECT_EQ(density.labelMaxDensityDensity, std::to_string(world.drainage->maxPopulationSize(6)));
+    EXPECT_EQ(density.labelMaxDensityDensity, std::to_string(maxPopulationSize(*world.drainage, 6)));
     EXPECT_FALSE(density.labelMaxDensityMigration);
     const image::ImageResult migration = draw(Migration, 6);
-    EXPECT_EQ(migration.labelMaxDensityMigration, std::to_string(world.drainage->maxImmigrants(6)));
+    EXPECT_EQ(migration.labelMaxDensityMigration, std::to_string(maxImmigrants(*world.drainage, 6)));
     EXPECT_FALSE(migration.labelMaxDensityDensity);
     EXPECT_FALSE(draw(CarryingCapacity, 6).labelMaxDensityDensity);
 

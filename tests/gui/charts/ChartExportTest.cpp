@@ -19,6 +19,7 @@
 #include "ChartWorld.h"
 #include "charts/TimeSeriesChart.h"
 #include "charts/TimeSeriesPage.h"
+#include "demography/StateDB.h"
 #include "support/Command.h"
 
 namespace vandrel {
@@ -136,12 +137,12 @@ TEST_F(ExportTest, TableRowsAreTheStoredValues) {
         std::vector<std::string> migrants{std::to_string(t)};
         for (int32_t j = 0; j < 3; ++j) {
             const int16_t stored =
-                seven.neighbours[std::size_t(j)]->immigrantsAt(seven.backIndex[std::size_t(j)], t);
+                immigrantsAt(*seven.neighbours[std::size_t(j)], seven.backIndex[std::size_t(j)], t);
             migrants.push_back(std::to_string(t < 500 ? stored : 0));
         }
         ASSERT_EQ(migrationRows[std::size_t(t) + 1], migrants) << t;
         ASSERT_EQ(sizeRows[std::size_t(t) + 1],
-                  (std::vector<std::string>{std::to_string(t), std::to_string(seven.sizeAt(t))}))
+                  (std::vector<std::string>{std::to_string(t), std::to_string(sizeAt(seven, t))}))
             << t;
     }
 }

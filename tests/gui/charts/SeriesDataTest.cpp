@@ -3,6 +3,8 @@
 
 #include "ChartWorld.h"
 #include "charts/SeriesData.h"
+#include "core/WorldView.h"
+#include "demography/StateDB.h"
 #include "util/Clock.h"
 
 namespace vandrel {
@@ -22,30 +24,31 @@ class SeriesDataTest : public ::testing::Test {
 protected:
     test::ChartWorld run{500};
     const TSegment& seven = run.segment(7);
+    const WorldView view{run.world};
 };
 
 // What 7 sent to a neighbour is stored on the neighbour's side: 7 is the only populated segment at
 // generation 1, so every neighbour received from it then while 7 itself received nothing.
 TEST_F(SeriesDataTest, EmigrantsAreWhatEachNeighbourReceivedFromTheSegment) {
     ASSERT_EQ(currentGeneration, 500);
-    const std::vector<NamedSeries> lines = emigrantSeries(seven, 500, currentGeneration);
+    const std::vector<NamedSeries> lines = emigrantSeries(view, seven, 500, currentGeneration);
     ASSERT_EQ(lines.size(), 3u);
     for (int32_t j = 0; j < 3; ++j) {
         const TSegment& b = *seven.neighbours[std::size_t(j)];
         const std::vector<int32_t>& values = lines[std::size_t(j)].values;
         ASSERT_EQ(values.size(), 501u);
         EXPECT_GT(values[1], 0) << lines[std::size_t(j)].title;
-        EXPECT_EQ(seven.immigrantsAt(j, 1), 0);
+        EXPECT_EQ(immigrantsAt(seven, j, 1), 0);
         for (int32_t t = 0; t < 500; ++t) {
-            ASSERT_EQ(values[std::size_t(t)], b.immigrantsAt(seven.backIndex[std::size_t(j)], t)) << t;
+            ASSERT_EQ(values[std::size_t(t)], immigrantsAt(b, seven.backIndex[std::size_t(j)], t)) << t;
         }
         EXPECT_EQ(values[500], 0) << "the generation of the clock is not shown";
     }
 }
 
 TEST_F(SeriesDataTest, GenerationsFromTheClockOnReadZero) {
-    const std::vector<NamedSeries> whole = emigrantSeries(seven, 500, 500);
-    const std::vector<NamedSeries> cut = emigrantSeries(seven, 500, 3);
+    const std::vector<NamedSeries> whole = emigrantSeries(view, seven, 500, 500);
+    const std::vector<NamedSeries> cut = emigrantSeries(view, seven, 500, 3);
     for (std::size_t j = 0; j < cut.size(); ++j) {
         EXPECT_EQ(cut[j].values.size(), 501u);
         EXPECT_EQ(std::vector<int32_t>(cut[j].values.begin(), cut[j].values.begin() + 3),
@@ -53,27 +56,27 @@ TEST_F(SeriesDataTest, GenerationsFromTheClockOnReadZero) {
         EXPECT_EQ(std::count(cut[j].values.begin() + 3, cut[j].values.end(), 0), 498);
     }
     // A clock below 0, as the coalescent leaves it, shows nothing; one past the end shows everything.
-    for (const NamedSeries& line : emigrantSeries(seven, 500, -40))
+    for (const NamedSeries& line : emigrantSeries(view, seven, 500, -40))
         EXPECT_EQ(std::count(line.values.begin(), line.values.end(), 0), 501);
-    EXPECT_EQ(emigrantSeries(seven, 10, 5000)[1].values.back(), whole[1].values[10]);
+    EXPECT_EQ(emigrantSeries(view, seven, 10, 5000)[1].values.back(), whole[1].values[10]);
 }
 
 TEST_F(SeriesDataTest, SizesAndTotalsCountUnkeptSegments) {
     run.segment(9).keep = false;
     run.segment(11).keep = false;
-    const std::vector<int32_t> sizes = sizeSeries(seven, 500);
+    const std::vector<int32_t> sizes = sizeSeries(view, seven, 500);
     ASSERT_EQ(sizes.size(), 501u);
     EXPECT_EQ(sizes[0], 60);
-    const std::vector<int32_t> totals = drainageTotals(*run.world.drainage, 500);
+    const std::vector<int32_t> totals = drainageTotals(view, 500);
     ASSERT_EQ(totals.size(), 501u);
     for (int32_t t : {0, 1, 250, 500}) {
         int32_t sum = 0;
-        for (int32_t id : {5, 7, 9, 11}) sum += run.segment(id).sizeAt(t);
+        for (int32_t id : {5, 7, 9, 11}) sum += sizeAt(run.segment(id), t);
         EXPECT_EQ(totals[std::size_t(t)], sum) << t;
-        EXPECT_EQ(drainageTotal(*run.world.drainage, t), sum) << t;
+        EXPECT_EQ(drainageTotal(view, t), sum) << t;
     }
-    EXPECT_GT(run.segment(9).sizeAt(500), 0) << "the unkept segments must hold people for this test";
-    EXPECT_TRUE(drainageTotals(*run.world.drainage, -1).empty());
+    EXPECT_GT(sizeAt(run.segment(9), 500), 0) << "the unkept segments must hold people for this test";
+    EXPECT_TRUE(drainageTotals(view, -1).empty());
 }
 
 TEST(EmptyEmigrantSeries, OneZeroPerNeighbourInTableOrder) {

@@ -173,7 +173,7 @@ TEST_F(PageTest, SelectedSegmentFillsEveryGenerationAndTheLegendInTableOrder) {
     const QList<QLineSeries*> sizes = chart("DemographicChart").lines();
     ASSERT_EQ(sizes.size(), 1);
     ASSERT_EQ(sizes[0]->count(), 501);
-    for (int32_t t : {0, 1, 499, 500}) EXPECT_EQ(sizes[0]->at(t), QPointF(t, run.segment(7).sizeAt(t)));
+    for (int32_t t : {0, 1, 499, 500}) EXPECT_EQ(sizes[0]->at(t), QPointF(t, sizeAt(run.segment(7), t)));
 
     const QList<QLineSeries*> lines = chart("MigrationChart").lines();
     ASSERT_EQ(lines.size(), 3);
@@ -236,7 +236,7 @@ TEST_F(PageTest, ComputeTotalsEveryStoredGenerationWithUnkeptSegments) {
     EXPECT_EQ(pointsWhenBusy, 0) << "busy comes first";
     ASSERT_EQ(totals.count(), 501);
     int32_t total = 0;
-    for (int32_t id : {5, 7, 9, 11}) total += run.segment(id).sizeAt(500);
+    for (int32_t id : {5, 7, 9, 11}) total += sizeAt(run.segment(id), 500);
     EXPECT_EQ(totals.at(500).y(), total);
     EXPECT_EQ(chart("Cumul_Dens_chart").title().toStdString(),
               "Population size after 500 generations: " + std::to_string(total));
@@ -260,17 +260,17 @@ TEST_F(PageTest, StaticAxisBelongsToEachPage) {
     slider = 250;
     QCheckBox& fixed = box("CheckBoxStaticYaxis");
     const TSegmentVector& drainage = *run.world.drainage;
-    ASSERT_NE(drainage.maxImmigrants(250), drainage.maxPopulationSize(250));
+    ASSERT_NE(maxImmigrants(drainage, 250), maxPopulationSize(drainage, 250));
 
     fixed.setChecked(true);
-    EXPECT_EQ(chart("MigrationChart").fixedMaximum(), double(drainage.maxImmigrants(250)));
-    EXPECT_EQ(chart("MigrationChart").leftAxis()->max(), drainage.maxImmigrants(250));
+    EXPECT_EQ(chart("MigrationChart").fixedMaximum(), double(maxImmigrants(drainage, 250)));
+    EXPECT_EQ(chart("MigrationChart").leftAxis()->max(), maxImmigrants(drainage, 250));
 
     tabs().setCurrentIndex(1);
     EXPECT_FALSE(fixed.isChecked());
     EXPECT_TRUE(fixed.isEnabled());
     fixed.setChecked(true);
-    EXPECT_EQ(chart("DemographicChart").fixedMaximum(), double(drainage.maxPopulationSize(250)));
+    EXPECT_EQ(chart("DemographicChart").fixedMaximum(), double(maxPopulationSize(drainage, 250)));
 
     tabs().setCurrentIndex(2);
     EXPECT_FALSE(fixed.isChecked());
@@ -281,12 +281,12 @@ TEST_F(PageTest, StaticAxisBelongsToEachPage) {
     tabs().setCurrentIndex(0);
     EXPECT_TRUE(fixed.isChecked());
     EXPECT_TRUE(fixed.isEnabled());
-    EXPECT_EQ(chart("MigrationChart").fixedMaximum(), double(drainage.maxImmigrants(250)));
+    EXPECT_EQ(chart("MigrationChart").fixedMaximum(), double(maxImmigrants(drainage, 250)));
 
     fixed.setChecked(false);
     EXPECT_FALSE(chart("MigrationChart").fixedMaximum());
-    EXPECT_GE(chart("MigrationChart").leftAxis()->max(), drainage.maxImmigrants(250));
-    EXPECT_EQ(chart("DemographicChart").fixedMaximum(), double(drainage.maxPopulationSize(250)));
+    EXPECT_GE(chart("MigrationChart").leftAxis()->max(), maxImmigrants(drainage, 250));
+    EXPECT_EQ(chart("DemographicChart").fixedMaximum(), double(maxPopulationSize(drainage, 250)));
 }
 
 TEST_F(PageTest, StaticAxisWithoutDatabaseStillLeavesRoomToDraw) {

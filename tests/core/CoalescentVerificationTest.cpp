@@ -11,6 +11,7 @@
 #include "GeneticWorld.h"
 #include "ReplicateMoments.h"
 #include "core/Settings.h"
+#include "demography/StateDB.h"
 #include "genetics/Mutation.h"
 
 namespace vandrel {
@@ -60,7 +61,7 @@ TEST_P(CoalescentVerification, OneDemeOfConstantSize) {
         world.settings.generator = GetParam();
         build();
         world.SimulateDemography();
-        for (int t = 0; t <= 20; ++t) ASSERT_EQ(seg(1).sizeAt(t), tc.size) << "generation " << t;
+        for (int t = 0; t <= 20; ++t) ASSERT_EQ(sizeAt(seg(1), t), tc.size) << "generation " << t;
         ASSERT_EQ(readSamples(), 1);
 
         // The stream compares u with the float 1/N times the number of pairs.
@@ -180,7 +181,7 @@ public:
         }
         // At generation 1 the gather step brings everything home to the source segment, which then
         // stands for both initial populations; below 0 the pair merges with chance 1/(N1 + N2).
-        const int gathered = segments_[0]->sizeAt(0) + segments_[1]->sizeAt(0);
+        const int gathered = sizeAt(*segments_[0], 0) + sizeAt(*segments_[1], 0);
         const double p = chanceAtMost(static_cast<double>(1.0f / static_cast<float>(gathered)), generator_);
         const double left = mass_[Together1] + mass_[Together2] + mass_[Apart];
         mean += left * (generations_ + (1 - p) / p);
@@ -188,9 +189,9 @@ public:
     }
 
 private:
-    int size(int s, int c) const { return segments_[s]->sizeAt(c); }
+    int size(int s, int c) const { return sizeAt(*segments_[s], c); }
     // Migrants that arrived in segment s from the other one at generation c.
-    int migrants(int s, int c) const { return segments_[s]->immigrantsAt(0, c); }
+    int migrants(int s, int c) const { return immigrantsAt(*segments_[s], 0, c); }
 
     const TSegment* segments_[2];
     int generations_;
@@ -227,12 +228,12 @@ TEST_P(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
     for (int t = 0; t <= generations; ++t) {
         // The chain assumes every generation populated with room for both lineages.
         for (int id : {1, 2}) {
-            ASSERT_GE(seg(id).sizeAt(t), 2) << "segment " << id << " at " << t;
+            ASSERT_GE(sizeAt(seg(id), t), 2) << "segment " << id << " at " << t;
             if (t > 0) {
-                ASSERT_LE(seg(id).immigrantsAt(0, t), seg(id).sizeAt(t));
+                ASSERT_LE(immigrantsAt(seg(id), 0, t), sizeAt(seg(id), t));
             }
         }
-        migrantsSeen += seg(1).immigrantsAt(0, t) + seg(2).immigrantsAt(0, t);
+        migrantsSeen += immigrantsAt(seg(1), 0, t) + immigrantsAt(seg(2), 0, t);
     }
     ASSERT_GT(migrantsSeen, generations) << "the segments hardly exchange migrants";
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "ExactDrainage.h"
 #include "core/World.h"
 #include "network/Drainage.h"
-#include "network/ExactDrainage.h"
 #include "network/Population.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"

@@ -55,7 +55,7 @@ protected:
     }
     std::vector<int> storedSizes() const {
         std::vector<int> n;
-        for (const TSegment* s : world.stateDB->segments) n.push_back(s->sizeAt(0));
+        for (const TSegment* s : world.stateDB->segments) n.push_back(sizeAt(*s, 0));
         return n;
     }
     TSegment& seg(int id) const { return *world.drainage->findSegment(id); }
@@ -93,7 +93,7 @@ TEST_F(StartingConditionsTest, OverflowSpillsIntoEmptyNeighbours) {
         for (const TSegment* s : world.stateDB->segments) {
             EXPECT_EQ(s->sourcePop, s->state.N > 0 ? pop(0) : nullptr) << "segment " << s->id;
             EXPECT_EQ(s->state.K, 1000);
-            for (int32_t j = 0; j < s->nbNeighbour; ++j) EXPECT_EQ(s->immigrantsAt(j, 0), 0);
+            for (int32_t j = 0; j < s->nbNeighbour; ++j) EXPECT_EQ(immigrantsAt(*s, j, 0), 0);
         }
     }
 }
@@ -139,11 +139,11 @@ TEST_F(StartingConditionsTest, ZeroRoomWithARestKeepsItAndStopsTheSpreading) {
 TEST_F(StartingConditionsTest, WithoutOverflowTheWholePopulationStaysAndThenShrinks) {
     build(test::chain(1), {{5000, 1}}, false, 1, 1000);
     world.SimulateDemography();
-    EXPECT_EQ(seg(1).sizeAt(0), 5000);
+    EXPECT_EQ(sizeAt(seg(1), 0), 5000);
     EXPECT_EQ(seg(1).sourcePop, pop(0));
     for (int t = 1; t <= 3; ++t) {
-        EXPECT_LT(seg(1).sizeAt(t), seg(1).sizeAt(t - 1));
-        EXPECT_GT(seg(1).sizeAt(t), 1000);
+        EXPECT_LT(sizeAt(seg(1), t), sizeAt(seg(1), t - 1));
+        EXPECT_GT(sizeAt(seg(1), t), 1000);
     }
 }
 
@@ -180,13 +180,13 @@ TEST_F(StartingConditionsTest, ARunStartsAgainFromEmptySegments) {
     // After a run every neighbour is populated; a second start must not see them so.
     build(star, {{2500, 1}}, true, 1, 1000);
     world.SimulateDemography();
-    ASSERT_NE(seg(2).sizeAt(3), 500);
+    ASSERT_NE(sizeAt(seg(2), 3), 500);
     world.settings.carrCap = 1000;
     log.clear();
     world.SetStartingConditions();
     EXPECT_NE(log.text().find("(resetting) ..."), std::string::npos);
     EXPECT_EQ(sizes(), (std::vector<int>{1000, 500, 500, 500}));
-    EXPECT_EQ(seg(2).sizeAt(3), 0);
+    EXPECT_EQ(sizeAt(seg(2), 3), 0);
     EXPECT_EQ(currentGeneration, 0);
     EXPECT_EQ(currentTimeBP, world.settings.realTimeBP);
     EXPECT_EQ(seg(1).state.growthRest, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GeneticWorld.h"
+#include "demography/StateDB.h"
 #include "util/TException.h"
 
 namespace vandrel {
@@ -28,9 +29,9 @@ protected:
         prepare(test::chain(4), 1, {{"Src", 100, 1}}, samples);
         build();
         world.SimulateDemography();
-        ASSERT_NE(seg(2).sizeAt(1), 0);
-        ASSERT_EQ(seg(3).sizeAt(1), 0);
-        ASSERT_EQ(seg(4).sizeAt(1), 0);
+        ASSERT_NE(sizeAt(seg(2), 1), 0);
+        ASSERT_EQ(sizeAt(seg(3), 1), 0);
+        ASSERT_EQ(sizeAt(seg(4), 1), 0);
         log.clear();
     }
 };
@@ -173,8 +174,8 @@ TEST_F(DemesTest, ASecondRunReplacesSampleDemesAndReusesTheOthers) {
     prepare(test::chain(4), 2, {{"Src", 100, 1}}, {{"A", 2, 3}, {"C", 1, 1}});
     build();
     world.SimulateDemography();
-    ASSERT_NE(seg(3).sizeAt(2), 0);
-    ASSERT_EQ(seg(3).sizeAt(1), 0);
+    ASSERT_NE(sizeAt(seg(3), 2), 0);
+    ASSERT_EQ(sizeAt(seg(3), 1), 0);
     ASSERT_EQ(readSamples(), 1);
     ASSERT_EQ(demeOf(2), nullptr);
     ASSERT_EQ(runReplicate(), "");

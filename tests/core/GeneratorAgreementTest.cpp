@@ -58,28 +58,28 @@ void measure(const World& world, const Probes& probes, Sample& sample) {
     for (const int32_t t : probes.generations) {
         double total = 0, occupied = 0;
         for (const TSegment* s : segments) {
-            total += s->sizeAt(t);
-            occupied += s->sizeAt(t) > 0 ? 1 : 0;
+            total += sizeAt(*s, t);
+            occupied += sizeAt(*s, t) > 0 ? 1 : 0;
         }
         const std::string at = " at " + std::to_string(t);
         sample.add(q, "total size" + at, total);
         sample.add(q, "occupied segments" + at, occupied);
         for (const std::size_t cell : probes.cells)
             sample.add(q, "size of segment " + std::to_string(segments[cell]->id) + at,
-                       segments[cell]->sizeAt(t));
+                       sizeAt(*segments[cell], t));
     }
     const int32_t last = world.settings.nbGenerations;
     for (const std::size_t cell : probes.cells) {
         const TSegment& s = *segments[cell];
         const std::string name = "segment " + std::to_string(s.id);
-        sample.add(q, "first arrival in " + name, s.firstArrival(1));
+        sample.add(q, "first arrival in " + name, firstArrival(s, 1));
         for (int32_t j = 0; j < s.nbNeighbour; ++j) {
             double all = 0;
-            for (int32_t t = 1; t <= last; ++t) all += s.immigrantsAt(j, t);
+            for (int32_t t = 1; t <= last; ++t) all += immigrantsAt(s, j, t);
             const std::string from =
                 " from neighbour " + std::to_string(s.neighbours[j]->id) + " into " + name;
             sample.add(q, "migrants" + from, all);
-            sample.add(q, "migrants at " + std::to_string(last / 2) + from, s.immigrantsAt(j, last / 2));
+            sample.add(q, "migrants at " + std::to_string(last / 2) + from, immigrantsAt(s, j, last / 2));
         }
     }
 }
@@ -123,7 +123,7 @@ Probes chooseProbes(const Project& project, int model) {
         std::size_t best = 0;
         int32_t bestGap = INT32_MAX;
         for (std::size_t cell = 0; cell < segments.size(); ++cell) {
-            const int32_t arrival = segments[cell]->firstArrival(1);
+            const int32_t arrival = firstArrival(*segments[cell], 1);
             if (arrival < 0) continue;
             const int32_t gap = std::abs(arrival - target);
             if (gap < bestGap) {

@@ -330,19 +330,19 @@ TEST(ChartScale, LargestValuesOverKeptSegments) {
     d.buildNeighbourTables();
     const StateDB db(d, 2, true);
 
-    EXPECT_EQ(d.maxPopulationSize(1), 0);
-    EXPECT_EQ(d.maxImmigrants(1), 0);
+    EXPECT_EQ(maxPopulationSize(d, 1), 0);
+    EXPECT_EQ(maxImmigrants(d, 1), 0);
     d.findSegment(1)->cellStates->sizes().set(1, 40);
     d.findSegment(2)->cellStates->sizes().set(1, 90);
     d.findSegment(2)->cellStates->immigrants(0).set(1, 7);  // from segment 1
     d.findSegment(2)->cellStates->immigrants(1).set(1, 5);  // from segment 3
     d.findSegment(3)->cellStates->immigrants(0).set(1, 9);  // from segment 2
-    EXPECT_EQ(d.maxPopulationSize(1), 90);
-    EXPECT_EQ(d.maxImmigrants(1), 12);
+    EXPECT_EQ(maxPopulationSize(d, 1), 90);
+    EXPECT_EQ(maxImmigrants(d, 1), 12);
 
     d.findSegment(2)->keep = false;  // neither its size nor immigrants from it count now
-    EXPECT_EQ(d.maxPopulationSize(1), 40);
-    EXPECT_EQ(d.maxImmigrants(1), 0);
+    EXPECT_EQ(maxPopulationSize(d, 1), 40);
+    EXPECT_EQ(maxImmigrants(d, 1), 0);
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ std::vector<int16_t> snapshot(const World& world) {
     std::vector<int16_t> values;
     const int32_t generations = world.stateDB->nbGenerations;
     for (const TSegment* s : world.stateDB->segments) {
-        for (int32_t t = 0; t <= generations; ++t) values.push_back(s->sizeAt(t));
+        for (int32_t t = 0; t <= generations; ++t) values.push_back(sizeAt(*s, t));
         for (int32_t j = 0; j < s->nbNeighbour; ++j) {
-            for (int32_t t = 0; t <= generations; ++t) values.push_back(s->immigrantsAt(j, t));
+            for (int32_t t = 0; t <= generations; ++t) values.push_back(immigrantsAt(*s, j, t));
         }
     }
     return values;
@@ -63,12 +63,12 @@ std::vector<int16_t> snapshot(const World& world) {
 // Migrants that arrived in s at generation t, and those s sent away, both read from the database.
 int32_t received(const TSegment& s, int32_t t) {
     int32_t sum = 0;
-    for (int32_t j = 0; j < s.nbNeighbour; ++j) sum += s.immigrantsAt(j, t);
+    for (int32_t j = 0; j < s.nbNeighbour; ++j) sum += immigrantsAt(s, j, t);
     return sum;
 }
 int32_t sent(const TSegment& s, int32_t t) {
     int32_t sum = 0;
-    for (int32_t j = 0; j < s.nbNeighbour; ++j) sum += s.neighbours[j]->immigrantsAt(s.backIndex[j], t);
+    for (int32_t j = 0; j < s.nbNeighbour; ++j) sum += immigrantsAt(*s.neighbours[j], s.backIndex[j], t);
     return sum;
 }
 
@@ -117,7 +117,7 @@ protected:
         const TSegment& f = seg(from);
         for (int32_t j = 0; j < f.nbNeighbour; ++j) {
             if (f.neighbours[j]->id == to)
-                return f.neighbours[j]->immigrantsAt(f.backIndex[j], currentGeneration);
+                return immigrantsAt(*f.neighbours[j], f.backIndex[j], currentGeneration);
         }
         ADD_FAILURE() << "segments " << from << " and " << to << " are not neighbours";
         return -1;
@@ -210,11 +210,11 @@ TEST_F(DemographicModelTest, DeterministicSplitLeavesTheRoundingRestAtHome) {
     generation();
 
     for (int to : {1, 2, 4}) {
-        EXPECT_EQ(seg(to).sizeAt(3), 3);
+        EXPECT_EQ(sizeAt(seg(to), 3), 3);
         EXPECT_EQ(migrants(3, to), 3);
     }
     EXPECT_EQ(seg(3).state.BilanMigr, -9);
-    EXPECT_EQ(seg(3).sizeAt(3), 11);
+    EXPECT_EQ(sizeAt(seg(3), 3), 11);
 }
 
 TEST_F(DemographicModelTest, EmigrationFollowsChangedRatesOfTheSameModel) {
@@ -278,9 +278,9 @@ TEST_F(DemographicModelTest, AbsentAndEmptyCapacitySegments) {
 
         generation();
 
-        EXPECT_EQ(seg(1).sizeAt(3), c.n1);
-        EXPECT_EQ(seg(2).sizeAt(3), c.n2);
-        EXPECT_EQ(seg(3).sizeAt(3), c.n3);
+        EXPECT_EQ(sizeAt(seg(1), 3), c.n1);
+        EXPECT_EQ(sizeAt(seg(2), 3), c.n2);
+        EXPECT_EQ(sizeAt(seg(3), 3), c.n3);
         EXPECT_EQ(migrants(2, 1), c.from2to1);
         EXPECT_EQ(migrants(2, 3), c.from2to3);
         EXPECT_EQ(migrants(1, 2), c.from1to2);
@@ -464,10 +464,11 @@ TEST_F(SimulationTest, TwoSegmentsGenerationByGeneration) {
     // Generation 2: 1 grows from 38.38 to 40 and sends 16 (rate 0.420); 2 grows 14 -> 15 and sends 7 back.
     const TSegment& s1 = seg(1);
     const TSegment& s2 = seg(2);
-    EXPECT_EQ((std::vector<int>{s1.sizeAt(0), s1.sizeAt(1), s1.sizeAt(2)}), (std::vector<int>{50, 38, 31}));
-    EXPECT_EQ((std::vector<int>{s2.sizeAt(0), s2.sizeAt(1), s2.sizeAt(2)}), (std::vector<int>{0, 14, 24}));
-    EXPECT_EQ((std::vector<int>{s2.immigrantsAt(0, 1), s2.immigrantsAt(0, 2)}), (std::vector<int>{14, 16}));
-    EXPECT_EQ((std::vector<int>{s1.immigrantsAt(0, 1), s1.immigrantsAt(0, 2)}), (std::vector<int>{0, 7}));
+    EXPECT_EQ((std::vector<int>{sizeAt(s1, 0), sizeAt(s1, 1), sizeAt(s1, 2)}),
+              (std::vector<int>{50, 38, 31}));
+    EXPECT_EQ((std::vector<int>{sizeAt(s2, 0), sizeAt(s2, 1), sizeAt(s2, 2)}), (std::vector<int>{0, 14, 24}));
+    EXPECT_EQ((std::vector<int>{immigrantsAt(s2, 0, 1), immigrantsAt(s2, 0, 2)}), (std::vector<int>{14, 16}));
+    EXPECT_EQ((std::vector<int>{immigrantsAt(s1, 0, 1), immigrantsAt(s1, 0, 2)}), (std::vector<int>{0, 7}));
     EXPECT_EQ(currentGeneration, 2);
     EXPECT_EQ(currentTimeBP, 10000 - 2 * 20);
     EXPECT_FALSE(world.dbFresh);
@@ -489,7 +490,7 @@ TEST_F(SimulationTest, BalancesAgreeWithTheStoredMigrantsInEveryModel) {
                 const int32_t g = currentGeneration;
                 ASSERT_EQ(s->state.BilanMigr, received(*s, g) - sent(*s, g))
                     << "segment " << s->id << " at " << g;
-                ASSERT_EQ(s->sizeAt(g), s->state.N);
+                ASSERT_EQ(sizeAt(*s, g), s->state.N);
                 balanceSum += s->state.BilanMigr;
             }
             ASSERT_EQ(balanceSum, 0) << "generation " << currentGeneration;
@@ -532,7 +533,7 @@ TEST_F(SimulationTest, SegmentsHoldTheLastGenerationAfterARun) {
         world.SimulateDemography();
         const int32_t last = world.settings.nbGenerations;
         for (const TSegment* s : world.stateDB->segments) {
-            ASSERT_EQ(s->state.N, s->sizeAt(last)) << "segment " << s->id;
+            ASSERT_EQ(s->state.N, sizeAt(*s, last)) << "segment " << s->id;
             ASSERT_EQ(s->state.BilanMigr, received(*s, last) - sent(*s, last)) << "segment " << s->id;
         }
     }
@@ -598,7 +599,7 @@ TEST_F(SimulationTest, ZeroGenerationsSetOnlyTheStartingConditions) {
     ASSERT_NE(start, std::string::npos) << text;
     EXPECT_NE(text.find("\nDemography simulation done (Duration: ", start), std::string::npos) << text;
     EXPECT_EQ(currentGeneration, 0);
-    EXPECT_EQ(seg(1).sizeAt(0), 50);
+    EXPECT_EQ(sizeAt(seg(1), 0), 50);
     EXPECT_TRUE(window.displayTimes.empty());
     EXPECT_EQ(window.messagePumps, 0);
 }
@@ -619,9 +620,9 @@ TEST_F(SimulationTest, MoreGenerationsGrowTheDatabaseAndTheSlider) {
     EXPECT_EQ(window.sliderMax, 10000 - 20 * 20);
     EXPECT_EQ(window.sliderGenerations, 20);
     // Generation 20 lies beyond the first database: sizes and migrants must land in the grown one.
-    EXPECT_GT(seg(2).sizeAt(20), 0);
-    EXPECT_GT(seg(2).immigrantsAt(0, 20), 0);
-    EXPECT_GT(seg(1).immigrantsAt(0, 20), 0);
+    EXPECT_GT(sizeAt(seg(2), 20), 0);
+    EXPECT_GT(immigrantsAt(seg(2), 0, 20), 0);
+    EXPECT_GT(immigrantsAt(seg(1), 0, 20), 0);
     EXPECT_EQ(currentGeneration, 20);
 }
 
@@ -667,8 +668,8 @@ TEST_F(SimulationTest, ZeroIntervalStopsTheRunAndKeepsWhatWasComputed) {
     prepare(test::chain(2), 5, {{50, 1}});
     build();
     world.SimulateDemography();
-    const int16_t atOne = seg(1).sizeAt(1);
-    const int16_t atTwo = seg(1).sizeAt(2);
+    const int16_t atOne = sizeAt(seg(1), 1);
+    const int16_t atTwo = sizeAt(seg(1), 2);
     ASSERT_GT(atTwo, 0);
 
     struct Case {
@@ -684,8 +685,8 @@ TEST_F(SimulationTest, ZeroIntervalStopsTheRunAndKeepsWhatWasComputed) {
         window.bitmapEvery = c.bitmapEvery;
         EXPECT_EQ(failureOf(world), "SimulateDemography() did not work!");
         EXPECT_EQ(currentGeneration, 1);
-        EXPECT_EQ(seg(1).sizeAt(1), atOne);
-        EXPECT_EQ(seg(1).sizeAt(2), 0) << "generation 2 was never computed";
+        EXPECT_EQ(sizeAt(seg(1), 1), atOne);
+        EXPECT_EQ(sizeAt(seg(1), 2), 0) << "generation 2 was never computed";
         EXPECT_FALSE(world.dbFresh);
     }
 
@@ -694,7 +695,7 @@ TEST_F(SimulationTest, ZeroIntervalStopsTheRunAndKeepsWhatWasComputed) {
     window.densityBitmap = false;
     window.bitmapEvery = 0;
     world.SimulateDemography();
-    EXPECT_EQ(seg(1).sizeAt(2), atTwo);
+    EXPECT_EQ(sizeAt(seg(1), 2), atTwo);
 }
 
 TEST_F(SimulationTest, FailureInAFreshRunKeepsTheDatabaseFresh) {
@@ -718,7 +719,7 @@ TEST_F(SimulationTest, FailuresBeforeAndAtTheFirstGeneration) {
     world.settings.demogModel = 5;
     EXPECT_EQ(failureOf(world), "runMigrationModel(): unknown demographic model!");
     EXPECT_EQ(currentGeneration, 1);
-    EXPECT_EQ(seg(1).sizeAt(1), 0);
+    EXPECT_EQ(sizeAt(seg(1), 1), 0);
 
     world.settings.demogModel = 1;
     world.settings.dynamicEnvironment = true;  // the drainage was built without its maps
@@ -749,7 +750,7 @@ TEST_F(SimulationTest, PoissonDrawsBeyondSixteenBitsStopTheRun) {
     EXPECT_NE(message.find("segment 1 "), std::string::npos) << message;
     EXPECT_NE(message.find("generation " + std::to_string(currentGeneration)), std::string::npos) << message;
     EXPECT_EQ(log.text().find("0 > N="), std::string::npos);
-    for (int t = 0; t < currentGeneration; ++t) EXPECT_GT(seg(1).sizeAt(t), 30000) << t;
+    for (int t = 0; t < currentGeneration; ++t) EXPECT_GT(sizeAt(seg(1), t), 30000) << t;
 }
 
 TEST_F(SimulationTest, DynamicMapsApplyAtTheFirstGenerationThatReachesThem) {
@@ -769,17 +770,17 @@ TEST_F(SimulationTest, DynamicMapsApplyAtTheFirstGenerationThatReachesThem) {
     // Populated before `from`, empty from `from` to `to`.
     const auto lost = [&](int id, int from, int to) {
         SCOPED_TRACE("segment " + std::to_string(id));
-        EXPECT_GT(seg(id).sizeAt(from - 1), 0);
-        for (int t = from; t <= to; ++t) ASSERT_EQ(seg(id).sizeAt(t), 0) << "generation " << t;
+        EXPECT_GT(sizeAt(seg(id), from - 1), 0);
+        for (int t = from; t <= to; ++t) ASSERT_EQ(sizeAt(seg(id), t), 0) << "generation " << t;
     };
     lost(8, 1, 29);
     lost(1, 5, 60);
     lost(4, 5, 60);
     lost(6, 50, 60);
-    EXPECT_EQ(seg(1).immigrantsAt(0, 20), 0);
+    EXPECT_EQ(immigrantsAt(seg(1), 0, 20), 0);
 
     int laterSize = 0;
-    for (int t = 30; t <= 60; ++t) laterSize += seg(8).sizeAt(t);
+    for (int t = 30; t <= 60; ++t) laterSize += sizeAt(seg(8), t);
     EXPECT_GT(laterSize, 0) << "segment 8 is colonised again after 30";
 }
 

@@ -71,14 +71,14 @@ TEST_F(StateDBTest, EmigrantsAreStoredAsTheReceiversImmigrants) {
     ASSERT_EQ(middle.neighbours[0]->id, 5);
     const int16_t counts[] = {7, 3};
     StateDB::recordEmigrants(middle, 12, counts);
-    EXPECT_EQ(seg(5).immigrantsAt(0, 12), 7);
-    EXPECT_EQ(seg(9).immigrantsAt(0, 12), 3);
-    EXPECT_EQ(seg(5).immigrantsAt(0, 11), 0);
-    EXPECT_EQ(middle.immigrantsAt(0, 12), 0);
+    EXPECT_EQ(immigrantsAt(seg(5), 0, 12), 7);
+    EXPECT_EQ(immigrantsAt(seg(9), 0, 12), 3);
+    EXPECT_EQ(immigrantsAt(seg(5), 0, 11), 0);
+    EXPECT_EQ(immigrantsAt(middle, 0, 12), 0);
 
     middle.state.N = 42;
     StateDB::recordSize(middle, 12);
-    EXPECT_EQ(middle.sizeAt(12), 42);
+    EXPECT_EQ(sizeAt(middle, 12), 42);
 }
 
 TEST_F(StateDBTest, KeptImmigrantsLeaveOutAbsentNeighbours) {
@@ -87,10 +87,10 @@ TEST_F(StateDBTest, KeptImmigrantsLeaveOutAbsentNeighbours) {
     const int16_t fromLower[] = {6};
     StateDB::recordEmigrants(seg(5), 3, fromUpper);
     StateDB::recordEmigrants(seg(9), 3, fromLower);
-    EXPECT_EQ(seg(7).keptImmigrantsAt(3), 10);
+    EXPECT_EQ(keptImmigrantsAt(seg(7), 3), 10);
     seg(9).keep = false;
-    EXPECT_EQ(seg(7).keptImmigrantsAt(3), 4);
-    EXPECT_EQ(seg(7).immigrantsAt(0, 3) + seg(7).immigrantsAt(1, 3), 10);
+    EXPECT_EQ(keptImmigrantsAt(seg(7), 3), 4);
+    EXPECT_EQ(immigrantsAt(seg(7), 0, 3) + immigrantsAt(seg(7), 1, 3), 10);
 }
 
 TEST_F(StateDBTest, FirstArrival) {
@@ -99,11 +99,11 @@ TEST_F(StateDBTest, FirstArrival) {
     sizes.set(0, 3);
     seg(7).cellStates->sizes().set(4, 1);
     seg(7).cellStates->sizes().set(6, 5);
-    EXPECT_EQ(seg(5).firstArrival(0), -1);
-    EXPECT_EQ(seg(5).firstArrival(1), 0);
-    EXPECT_EQ(seg(7).firstArrival(1), 4);
-    EXPECT_EQ(seg(7).firstArrival(2), 6);
-    EXPECT_EQ(seg(9).firstArrival(1), -1);
+    EXPECT_EQ(firstArrival(seg(5), 0), -1);
+    EXPECT_EQ(firstArrival(seg(5), 1), 0);
+    EXPECT_EQ(firstArrival(seg(7), 1), 4);
+    EXPECT_EQ(firstArrival(seg(7), 2), 6);
+    EXPECT_EQ(firstArrival(seg(9), 1), -1);
 }
 
 TEST_F(StateDBTest, GrowKeepsGenerationZeroOnly) {
@@ -115,9 +115,9 @@ TEST_F(StateDBTest, GrowKeepsGenerationZeroOnly) {
     world.stateDB->grow(1000);
     EXPECT_EQ(log.text(), "\nResize db from 500 to 1000 generations!\n");
     EXPECT_EQ(world.stateDB->nbGenerations, 1000);
-    EXPECT_EQ(seg(7).sizeAt(0), 8);
-    EXPECT_EQ(seg(9).immigrantsAt(0, 0), 2);
-    for (int t = 1; t <= 1000; ++t) ASSERT_EQ(seg(7).sizeAt(t), 0) << t;
+    EXPECT_EQ(sizeAt(seg(7), 0), 8);
+    EXPECT_EQ(immigrantsAt(seg(9), 0, 0), 2);
+    for (int t = 1; t <= 1000; ++t) ASSERT_EQ(sizeAt(seg(7), t), 0) << t;
     EXPECT_EQ(seg(7).cellStates->sizes().count, 1001);
 
     log.clear();
@@ -185,18 +185,18 @@ TEST_F(StateDBTest, SettledGenerationsShareTheirRowAndWritesCopyIt) {
     std::set<int32_t> rows;
     for (int t = 0; t <= 100; ++t) rows.insert(db.rowId(t));
     EXPECT_EQ(rows.size(), 5u) << "settled generations must share rows";
-    EXPECT_EQ(seg(7).sizeAt(2), 2);
-    EXPECT_EQ(seg(7).sizeAt(40), 3);
-    EXPECT_EQ(seg(7).sizeAt(100), 4);
+    EXPECT_EQ(sizeAt(seg(7), 2), 2);
+    EXPECT_EQ(sizeAt(seg(7), 40), 3);
+    EXPECT_EQ(sizeAt(seg(7), 100), 4);
     // Changing one shared generation leaves its neighbours as they were.
     seg(7).cellStates->sizes().set(40, 9);
     const int16_t fromFirst[] = {5};
     StateDB::recordEmigrants(seg(5), 41, fromFirst);
-    EXPECT_EQ(seg(7).sizeAt(39), 3);
-    EXPECT_EQ(seg(7).sizeAt(40), 9);
-    EXPECT_EQ(seg(7).sizeAt(41), 3);
-    EXPECT_EQ(seg(7).immigrantsAt(0, 41), 5);
-    EXPECT_EQ(seg(7).immigrantsAt(0, 42), 0);
+    EXPECT_EQ(sizeAt(seg(7), 39), 3);
+    EXPECT_EQ(sizeAt(seg(7), 40), 9);
+    EXPECT_EQ(sizeAt(seg(7), 41), 3);
+    EXPECT_EQ(immigrantsAt(seg(7), 0, 41), 5);
+    EXPECT_EQ(immigrantsAt(seg(7), 0, 42), 0);
 }
 
 // Rows written going forward, as a simulation does, over several packed blocks: every value comes
@@ -227,8 +227,8 @@ TEST_F(StateDBTest, PackedGenerationsKeepEveryValue) {
     seg(7).cellStates->sizes().set(10, 6);
     for (int32_t t : {9, 11, edge - 1, edge + 1})
         EXPECT_EQ(db.value(t, seg(7).cellStates->offset), valueOf(t, 2)) << t;
-    EXPECT_EQ(seg(7).sizeAt(edge), 5);
-    EXPECT_EQ(seg(7).sizeAt(10), 6);
+    EXPECT_EQ(sizeAt(seg(7), edge), 5);
+    EXPECT_EQ(sizeAt(seg(7), 10), 6);
 
     db.reset();
     for (int32_t t = 0; t <= last; t += 31)

@@ -906,10 +906,10 @@ TEST(BuildWorldCut, DynamicMapsNameInputSegmentsAndReachEveryPieceCutFromThem) {
     p.world.BuildDB();
     p.world.SimulateDemography();
     for (int32_t id = 4; id <= 6; ++id) {
-        for (int32_t g = 5; g <= 20; ++g) EXPECT_EQ(p.seg(id).sizeAt(g), 0) << id << " at " << g;
+        for (int32_t g = 5; g <= 20; ++g) EXPECT_EQ(sizeAt(p.seg(id), g), 0) << id << " at " << g;
         EXPECT_FALSE(p.seg(id).keep) << id;
     }
-    EXPECT_GT(p.seg(1).sizeAt(20), 0);
+    EXPECT_GT(sizeAt(p.seg(1), 20), 0);
 }
 
 // =============================================================================================

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ExactDrainage.h"
 #include "core/World.h"
 #include "core/WorldOperations.h"
 #include "network/Drainage.h"
-#include "network/ExactDrainage.h"
 #include "network/Geography.h"
 #include "network/Population.h"
 #include "support/DrainageFixtures.h"

@@ -1,0 +1,4 @@
+// The programs of tests/layers only have to link.
+int main() {
+    return 0;
+}
