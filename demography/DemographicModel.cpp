@@ -301,8 +301,9 @@ void DemographicModel::splitPoisson(std::size_t cell, int16_t mean, float total,
     for (std::size_t j = 0; j < nbNeighbour; ++j) {
         if (!(weights_[j] > 0)) continue;
         // A lone neighbour (a leaf's) takes the whole mean, whose constants are kept.
-        const float drawn = weights_[j] == total ? draws.poissonOfCount(mean)
-                                                 : draws.poisson(static_cast<float>(mean) * (weights_[j] / total));
+        const float drawn = weights_[j] == total
+                                ? draws.poissonOfCount(mean)
+                                : draws.poisson(static_cast<float>(mean) * (weights_[j] / total));
         emigrants_[j] = toCount(drawn, beyond);
         sent += emigrants_[j];
     }

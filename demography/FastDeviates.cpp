@@ -216,7 +216,8 @@ int32_t binomialByRejection(Xoshiro256pp& g, int32_t n, double p) {
             atMode = logFactorial(m) + logFactorial(n - m);
             logsReady = true;
         }
-        if (std::log(hat) <= atMode - logFactorial(whole) - logFactorial(n - whole) + double(whole - m) * logOdds)
+        if (std::log(hat) <=
+            atMode - logFactorial(whole) - logFactorial(n - whole) + double(whole - m) * logOdds)
             return whole;
     }
 }
