@@ -14,6 +14,7 @@
 #include "demography/Draws.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
+#include "genetics/IdleGenerations.h"
 #include "genetics/TDemeCollection.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
@@ -495,6 +496,10 @@ struct Run {
     bool multiOrigin = false;
     bool gathered = false;
     bool resizeApplied = false;
+    // Fast mode: the generations sameLow ... sameHigh read one row (skipIdle), and the chances of
+    // the demes.
+    int32_t sameLow = 0, sameHigh = -1;
+    std::vector<DemeChances> chances = {};
 
     CoalescentCounters counters() const {
         return {K,
@@ -509,6 +514,10 @@ struct Run {
 
     void coalesce(TDeme& deme) {
         if (!coalesceIn(deme, K, tree, nextNode, draws)) return;
+        joined(deme);
+    }
+
+    void joined(TDeme& deme) {
         --remaining;
         ++nextNode;
         ++coalescenceEvents;
@@ -546,6 +555,102 @@ struct Run {
             collection.compactActiveDemes();
             collection.activatePendingDemes();
         }
+    }
+
+    // Fast mode: the generations from the clock down in which every chance stays what it is now,
+    // passed at once (IdleGenerations.h). Returns Idle when they all passed without an event,
+    // Stepped when the clock stands at the first eventful one and that generation is done.
+    enum class Skip { None, Idle, Stepped };
+    Skip skipIdle(int32_t maxGenerations) {
+        const int32_t clock = currentGeneration;
+        if (K == 0 || collection.pendingCount != 0) return Skip::None;
+        const StateDB& db = *inputs.stateDB;
+        int32_t stretch = 0;
+        if (clock > 1) {
+            // Generation g reads its own row and the one of g - 1: the same row, from g = 2 on.
+            if (!(clock <= sameHigh && clock >= sameLow)) {
+                sameHigh = clock;
+                sameLow = clock + 1;
+                while (sameLow - 1 >= 2 && db.sameAsPrevious(sameLow - 1)) --sameLow;
+            }
+            stretch = clock - sameLow + 1;
+        } else if (clock <= 0 && !multiOrigin) {
+            stretch = INT32_MAX;
+        }
+        stretch = std::min(stretch, maxGenerations - K);
+        if (stretch <= 0) return Skip::None;
+
+        const GenerationRows& rows = rowsNow(db);
+        chances.clear();
+        for (int d = 0; d < collection.activeCount; ++d) {
+            TDeme& deme = active(d);
+            setSizeAt(deme, rows, clock);
+            const int N = deme.size;
+            const int n = deme.lineageCount;
+            // An empty deme is logged every generation; only moves empty or fill one.
+            if (N <= 0 || n <= 0) return Skip::None;
+            DemeChances c;
+            c.lineages = n;
+            if (n >= 2) {
+                const double P =
+                    n < exactProductLimit
+                        ? static_cast<double>(deme.inverse()) * static_cast<double>(n * (n - 1) / 2)
+                        : static_cast<double>(static_cast<long double>(deme.inverse()) * 0.5L * n * (n - 1));
+                c.coalescence = std::min(1.0, P);
+            }
+            const int total = deme.migrantRow == rows.now ? deme.migrantTotal : readImmigrants(deme, rows);
+            if (total != 0) {
+                // Below 0 every lineage of a deme with immigrants leaves; above, the parents are
+                // drawn among the deme's size (the same in the generation before) while the
+                // lineages fit in it.
+                if (clock <= 0 || n > N) return Skip::None;
+                c.migration = std::min(1.0, double(total) / double(N));
+            }
+            chances.push_back(c);
+        }
+        const NextEvent next = nextEvent(chances, stretch, draws.stream);
+        currentGeneration -= next.idle;
+        K += next.idle;
+        if (next.deme < 0) return Skip::Idle;
+        eventfulStep(next);
+        return Skip::Stepped;
+    }
+
+    void setSizeAt(TDeme& deme, const GenerationRows& rows, int32_t clock) {
+        if (clock > 0) {
+            deme.setSize(sizeIn(deme, rows));
+        } else {
+            sizeAtOrBelowZero(deme, rows);
+        }
+    }
+
+    // The generation of the event `next`: the demes before its deme and the trials before it in
+    // its deme failed, it succeeds, and the rest of the generation runs as any other.
+    void eventfulStep(const NextEvent& next) {
+        const int32_t clock = currentGeneration;
+        const int count = collection.activeCount;
+        const GenerationRows& rows = rowsNow(*inputs.stateDB);
+        for (int d = 0; d < count; ++d) {
+            TDeme& deme = active(d);
+            setSizeAt(deme, rows, clock);
+            if (d < next.deme) continue;
+            if (d > next.deme) {
+                coalesce(deme);
+                migrate(deme, rows, clock, draws);
+            } else if (next.lineage < 0) {
+                if (joinPair(deme, K, tree, nextNode, draws)) joined(deme);
+                migrate(deme, rows, clock, draws);
+            } else {
+                const int total = readImmigrants(deme, rows);
+                const int nextSize = sizeAt(deme, rows.atBefore);
+                deme.knownRow = rows.before;
+                deme.knownSize = nextSize;
+                migrateFrom(deme, next.lineage, drawIndex(draws.uniform(), total), total, nextSize, rows,
+                            draws);
+            }
+        }
+        collection.compactActiveDemes();
+        collection.activatePendingDemes();
     }
 
     // A deme off every source is no part of a gathered population: it keeps reading the database.
@@ -692,6 +797,16 @@ void trace(TDemeCollection& collection, const CoalescentInputs& inputs, Coalesce
             if (monitor && monitor->due(run.K)) monitor->progress(run.K, run.counters());
             progressTick();  // between generations, where the demes are whole
             const int32_t clock = currentGeneration;
+            if constexpr (Draws::kind == Generator::Fast) {
+                const auto skipped = run.skipIdle(maxGenerations);
+                if (skipped == Run<Draws>::Skip::Idle) continue;
+                if (skipped == Run<Draws>::Skip::Stepped) {
+                    run.clearPending();
+                    --currentGeneration;
+                    ++run.K;
+                    continue;
+                }
+            }
             if (clock > 0 || !run.multiOrigin) {
                 run.normalStep();
             } else {
