@@ -496,10 +496,12 @@ struct Run {
     bool multiOrigin = false;
     bool gathered = false;
     bool resizeApplied = false;
-    // Fast mode: the generations sameLow ... sameHigh read one row (skipIdle), and the chances of
-    // the demes.
+    // Fast mode: the generations sameLow ... sameHigh read one row (skipIdle); the chances of the
+    // demes and their bounds.
     int32_t sameLow = 0, sameHigh = -1;
-    std::vector<DemeChances> chances = {};
+    // ... and the generations blockLow ... blockHigh read rows of one packed block.
+    int32_t blockLow = 0, blockHigh = -1;
+    std::vector<DemeChances> chances = {}, bounds = {};
 
     CoalescentCounters counters() const {
         return {K,
@@ -565,55 +567,119 @@ struct Run {
         const int32_t clock = currentGeneration;
         if (K == 0 || collection.pendingCount != 0) return Skip::None;
         const StateDB& db = *inputs.stateDB;
-        int32_t stretch = 0;
-        if (clock > 1) {
-            // Generation g reads its own row and the one of g - 1: the same row, from g = 2 on.
-            if (!(clock <= sameHigh && clock >= sameLow)) {
-                sameHigh = clock;
-                sameLow = clock + 1;
-                while (sameLow - 1 >= 2 && db.sameAsPrevious(sameLow - 1)) --sameLow;
-            }
-            stretch = clock - sameLow + 1;
-        } else if (clock <= 0 && !multiOrigin) {
-            stretch = INT32_MAX;
+        const int32_t most = maxGenerations - K;
+        if (clock <= 0) {
+            if (multiOrigin || !chancesNow(clock, rowsNow(db), chances)) return Skip::None;
+            return passStretch(most);
         }
-        stretch = std::min(stretch, maxGenerations - K);
-        if (stretch <= 0) return Skip::None;
-
+        if (clock <= 1) return Skip::None;
+        // Generation g reads its own row and the one of g - 1: the same row, from g = 2 on.
+        if (!(clock <= sameHigh && clock >= sameLow)) {
+            sameHigh = clock;
+            sameLow = clock + 1;
+            while (sameLow - 1 >= 2 && db.sameAsPrevious(sameLow - 1)) --sameLow;
+        }
+        if (clock >= sameLow) {
+            if (!chancesNow(clock, rowsNow(db), chances)) return Skip::None;
+            return passStretch(std::min(clock - sameLow + 1, most));
+        }
+        // Rows of one packed block: thinning against the block's bounds.
         const GenerationRows& rows = rowsNow(db);
-        chances.clear();
-        for (int d = 0; d < collection.activeCount; ++d) {
-            TDeme& deme = active(d);
-            setSizeAt(deme, rows, clock);
-            const int N = deme.size;
-            const int n = deme.lineageCount;
-            // An empty deme is logged every generation; only moves empty or fill one.
-            if (N <= 0 || n <= 0) return Skip::None;
-            DemeChances c;
-            c.lineages = n;
-            if (n >= 2) {
-                const double P =
-                    n < exactProductLimit
-                        ? static_cast<double>(deme.inverse()) * static_cast<double>(n * (n - 1) / 2)
-                        : static_cast<double>(static_cast<long double>(deme.inverse()) * 0.5L * n * (n - 1));
-                c.coalescence = std::min(1.0, P);
-            }
-            const int total = deme.migrantRow == rows.now ? deme.migrantTotal : readImmigrants(deme, rows);
-            if (total != 0) {
-                // Below 0 every lineage of a deme with immigrants leaves; above, the parents are
-                // drawn among the deme's size (the same in the generation before) while the
-                // lineages fit in it.
-                if (clock <= 0 || n > N) return Skip::None;
-                c.migration = std::min(1.0, double(total) / double(N));
-            }
-            chances.push_back(c);
+        if (rows.atNow.open || rows.atBefore.open || rows.atNow.block != rows.atBefore.block)
+            return Skip::None;
+        const int32_t block = rows.now / PackedBlock::kRows;
+        if (!(clock <= blockHigh && clock >= blockLow)) {
+            blockHigh = clock;
+            blockLow = clock;
+            while (blockLow - 1 >= 2 && db.rowId(blockLow - 2) / PackedBlock::kRows == block) --blockLow;
         }
+        const int32_t stretch = std::min(clock - blockLow + 1, most);
+        if (!boundsInBlock(rows)) return Skip::None;
+        const double logBound = logChanceOfNothing(bounds);
+        const int32_t idle = idleGenerations(logBound, stretch, draws.stream);
+        currentGeneration -= idle;
+        K += idle;
+        if (idle == stretch) return Skip::Idle;
+        // A candidate: an eventful generation with the chance of its own chances to the bounds'.
+        const int32_t candidate = currentGeneration;
+        const GenerationRows& candidateRows = rowsNow(db);
+        // The bounds hold every condition of the chances; should they not, the generation runs as usual.
+        if (!chancesNow(candidate, candidateRows, chances)) return Skip::None;
+        const double logNothing = logChanceOfNothing(chances);
+        if (!(draws.uniform() * -std::expm1(logBound) < -std::expm1(logNothing))) {
+            --currentGeneration;
+            ++K;
+            return Skip::Idle;
+        }
+        NextEvent next;
+        firstEvent(chances, logNothing, draws.stream, next);
+        eventfulStep(next);
+        return Skip::Stepped;
+    }
+
+    // The chances of every generation of a stretch in which they stay those of the clock's.
+    Skip passStretch(int32_t stretch) {
+        if (stretch <= 0) return Skip::None;
         const NextEvent next = nextEvent(chances, stretch, draws.stream);
         currentGeneration -= next.idle;
         K += next.idle;
         if (next.deme < 0) return Skip::Idle;
         eventfulStep(next);
         return Skip::Stepped;
+    }
+
+    // The chances of the active demes at the clock (their sizes set as a step sets them); false
+    // where a step must run as usual: an empty deme (logged every generation), below 0 a deme
+    // with immigrants (all its lineages leave), above it more lineages than parents.
+    bool chancesNow(int32_t clock, const GenerationRows& rows, std::vector<DemeChances>& out) {
+        out.clear();
+        for (int d = 0; d < collection.activeCount; ++d) {
+            TDeme& deme = active(d);
+            setSizeAt(deme, rows, clock);
+            const int N = deme.size;
+            const int n = deme.lineageCount;
+            if (N <= 0 || n <= 0) return false;
+            DemeChances c;
+            c.lineages = n;
+            if (n >= 2) c.coalescence = std::min(1.0, coalescenceChance(deme, n));
+            const int total = deme.migrantRow == rows.now ? deme.migrantTotal : readImmigrants(deme, rows);
+            if (total != 0) {
+                if (clock <= 0) return false;
+                const int next = sizeAt(deme, rows.atBefore);
+                if (next == 0 || n > next) return false;
+                c.migration = std::min(1.0, double(total) / double(N));
+            }
+            out.push_back(c);
+        }
+        return true;
+    }
+
+    // The same chances as coalesceIn tests.
+    static double coalescenceChance(TDeme& deme, int n) {
+        return n < exactProductLimit
+                   ? static_cast<double>(deme.inverse()) * static_cast<double>(n * (n - 1) / 2)
+                   : static_cast<double>(static_cast<long double>(deme.inverse()) * 0.5L * n * (n - 1));
+    }
+
+    // Bounds of the chances over every row of the clock's packed block, from its columns' least
+    // sizes and greatest immigrant totals; false where they do not bound a step (a deme with more
+    // than four neighbours, an empty deme, more lineages than the least size).
+    bool boundsInBlock(const GenerationRows& rows) {
+        bounds.clear();
+        for (int d = 0; d < collection.activeCount; ++d) {
+            TDeme& deme = active(d);
+            const TDeme::Cursor& cursor = cursorIn(deme, rows.atNow);
+            const int least = cursor.size.base;
+            const int n = deme.lineageCount;
+            if (cursor.immigrantColumns < 0 || least <= 0 || n <= 0 || n > least) return false;
+            DemeChances c;
+            c.lineages = n;
+            // The float inverse of a size rounds within 2^-24 of it.
+            if (n >= 2) c.coalescence = std::min(1.0, double(n) * (n - 1) / 2 / least * (1 + 0x1.0p-20));
+            c.migration = std::min(1.0, double(cursor.mostImmigrants) / least);
+            bounds.push_back(c);
+        }
+        return true;
     }
 
     void setSizeAt(TDeme& deme, const GenerationRows& rows, int32_t clock) {

@@ -1,6 +1,9 @@
-// Generations in which every chance stays the same (a stretch of one stored row, or the constant
-// past below generation 0) need not be visited one by one in fast mode: the number of them in
-// which nothing happens is geometric, and the first eventful one starts with a known first event.
+// Generations in which nothing happens need not be visited one by one in fast mode. Where every
+// chance stays the same (a stretch of one stored row, or the constant past below generation 0)
+// the number of them is geometric, and the first eventful one starts with a known first event;
+// where the chances change under known bounds (a packed block of rows), the eventful generations
+// are found by thinning: candidates at the bounds' chance, each kept with the ratio of its own
+// chance to the bound.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +30,20 @@ struct NextEvent {
     int lineage = -1;
 };
 
-// Exact in distribution: the idle generations by inversion of the geometric distribution of
-// chance Q (nothing happens in a generation), the first event by its probability given that
-// something happens.
+// ln Q, Q the chance that nothing happens in a generation of these chances (0 when nothing can).
+double logChanceOfNothing(const std::vector<DemeChances>& demes);
+
+// The generations in which nothing happens before the first eventful one, by inversion of their
+// geometric distribution; `stretch` when none comes within it.
+int32_t idleGenerations(double logNothing, int32_t stretch, Xoshiro256pp& stream);
+
+// The first event of a generation in which something happens (logNothing < 0), by its
+// probability given that: trial k with chance p_k comes first with probability
+// (the product of 1 - p_i over the earlier ones) p_k / (1 - Q). Sets deme and lineage.
+void firstEvent(const std::vector<DemeChances>& demes, double logNothing, Xoshiro256pp& stream,
+                NextEvent& next);
+
+// Both, for chances that hold over the whole stretch. Exact in distribution.
 NextEvent nextEvent(const std::vector<DemeChances>& demes, int32_t stretch, Xoshiro256pp& stream);
 
 }  // namespace vandrel
