@@ -501,6 +501,12 @@ struct Run {
     int32_t sameLow = 0, sameHigh = -1;
     // ... and the generations blockLow ... blockHigh read rows of one packed block.
     int32_t blockLow = 0, blockHigh = -1;
+    // Thinning is tried again from this coalescent time on; it is not tried while the bounds give
+    // nothing a chance below exp(kBusyGeneration) = 0.9 (a candidate every ten generations or more
+    // often, where reading the chances of each costs about what the steps it spares cost).
+    int32_t thinAgainAt = 0;
+    static constexpr double kBusyGeneration = -0.7;
+    static constexpr int32_t kStepsWhenBusy = 64;
     std::vector<DemeChances> chances = {}, bounds = {};
 
     CoalescentCounters counters() const {
@@ -594,8 +600,16 @@ struct Run {
             while (blockLow - 1 >= 2 && db.rowId(blockLow - 2) / PackedBlock::kRows == block) --blockLow;
         }
         const int32_t stretch = std::min(clock - blockLow + 1, most);
+        // Where most generations hold an event, thinning costs more than the steps it spares:
+        // after such a finding the next generations run as usual (a choice made from the past
+        // alone, so the process stays the same).
+        if (K < thinAgainAt) return Skip::None;
         if (!boundsInBlock(rows)) return Skip::None;
         const double logBound = logChanceOfNothing(bounds);
+        if (logBound < kBusyGeneration) {
+            thinAgainAt = K + kStepsWhenBusy;
+            return Skip::None;
+        }
         const int32_t idle = idleGenerations(logBound, stretch, draws.stream);
         currentGeneration -= idle;
         K += idle;

@@ -5,8 +5,14 @@
 namespace vandrel {
 
 double logChanceOfNothing(const std::vector<DemeChances>& demes) {
-    // From the logarithms of the chances that each trial fails, so that a small chance of
-    // anything keeps its digits.
+    // The product of the chances that each trial fails; where something is all but certain not to
+    // happen, from the logarithms of those chances, so that its small chance keeps its digits.
+    double nothing = 1;
+    for (const DemeChances& d : demes) {
+        nothing *= 1 - d.coalescence;
+        for (int j = 0; j < d.lineages && d.migration > 0; ++j) nothing *= 1 - d.migration;
+    }
+    if (nothing < 1 - 0x1.0p-20) return std::log(nothing);
     double logNothing = 0;
     for (const DemeChances& d : demes)
         logNothing += std::log1p(-d.coalescence) + d.lineages * std::log1p(-d.migration);
