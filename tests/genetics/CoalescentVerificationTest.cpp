@@ -209,7 +209,7 @@ TEST_P(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
         float migration;
     };
     for (const History h : {History{"model 1, open rows", 1, 60, 30, 100000, 0.3f},
-                            History{"model 4, packed rows", 4, 3000, 500, 20000, 0.02f}}) {
+                            History{"model 4, packed rows", 4, 2000, 300, 20000, 0.02f}}) {
         SCOPED_TRACE(h.title);
         const std::vector<SampleLine> together1{{"A", 2, 1}}, together2{{"B", 2, 2}},
             apart{{"A", 1, 1}, {"B", 1, 2}};
