@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # W2-real beside its peers: vandrel-batch on the chain of bench/w2-real/generate.sh (forward history
-# and genealogies), scrm on the same chain and samples (apt-get install scrm) and msprime when Python
-# can import it. Prints wall times, the ratio to the faster peer, the peak memory of every run and the
-# database's stored bytes per segment-generation (from the vandrel-bench case of the same history).
+# and genealogies) with each generator, scrm on the same chain and samples (apt-get install scrm) and
+# msprime when Python can import it. Prints wall times, the ratio to the faster peer, the peak memory
+# of every run and the database's stored bytes per segment-generation (from the vandrel-bench case of
+# the same history).
 # Usage: bench/w2-real.sh [BUILD_DIR (build)] [GENERATIONS (300000)] [REPLICATES (100)]
 # VANDREL_BATCH=PATH runs another vandrel-batch (an older build, to compare).
 set -euo pipefail
@@ -27,7 +28,9 @@ measure() {
 
 batch="${VANDREL_BATCH:-$build/app/vandrel-batch}"
 read -r vt vc vm < <(cd "$work/project" && measure "$batch" --seed 1 --quiet w2real.txt)
-printf 'vandrel-batch  %8.2f s  cpu %8.2f s  peak %7.1f MB\n' "$vt" "$vc" "$(echo "$vm / 1024" | bc -l)"
+printf 'vandrel-batch  %8.2f s  cpu %8.2f s  peak %7.1f MB  (exact)\n' "$vt" "$vc" "$(echo "$vm / 1024" | bc -l)"
+read -r ft fc fm < <(cd "$work/project" && measure "$batch" --seed 1 --quiet --generator fast w2real.txt)
+printf 'vandrel-batch  %8.2f s  cpu %8.2f s  peak %7.1f MB  (--generator fast)\n' "$ft" "$fc" "$(echo "$fm / 1024" | bc -l)"
 
 # The peers see the same chain: 100 demes, 4N0 = 2000 generations (demes of 1000 haploid genes),
 # M = 4N0 m = 50 between neighbours (m = 0.025 to each side).
@@ -57,7 +60,10 @@ PY
   printf 'msprime        %8.2f s  cpu %8.2f s  peak %7.1f MB\n' "$mt" "$mc" "$(echo "$mm / 1024" | bc -l)"
   if [[ -z "$best" ]] || (($(echo "$mc < $best" | bc -l))); then best="$mc" bestName=msprime; fi
 fi
-[[ -n "$best" ]] && printf 'ratio vandrel / %s (cpu time): %.2f\n' "$bestName" "$(echo "$vc / $best" | bc -l)"
+if [[ -n "$best" ]]; then
+  printf 'ratio vandrel exact / %s (cpu time): %.2f\n' "$bestName" "$(echo "$vc / $best" | bc -l)"
+  printf 'ratio vandrel fast / %s (cpu time): %.2f\n' "$bestName" "$(echo "$fc / $best" | bc -l)"
+fi
 
 if [[ -x "$build/bench/vandrel-bench" ]]; then
   "$build/bench/vandrel-bench" --benchmark_filter='BM_W2Real_History' --benchmark_format=console 2>/dev/null |

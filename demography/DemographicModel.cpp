@@ -221,6 +221,23 @@ void DemographicModel::migrate(std::size_t cell, bool stochasticGrowth, bool sto
 
     const float m = cachedMigrationRate(n, K);
     int16_t emigrants = count(static_cast<float>(n) * m, "emigrants");
+    if constexpr (Draws::kind == Generator::Fast) {
+        // A Poisson number of emigrants split multinomially are independent Poisson numbers per
+        // neighbour, of the mean times the neighbour's weight: one draw per neighbour instead of
+        // the total and a binomial per neighbour, the same in distribution.
+        if (stochasticGrowth && stochasticSplit) {
+            if (emigrants >= 1) {
+                const float total = splitWeights(cell, nbNeighbour);
+                // With every neighbour absent nobody can leave.
+                if (total > 0) {
+                    splitPoisson(cell, emigrants, total, nbNeighbour, draws);
+                    sendEmigrants(cell, nbNeighbour);
+                }
+            }
+            recordEmigrants(cell, row, nbNeighbour);
+            return;
+        }
+    }
     if (stochasticGrowth) emigrants = count(draws.poissonOfCount(emigrants), "emigrants");
 
     if (emigrants >= 1) {
@@ -274,6 +291,23 @@ void DemographicModel::splitDeterministic(int16_t emigrants, std::size_t nbNeigh
     for (std::size_t j = 0; j < nbNeighbour; ++j) {
         if (weights_[j] > 0) emigrants_[j] = shareOf(static_cast<float>(emigrants) * weights_[j]);
     }
+}
+
+template <class Draws>
+void DemographicModel::splitPoisson(std::size_t cell, int16_t mean, float total, std::size_t nbNeighbour,
+                                    Draws& draws) {
+    const auto beyond = [&] { beyondCounts(flat_.id[cell], flat_.K[cell], "emigrants"); };
+    int32_t sent = 0;
+    for (std::size_t j = 0; j < nbNeighbour; ++j) {
+        if (!(weights_[j] > 0)) continue;
+        // A lone neighbour (a leaf's) takes the whole mean, whose constants are kept.
+        const float drawn = weights_[j] == total
+                                ? draws.poissonOfCount(mean)
+                                : draws.poisson(static_cast<float>(mean) * (weights_[j] / total));
+        emigrants_[j] = toCount(drawn, beyond);
+        sent += emigrants_[j];
+    }
+    if (sent > std::numeric_limits<int16_t>::max()) beyond();
 }
 
 template <class Draws>

@@ -102,6 +102,10 @@ private:
     void failAt(std::size_t cell);
 
     void splitDeterministic(int16_t emigrants, std::size_t nbNeighbour);
+    // Model 4 in fast mode: each neighbour's emigrants a Poisson number of `mean` times its share
+    // of the weights (`total` their sum).
+    template <class Draws>
+    void splitPoisson(std::size_t cell, int16_t mean, float total, std::size_t nbNeighbour, Draws& draws);
     template <class Draws>
     void splitStochastic(int16_t emigrants, std::size_t nbNeighbour, Draws& draws);
 

@@ -26,6 +26,13 @@ const std::vector<double>& logFactorials() {
     return table;
 }
 
+// floor without libm's call: the rejection loops take one per try.
+inline double floorOf(double x) {
+    if (!(std::fabs(x) < 0x1.0p52)) return std::floor(x);
+    const auto whole = static_cast<double>(static_cast<int64_t>(x));
+    return whole > x ? whole - 1 : whole;
+}
+
 // Below this mean the Poisson is drawn by inversion, from it on by PTRS (which needs a mean of at
 // least 10); the binomial likewise by its mean n·p with p <= 1/2.
 constexpr double kRejectionFrom = 10;
@@ -73,7 +80,7 @@ int64_t poissonByRejection(Xoshiro256pp& g, const PoissonTerms& t) {
         const double u = g.uniform() - 0.5;
         const double v = g.uniform();
         const double us = 0.5 - std::fabs(u);
-        const double k = std::floor((2 * t.a / us + t.b) * u + t.mean + 0.43);
+        const double k = floorOf((2 * t.a / us + t.b) * u + t.mean + 0.43);
         if (us >= 0.07 && v <= t.vr) return static_cast<int64_t>(k);
         if (!(k >= 0) || (us < 0.013 && v > us)) continue;
         const auto whole = static_cast<int64_t>(k);
@@ -128,6 +135,18 @@ struct FastCaches {
 };
 FastCaches fastCaches;
 
+// (1 - p)^n, given q = 1 - p: by squaring for the few trials of a split (at most 2 log2 n roundings,
+// against two calls into libm), through log1p beyond, where the rounding of q would weigh.
+double noSuccess(double q, double p, int32_t n) {
+    if (n > 64) return std::exp(n * std::log1p(-p));
+    double result = 1, power = q;
+    for (auto e = static_cast<uint32_t>(n); e != 0; e >>= 1) {
+        if (e & 1) result *= power;
+        power *= power;
+    }
+    return result;
+}
+
 // Inversion from 0 for n p < 10 (p <= 1/2): one uniform and about n p + 1 steps.
 int32_t binomialByInversion(Xoshiro256pp& g, int32_t n, double p) {
     // No success is the likeliest outcome by far when n p is small, as for the last neighbour of a
@@ -137,7 +156,7 @@ int32_t binomialByInversion(Xoshiro256pp& g, int32_t n, double p) {
     const double q = 1 - p;
     const double s = p / q;
     const double a = (n + 1) * s;
-    const double none = std::exp(n * std::log1p(-p));
+    const double none = noSuccess(q, p, n);
     for (bool drawn = true;; drawn = false) {
         double u = drawn ? first : g.uniform();
         double f = none;
@@ -152,7 +171,7 @@ int32_t binomialByInversion(Xoshiro256pp& g, int32_t n, double p) {
 }
 
 // BTRS for n p >= 10 (p <= 1/2). The acceptance test compares the hat with the exact ratio of
-// the probabilities of k and of the mode m, from ln-factorials.
+// the probabilities of k and of the mode m: a product near the mode, ln-factorials beyond.
 int32_t binomialByRejection(Xoshiro256pp& g, int32_t n, double p) {
     const double q = 1 - p;
     const double spq = std::sqrt(n * p * q);
@@ -160,25 +179,44 @@ int32_t binomialByRejection(Xoshiro256pp& g, int32_t n, double p) {
     const double a = -0.0873 + 0.0248 * b + 0.01 * p;
     const double c = n * p + 0.5;
     const double vr = 0.92 - 4.2 / b;
-    double alpha = 0, logOdds = 0, atMode = 0;
-    int64_t m = 0;
-    bool slowPathReady = false;
+    double alpha = 0, odds = 0, logOdds = 0, atMode = 0;
+    int32_t m = 0;
+    bool slowPathReady = false, logsReady = false;
     for (;;) {
         const double u = g.uniform() - 0.5;
         const double v = g.uniform();
         const double us = 0.5 - std::fabs(u);
-        const double k = std::floor((2 * a / us + b) * u + c);
+        const double k = floorOf((2 * a / us + b) * u + c);
         if (!(k >= 0) || k > n) continue;
         const auto whole = static_cast<int32_t>(k);
         if (us >= 0.07 && v <= vr) return whole;
         if (!slowPathReady) {
             alpha = (2.83 + 5.1 / b) * spq;
-            logOdds = std::log(p / q);
-            m = static_cast<int64_t>(std::floor((n + 1) * p));
-            atMode = logFactorial(m) + logFactorial(n - m);
+            odds = p / q;
+            m = static_cast<int32_t>(std::floor((n + 1) * p));
             slowPathReady = true;
         }
-        if (std::log(v * alpha / (a / (us * us) + b)) <=
+        const double hat = v * alpha / (a / (us * us) + b);
+        // Near the mode the ratio P(k) / P(m) is a short product, which needs no logarithm:
+        // for k > m it is the product over i = m+1 .. k of (n - i + 1) p / (i q), for k < m the
+        // inverse of that over i = k+1 .. m; hat <= ratio is tested as hat * below <= above.
+        const int32_t distance = whole > m ? whole - m : m - whole;
+        if (distance <= 15) {
+            double grows = 1, falls = 1;
+            const int32_t from = std::min(whole, m), to = std::max(whole, m);
+            for (int32_t i = from + 1; i <= to; ++i) {
+                grows *= double(n - i + 1) * odds;
+                falls *= double(i);
+            }
+            if (whole >= m ? hat * falls <= grows : hat * grows <= falls) return whole;
+            continue;
+        }
+        if (!logsReady) {
+            logOdds = std::log(odds);
+            atMode = logFactorial(m) + logFactorial(n - m);
+            logsReady = true;
+        }
+        if (std::log(hat) <=
             atMode - logFactorial(whole) - logFactorial(n - whole) + double(whole - m) * logOdds)
             return whole;
     }

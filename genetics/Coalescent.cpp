@@ -14,6 +14,7 @@
 #include "demography/Draws.h"
 #include "demography/Random.h"
 #include "demography/StateDB.h"
+#include "genetics/IdleGenerations.h"
 #include "genetics/TDemeCollection.h"
 #include "network/Drainage.h"
 #include "network/Population.h"
@@ -495,6 +496,18 @@ struct Run {
     bool multiOrigin = false;
     bool gathered = false;
     bool resizeApplied = false;
+    // Fast mode: the generations sameLow ... sameHigh read one row (skipIdle); the chances of the
+    // demes and their bounds.
+    int32_t sameLow = 0, sameHigh = -1;
+    // ... and the generations blockLow ... blockHigh read rows of one packed block.
+    int32_t blockLow = 0, blockHigh = -1;
+    // Thinning is tried again from this coalescent time on; it is not tried while the bounds give
+    // nothing a chance below exp(kBusyGeneration) = 0.9 (a candidate every ten generations or more
+    // often, where reading the chances of each costs about what the steps it spares cost).
+    int32_t thinAgainAt = 0;
+    static constexpr double kBusyGeneration = -0.7;
+    static constexpr int32_t kStepsWhenBusy = 64;
+    std::vector<DemeChances> chances = {}, bounds = {};
 
     CoalescentCounters counters() const {
         return {K,
@@ -509,6 +522,10 @@ struct Run {
 
     void coalesce(TDeme& deme) {
         if (!coalesceIn(deme, K, tree, nextNode, draws)) return;
+        joined(deme);
+    }
+
+    void joined(TDeme& deme) {
         --remaining;
         ++nextNode;
         ++coalescenceEvents;
@@ -546,6 +563,174 @@ struct Run {
             collection.compactActiveDemes();
             collection.activatePendingDemes();
         }
+    }
+
+    // Fast mode: the generations from the clock down in which every chance stays what it is now,
+    // passed at once (IdleGenerations.h). Returns Idle when they all passed without an event,
+    // Stepped when the clock stands at the first eventful one and that generation is done.
+    enum class Skip { None, Idle, Stepped };
+    Skip skipIdle(int32_t maxGenerations) {
+        const int32_t clock = currentGeneration;
+        if (K == 0 || collection.pendingCount != 0) return Skip::None;
+        const StateDB& db = *inputs.stateDB;
+        const int32_t most = maxGenerations - K;
+        if (clock <= 0) {
+            if (multiOrigin || !chancesNow(clock, rowsNow(db), chances)) return Skip::None;
+            return passStretch(most);
+        }
+        if (clock <= 1) return Skip::None;
+        // Generation g reads its own row and the one of g - 1: the same row, from g = 2 on.
+        if (!(clock <= sameHigh && clock >= sameLow)) {
+            sameHigh = clock;
+            sameLow = clock + 1;
+            while (sameLow - 1 >= 2 && db.sameAsPrevious(sameLow - 1)) --sameLow;
+        }
+        if (clock >= sameLow) {
+            if (!chancesNow(clock, rowsNow(db), chances)) return Skip::None;
+            return passStretch(std::min(clock - sameLow + 1, most));
+        }
+        // Rows of one packed block: thinning against the block's bounds.
+        const GenerationRows& rows = rowsNow(db);
+        if (rows.atNow.open || rows.atBefore.open || rows.atNow.block != rows.atBefore.block)
+            return Skip::None;
+        const int32_t block = rows.now / PackedBlock::kRows;
+        if (!(clock <= blockHigh && clock >= blockLow)) {
+            blockHigh = clock;
+            blockLow = clock;
+            while (blockLow - 1 >= 2 && db.rowId(blockLow - 2) / PackedBlock::kRows == block) --blockLow;
+        }
+        const int32_t stretch = std::min(clock - blockLow + 1, most);
+        // Where most generations hold an event, thinning costs more than the steps it spares:
+        // after such a finding the next generations run as usual (a choice made from the past
+        // alone, so the process stays the same).
+        if (K < thinAgainAt) return Skip::None;
+        if (!boundsInBlock(rows)) return Skip::None;
+        const double logBound = logChanceOfNothing(bounds);
+        if (logBound < kBusyGeneration) {
+            thinAgainAt = K + kStepsWhenBusy;
+            return Skip::None;
+        }
+        const int32_t idle = idleGenerations(logBound, stretch, draws.stream);
+        currentGeneration -= idle;
+        K += idle;
+        if (idle == stretch) return Skip::Idle;
+        // A candidate: an eventful generation with the chance of its own chances to the bounds'.
+        const int32_t candidate = currentGeneration;
+        const GenerationRows& candidateRows = rowsNow(db);
+        // The bounds hold every condition of the chances; should they not, the generation runs as usual.
+        if (!chancesNow(candidate, candidateRows, chances)) return Skip::None;
+        const double logNothing = logChanceOfNothing(chances);
+        if (!(draws.uniform() * -std::expm1(logBound) < -std::expm1(logNothing))) {
+            --currentGeneration;
+            ++K;
+            return Skip::Idle;
+        }
+        NextEvent next;
+        firstEvent(chances, logNothing, draws.stream, next);
+        eventfulStep(next);
+        return Skip::Stepped;
+    }
+
+    // The chances of every generation of a stretch in which they stay those of the clock's.
+    Skip passStretch(int32_t stretch) {
+        if (stretch <= 0) return Skip::None;
+        const NextEvent next = nextEvent(chances, stretch, draws.stream);
+        currentGeneration -= next.idle;
+        K += next.idle;
+        if (next.deme < 0) return Skip::Idle;
+        eventfulStep(next);
+        return Skip::Stepped;
+    }
+
+    // The chances of the active demes at the clock (their sizes set as a step sets them); false
+    // where a step must run as usual: an empty deme (logged every generation), below 0 a deme
+    // with immigrants (all its lineages leave), above it more lineages than parents.
+    bool chancesNow(int32_t clock, const GenerationRows& rows, std::vector<DemeChances>& out) {
+        out.clear();
+        for (int d = 0; d < collection.activeCount; ++d) {
+            TDeme& deme = active(d);
+            setSizeAt(deme, rows, clock);
+            const int N = deme.size;
+            const int n = deme.lineageCount;
+            if (N <= 0 || n <= 0) return false;
+            DemeChances c;
+            c.lineages = n;
+            if (n >= 2) c.coalescence = std::min(1.0, coalescenceChance(deme, n));
+            const int total = deme.migrantRow == rows.now ? deme.migrantTotal : readImmigrants(deme, rows);
+            if (total != 0) {
+                if (clock <= 0) return false;
+                const int next = sizeAt(deme, rows.atBefore);
+                if (next == 0 || n > next) return false;
+                c.migration = std::min(1.0, double(total) / double(N));
+            }
+            out.push_back(c);
+        }
+        return true;
+    }
+
+    // The same chances as coalesceIn tests.
+    static double coalescenceChance(TDeme& deme, int n) {
+        return n < exactProductLimit
+                   ? static_cast<double>(deme.inverse()) * static_cast<double>(n * (n - 1) / 2)
+                   : static_cast<double>(static_cast<long double>(deme.inverse()) * 0.5L * n * (n - 1));
+    }
+
+    // Bounds of the chances over every row of the clock's packed block, from its columns' least
+    // sizes and greatest immigrant totals; false where they do not bound a step (a deme with more
+    // than four neighbours, an empty deme, more lineages than the least size).
+    bool boundsInBlock(const GenerationRows& rows) {
+        bounds.clear();
+        for (int d = 0; d < collection.activeCount; ++d) {
+            TDeme& deme = active(d);
+            const TDeme::Cursor& cursor = cursorIn(deme, rows.atNow);
+            const int least = cursor.size.base;
+            const int n = deme.lineageCount;
+            if (cursor.immigrantColumns < 0 || least <= 0 || n <= 0 || n > least) return false;
+            DemeChances c;
+            c.lineages = n;
+            // The float inverse of a size rounds within 2^-24 of it.
+            if (n >= 2) c.coalescence = std::min(1.0, double(n) * (n - 1) / 2 / least * (1 + 0x1.0p-20));
+            c.migration = std::min(1.0, double(cursor.mostImmigrants) / least);
+            bounds.push_back(c);
+        }
+        return true;
+    }
+
+    void setSizeAt(TDeme& deme, const GenerationRows& rows, int32_t clock) {
+        if (clock > 0) {
+            deme.setSize(sizeIn(deme, rows));
+        } else {
+            sizeAtOrBelowZero(deme, rows);
+        }
+    }
+
+    // The generation of the event `next`: the demes before its deme and the trials before it in
+    // its deme failed, it succeeds, and the rest of the generation runs as any other.
+    void eventfulStep(const NextEvent& next) {
+        const int32_t clock = currentGeneration;
+        const int count = collection.activeCount;
+        const GenerationRows& rows = rowsNow(*inputs.stateDB);
+        for (int d = 0; d < count; ++d) {
+            TDeme& deme = active(d);
+            setSizeAt(deme, rows, clock);
+            if (d < next.deme) continue;
+            if (d > next.deme) {
+                coalesce(deme);
+                migrate(deme, rows, clock, draws);
+            } else if (next.lineage < 0) {
+                if (joinPair(deme, K, tree, nextNode, draws)) joined(deme);
+                migrate(deme, rows, clock, draws);
+            } else {
+                const int total = readImmigrants(deme, rows);
+                const int nextSize = sizeAt(deme, rows.atBefore);
+                deme.knownRow = rows.before;
+                deme.knownSize = nextSize;
+                migrateFrom(deme, next.lineage, drawIndex(draws.uniform(), total), total, nextSize, rows,
+                            draws);
+            }
+        }
+        collection.compactActiveDemes();
+        collection.activatePendingDemes();
     }
 
     // A deme off every source is no part of a gathered population: it keeps reading the database.
@@ -692,6 +877,16 @@ void trace(TDemeCollection& collection, const CoalescentInputs& inputs, Coalesce
             if (monitor && monitor->due(run.K)) monitor->progress(run.K, run.counters());
             progressTick();  // between generations, where the demes are whole
             const int32_t clock = currentGeneration;
+            if constexpr (Draws::kind == Generator::Fast) {
+                const auto skipped = run.skipIdle(maxGenerations);
+                if (skipped == Run<Draws>::Skip::Idle) continue;
+                if (skipped == Run<Draws>::Skip::Stepped) {
+                    run.clearPending();
+                    --currentGeneration;
+                    ++run.K;
+                    continue;
+                }
+            }
             if (clock > 0 || !run.multiOrigin) {
                 run.normalStep();
             } else {

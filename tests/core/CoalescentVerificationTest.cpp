@@ -200,56 +200,68 @@ private:
 };
 
 TEST_P(CoalescentVerification, PairsInTwoSegmentsExchangingMigrants) {
-    // The source on segment 1 fills it and spills the same number into segment 2; model 1 then
-    // keeps both populated while migrants go both ways.
-    const int generations = 60;
-    const int replicates = 100000;
-    struct Case {
+    // The source on segment 1 fills it and spills the same number into segment 2; the model then
+    // keeps both populated while migrants go both ways. Model 1 over a few generations holds every
+    // row open; model 4 over thousands of generations on larger demes reads packed blocks whose
+    // rows all differ (where the fast coalescent finds its eventful generations by thinning).
+    struct History {
         const char* title;
-        std::vector<SampleLine> samples;
-        Place start;
+        int model, generations, capacity, replicates;
+        float migration;
     };
-    const std::vector<Case> cases{
-        {"both in segment 1", {{"A", 2, 1}}, Together1},
-        {"both in segment 2", {{"B", 2, 2}}, Together2},
-        {"one in each", {{"A", 1, 1}, {"B", 1, 2}}, Apart},
-    };
-    prepare(test::chain(2), generations, {{"Src", 60, 1}}, cases[0].samples);
-    world.settings.carrCap = 30;
-    world.settings.densityOverflow = true;
-    world.settings.migrOcc = 0.3f;
-    world.settings.generator = GetParam();
-    build();
-    world.SimulateDemography();
-    ASSERT_EQ(seg(1).nbNeighbour, 1);
-    ASSERT_EQ(seg(2).nbNeighbour, 1);
-    ASSERT_EQ(seg(2).sourcePop, seg(1).sourcePop);
-    int migrantsSeen = 0;
-    for (int t = 0; t <= generations; ++t) {
-        // The chain assumes every generation populated with room for both lineages.
-        for (int id : {1, 2}) {
-            ASSERT_GE(sizeAt(seg(id), t), 2) << "segment " << id << " at " << t;
-            if (t > 0) {
-                ASSERT_LE(immigrantsAt(seg(id), 0, t), sizeAt(seg(id), t));
+    for (const History h : {History{"model 1, open rows", 1, 60, 30, 100000, 0.3f},
+                            History{"model 4, packed rows", 4, 2000, 300, 20000, 0.02f}}) {
+        SCOPED_TRACE(h.title);
+        const std::vector<SampleLine> together1{{"A", 2, 1}}, together2{{"B", 2, 2}},
+            apart{{"A", 1, 1}, {"B", 1, 2}};
+        const struct {
+            const char* title;
+            const std::vector<SampleLine>& samples;
+            Place start;
+        } cases[] = {{"both in segment 1", together1, Together1},
+                     {"both in segment 2", together2, Together2},
+                     {"one in each", apart, Apart}};
+        prepare(test::chain(2), h.generations, {{"Src", 2 * h.capacity, 1}}, together1);
+        world.settings.carrCap = static_cast<int16_t>(h.capacity);
+        world.settings.demogModel = h.model;
+        world.settings.densityOverflow = true;
+        world.settings.migrOcc = h.migration;
+        // A stochastic deme that emigrates more when it shrinks may empty itself; one rate keeps
+        // both near their capacity.
+        if (h.model == 4) world.settings.migrCol = h.migration;
+        world.settings.generator = GetParam();
+        build();
+        world.SimulateDemography();
+        ASSERT_EQ(seg(1).nbNeighbour, 1);
+        ASSERT_EQ(seg(2).nbNeighbour, 1);
+        ASSERT_EQ(seg(2).sourcePop, seg(1).sourcePop);
+        int migrantsSeen = 0;
+        for (int t = 0; t <= h.generations; ++t) {
+            // The chain assumes every generation populated with room for both lineages.
+            for (int id : {1, 2}) {
+                ASSERT_GE(sizeAt(seg(id), t), 2) << "segment " << id << " at " << t;
+                if (t > 0) {
+                    ASSERT_LE(immigrantsAt(seg(id), 0, t), sizeAt(seg(id), t));
+                }
             }
+            migrantsSeen += immigrantsAt(seg(1), 0, t) + immigrantsAt(seg(2), 0, t);
         }
-        migrantsSeen += immigrantsAt(seg(1), 0, t) + immigrantsAt(seg(2), 0, t);
-    }
-    ASSERT_GT(migrantsSeen, generations) << "the segments hardly exchange migrants";
+        ASSERT_GT(migrantsSeen, h.generations) << "the segments hardly exchange migrants";
 
-    for (const Case& tc : cases) {
-        SCOPED_TRACE(tc.title);
-        useSamples(tc.samples);
-        ASSERT_EQ(readSamples(), 1);
-        Moments time;
-        for (int r = 0; r < replicates; ++r) {
-            ASSERT_EQ(runReplicate(), "");
-            time.add(tree().root()->time);
-            demes().resetReplicate();
+        for (const auto& tc : cases) {
+            SCOPED_TRACE(tc.title);
+            useSamples(tc.samples);
+            ASSERT_EQ(readSamples(), 1);
+            Moments time;
+            for (int r = 0; r < h.replicates; ++r) {
+                ASSERT_EQ(runReplicate(), "");
+                time.add(tree().root()->time);
+                demes().resetReplicate();
+            }
+            const double expected =
+                PairChain(seg(1), seg(2), h.generations, tc.start, GetParam()).meanCoalescenceTime();
+            EXPECT_NEAR(time.mean(), expected, 4 * time.standardError());
         }
-        const double expected =
-            PairChain(seg(1), seg(2), generations, tc.start, GetParam()).meanCoalescenceTime();
-        EXPECT_NEAR(time.mean(), expected, 4 * time.standardError());
     }
 }
 

@@ -5,7 +5,9 @@
 // Bonferroni correction over all the quantities of a case.
 //
 // The runs are few enough for CI; VANDREL_GENERATOR_RUNS=N sets the runs per generator (the
-// validation script uses 2000) and VANDREL_GENERATOR_FULL=1 runs the Elbe over all its generations.
+// validation script uses 2000), VANDREL_GENERATOR_ELBE_RUNS=N those of the Elbe alone (to fit a
+// run of the script in the time at hand) and VANDREL_GENERATOR_FULL=1 runs the Elbe over all its
+// generations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,7 +223,7 @@ TEST_P(GeneratorsAgreeAtScale, OnTheExampleAndTheElbe) {
         {"example", {examples + "/example.txt", 0}, fromEnvironment("VANDREL_GENERATOR_RUNS", 600)},
         {"Elbe",
          {examples + "/river/river.txt", full ? 0 : 400},
-         fromEnvironment("VANDREL_GENERATOR_RUNS", 30)},
+         fromEnvironment("VANDREL_GENERATOR_ELBE_RUNS", fromEnvironment("VANDREL_GENERATOR_RUNS", 30))},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.name) + ", model " + std::to_string(model);
