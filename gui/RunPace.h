@@ -1,7 +1,7 @@
 // How often a running simulation shows itself in the window. The run reports at its own pace (every
 // refresh step, which can be every generation of a coalescent that does tens of thousands a second);
 // the screen follows at most four times a second, and the coalescent's offers to pump the event loop
-// are taken every few milliseconds, often enough to answer a click at once, so that the window costs
+// are taken every millisecond, often enough to answer a click at once, so that the window costs
 // the run a few per cent at most. The clock is looked at only when the run offers to pump.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace vandrel::gui {
 class RunPace {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr Clock::duration pumpEvery = std::chrono::milliseconds(5);
+    static constexpr Clock::duration pumpEvery = std::chrono::milliseconds(1);
     static constexpr Clock::duration showEvery = std::chrono::milliseconds(250);
 
     // At the start of a run: the first pump and the first show are due at once.

@@ -162,7 +162,8 @@ BENCHMARK(BM_RiverGeneticsInWindowAndBatch)->Unit(benchmark::kMillisecond)->Iter
 }  // namespace vandrel::bench
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is named (QT_QPA_PLATFORM=xcb under xvfb-run measures X traffic too).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
