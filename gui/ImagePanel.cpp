@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "core/World.h"
 #include "gui/CoreFacade.h"
@@ -76,6 +77,10 @@ int32_t TKorvathForm::imageGeneration() const {
 }
 
 image::ImageState TKorvathForm::imageState() const {
+    return imageStateAt(state_.displayTime);
+}
+
+image::ImageState TKorvathForm::imageStateAt(int32_t generation) const {
     image::ImageState s;
     s.colors = state_.colors;
     s.frame = state_.map;
@@ -84,7 +89,7 @@ image::ImageState TKorvathForm::imageState() const {
     s.zoomPercent = state_.zoomPercent;
     s.keepRatio = ui_.file.CheckBoxImageRatio->isChecked();
     s.segmentWidth = ui_.file.EditSegWidth->text().toStdString();
-    s.displayTime = state_.displayTime;
+    s.displayTime = generation;
     // The slider's arithmetic can name the generation after the last one computed (300 generations,
     // refresh 10: generation 50 shows 51); until it exists the map shows the last one stored
     // rather than an empty drainage.
@@ -102,7 +107,9 @@ image::ImageState TKorvathForm::imageState() const {
 void TKorvathForm::drawImage(DisplayMode mode, const std::string& path) {
     if (!state_.map.isSet() || !world_->drainage) return;
     setBusy();
-    const image::ImageState s = imageState();
+    // The pictures a run writes show the generation the run named, as vandrel-batch's do; the screen
+    // shows the one on the slider.
+    const image::ImageState s = path.empty() ? imageState() : imageStateAt(state_.runTime);
     const image::ImageResult result =
         path.empty()
             ? image::drawImage(mode, s, *world_, imageGeneration())
@@ -124,7 +131,12 @@ void TKorvathForm::showPicture(const image::ImageResult& result) {
     state_.shownPicture = result.picture;
     state_.shownLegend = result.legend;
     state_.shownTransform = result.transform;
-    refreshShownPicture();
+    // A selected segment stays marked on every new picture.
+    if (state_.activeSegment) {
+        highlightSegment(state_.activeSegment);
+    } else {
+        refreshShownPicture();
+    }
     ui_.lower.ImageLegend->setPixmap(QPixmap::fromImage(state_.shownLegend));
 }
 
@@ -172,7 +184,10 @@ void TKorvathForm::redrawAfterImageSetting() {
 void TKorvathForm::ComboBoxDynamicEnvironmentChange(int index) {
     const auto maps = dynamicMaps(*world_);
     if (!world_->drainage || index < 0 || index >= static_cast<int>(maps.size())) return;
-    setDisplayTime(maps[std::size_t(index)].first, true);
+    // The user's choice: during a run the slider stays on it instead of following the run.
+    state_.displayTime = std::clamp(maps[std::size_t(index)].first, 0, std::max(state_.sliderGenerations, 0));
+    if (simulationRunning()) state_.followRun = false;
+    placeSlider(sliderPositionOf(state_.displayTime));
     TrackBarSelectTimeChange();
 }
 

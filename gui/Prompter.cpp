@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace vandrel::gui {
@@ -35,6 +36,15 @@ void DesktopPrompter::message(const QString& text, const QString& caption) {
 bool DesktopPrompter::okCancel(const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent_);
     return box.exec() == QMessageBox::Ok;
+}
+
+bool DesktopPrompter::choose(const QString& text, const QString& caption, const QString& yes,
+                             const QString& no) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent_);
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(no, QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == yesButton;
 }
 
 std::optional<QString> DesktopPrompter::fileDialog(const FileDialogRequest& request, bool save) {

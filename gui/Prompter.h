@@ -22,6 +22,11 @@ public:
     virtual ~Prompter() = default;
     virtual void message(const QString& text, const QString& caption) = 0;
     virtual bool okCancel(const QString& text, const QString& caption) = 0;
+    // A question whose two buttons say what they do; true for `yes`.
+    virtual bool choose(const QString& text, const QString& caption, const QString& /*yes*/,
+                        const QString& /*no*/) {
+        return okCancel(text, caption);
+    }
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
@@ -41,6 +46,7 @@ public:
     explicit DesktopPrompter(QWidget* parent) : parent_(parent) {}
     void message(const QString& text, const QString& caption) override;
     bool okCancel(const QString& text, const QString& caption) override;
+    bool choose(const QString& text, const QString& caption, const QString& yes, const QString& no) override;
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
     std::optional<QColor> color(const QColor& initial) override;

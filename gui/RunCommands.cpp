@@ -67,6 +67,7 @@ void TKorvathForm::LoadDataClick() {
             setProjectFolderFrom(name);
             removeCoalescencesItem();
             updateNumericSettings();
+            if (!confirmGenerations(world_->settings.nbGenerations)) return;
             applyGenerator(false);
             forgetActiveSegment();
             world_->BuildWorld();
@@ -130,17 +131,44 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
 
 void TKorvathForm::moveSliderToEnd() {
     ui_.lower.TrackBarSelectTime->setKnobVisible(true);
-    ui_.lower.TrackBarSelectTime->setValue(100);
+    placeSlider(100);
+}
+
+// Generations beyond any river history since the last glaciations, and so most likely a typing
+// slip (2000000 for 2000), ask before the database is made for them.
+bool TKorvathForm::confirmGenerations(int32_t generations) {
+    constexpr int32_t plausible = 100000;
+    if (generations <= plausible || generations == confirmedGenerations_) return true;
+    const TSettings& s = world_->settings;
+    const long long years = static_cast<long long>(generations) * s.generationTime;
+    const QString text =
+        QString(
+            "The run is to span %1 generations (%2 years at %3 years per generation), more than %4.\n\n"
+            "OK runs it as it is; Cancel leaves it for you to change the number of generations.")
+            .arg(generations)
+            .arg(years)
+            .arg(s.generationTime)
+            .arg(plausible);
+    if (!prompter_->okCancel(text, "Vandrel: a long run")) {
+        showStatus("Not started: " + std::to_string(generations) + " generations were not confirmed.");
+        return false;
+    }
+    confirmedGenerations_ = generations;
+    return true;
 }
 
 // A stopped run leaves the database filled up to where it stopped: the slider spans those
-// generations, its top label the time of the last one, and the map shows the last one.
+// generations, its top label the time of the last one, and the map shows the last one (or, when the
+// user had moved the slider, the generation chosen, if it was simulated).
 void TKorvathForm::spanSimulatedGenerations() {
     const TSettings& s = world_->settings;
     const int32_t last = std::max(world_->lastStoredGeneration(), 0);
     state_.sliderGenerations = last;
     ui_.lower.LabelTrackBarMax->setText(QString::number(s.realTimeBP - last * s.generationTime));
-    setDisplayTime(last, true);
+    state_.runTime = last;
+    if (state_.followRun) state_.displayTime = last;
+    state_.displayTime = std::min(state_.displayTime, last);
+    placeSlider(sliderPositionOf(state_.displayTime));
     TrackBarSelectTimeChange();
 }
 
@@ -161,20 +189,28 @@ void TKorvathForm::RunSimulClick() {
         showStatus("Running demography simulation...");
         logStream() << "Building and simulating a world with settings ..." << std::endl;
         guarded("Problems with running demographic simulation!", [&] {
+            removeCoalescencesItem();
+            // The slider spans the generations of this run, as the fields give them, from its start.
+            updateNumericSettings();
             const TSettings& s = world_->settings;
+            if (!confirmGenerations(s.nbGenerations)) return;
             ui_.lower.LabelTrackBarMin->setText(QString::number(s.realTimeBP));
             state_.sliderGenerations = s.nbGenerations;
             ui_.lower.LabelTrackBarMax->setText(
                 QString::number(s.realTimeBP - state_.sliderGenerations * s.generationTime));
+            state_.runTime = 0;
+            state_.displayTime = 0;
             moveSliderToEnd();
             if (ui_.lower.shownMode() != Density && ui_.lower.shownMode() != Migration)
                 ui_.lower.showMode(Density);
-            removeCoalescencesItem();
-            updateNumericSettings();
             applyGenerator(true);
             fillSegmentList();
             world_->SimulateDemography();
-            if (runControl_.wasStopped()) spanSimulatedGenerations();
+            if (runControl_.wasStopped()) {
+                spanSimulatedGenerations();
+            } else {
+                setDisplayTime(std::max(world_->lastStoredGeneration(), 0), true);
+            }
             drawImage(currentMode(), {});
             logStream() << "Demographic simulation done." << std::endl;
             offered_.genetics = true;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include "gui/FieldInput.h"
 #include "gui/NumberFormat.h"
 #include "gui/PlayControl.h"
+#include "gui/RunProgressBar.h"
 #include "gui/TimeSlider.h"
 #include "util/Log.h"
 #include "util/Progress.h"
@@ -83,6 +85,7 @@ TKorvathForm::~TKorvathForm() {
 
 void TKorvathForm::buildWindow() {
     assignAccessKeys(ui_);
+    progressBar_ = new RunProgressBar(statusBar(), 2);
     nameUncaptionedFields(this);
     resize(clientWidth, clientHeight);
 }
@@ -156,22 +159,32 @@ void TKorvathForm::runCommand(const std::function<void()>& work) {
     }
     --commandDepth_;
     applyEnabling();
+    // The window closes once the command it was asked to close during has returned.
+    if (closeAfterCommand_ && commandDepth_ == 0 && !runControl_.isRunning()) {
+        closeAfterCommand_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void TKorvathForm::longCommand(RunControl::Kind kind, const std::function<void()>& work) {
     runCommand([&] {
         auto running = runControl_.begin(kind);
         play_->stop();
+        if (simulationRunning()) beginRunDisplay();
         applyEnabling();
         setBusy();
         setProgressHook([this] { pumpInsideCommand(); });
+        const auto end = [this] {
+            setProgressHook({});
+            if (simulationRunning()) endRunDisplay();
+        };
         try {
             work();
         } catch (...) {
-            setProgressHook({});
+            end();
             throw;
         }
-        setProgressHook({});
+        end();
     });
 }
 
@@ -233,12 +246,45 @@ void TKorvathForm::FormShow() {
 void TKorvathForm::closeEvent(QCloseEvent* event) {
     // A command still on the call stack works on the World: window and World must outlive it.
     if (runControl_.isRunning()) {
-        runControl_.requestStop();
-        prompter_->message("A command is still running. Close the window when it has ended.", "Vandrel");
+        closeAfterCommand_ = closeAfterCommand();
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+// Closing never ends a run behind the user's back: the question says what a stop keeps and loses,
+// and the window closes only once the run has ended cleanly (its files closed as on Stop).
+bool TKorvathForm::closeAfterCommand() {
+    if (closeAfterCommand_) return true;
+    const TSettings& s = world_->settings;
+    QString text;
+    if (runControl_.kind() == RunControl::Kind::Demography) {
+        text = QString(
+                   "A demographic simulation is running (generation %1 of %2).\n\nStopping it ends it "
+                   "after the generation under way and closes the window: the generations simulated "
+                   "are lost with it, apart from the image series already written.")
+                   .arg(std::max(world_->lastStoredGeneration(), 0))
+                   .arg(s.nbGenerations);
+    } else if (runControl_.kind() == RunControl::Kind::Genetics) {
+        text = QString(
+                   "A genetic simulation is running (%1 of %2 replicates complete).\n\nStopping it ends "
+                   "it once the replicate under way is complete and closes the window: the output files "
+                   "keep the complete replicates and are closed as on Stop.")
+                   .arg(replicatesDone_)
+                   .arg(s.nbGeneticSims);
+    } else {
+        text =
+            "The drainage is being built or reshaped, which cannot be stopped; the window can close "
+            "when this is done.";
+    }
+    const QString yes = runControl_.canStop() ? "Stop the run and close" : "Close when done";
+    if (!prompter_->choose(text, "Vandrel: close during a run", yes, "Keep running")) return false;
+    if (runControl_.canStop()) {
+        runControl_.requestStop();
+        showStatus("Stopping; the window closes when the run has ended ...");
+    }
+    return true;
 }
 
 void TKorvathForm::StopClick() {

@@ -11,6 +11,7 @@
 #include "gui/Pages.h"
 #include "gui/Prompter.h"
 #include "gui/RunControl.h"
+#include "gui/RunPace.h"
 #include "gui/WindowState.h"
 #include "image/NetworkImage.h"
 #include "image/ScreenOverlays.h"
@@ -25,6 +26,7 @@ class World;
 namespace vandrel::gui {
 
 class PlayControl;
+class RunProgressBar;
 
 class TKorvathForm : public QMainWindow, public WindowLink {
 public:
@@ -107,6 +109,7 @@ public:
     bool geneticBitmapSwitch() override;
     int geneticBitmapInterval() override;
     void drawImage(DisplayMode mode, const std::string& path) override;
+    void replicateFinished(int replicate, int replicates) override;
     bool askOkCancel(const std::string& text, const std::string& caption) override;
     void showMessage(const std::string& text, const std::string& caption) override;
 
@@ -154,6 +157,7 @@ private:
     DisplayMode currentMode() const;
     int32_t imageGeneration() const;
     image::ImageState imageState() const;
+    image::ImageState imageStateAt(int32_t generation) const;
     void showPicture(const image::ImageResult& result);
     void refreshShownPicture();
     image::Screen screen();
@@ -164,6 +168,18 @@ private:
     void pumpInsideCommand();
     void afterSimulation(const char* doneText);
     void spanSimulatedGenerations();
+    // A running simulation on the screen (see gui/RunPace.h): what it last reported is shown by
+    // showRun, at most a few times a second and once more when it ends.
+    bool simulationRunning() const;
+    void beginRunDisplay();
+    void showRun();
+    void endRunDisplay();
+    void placeSlider(int position);
+    int sliderPositionOf(int32_t generation) const;
+    // The question on closing while a command runs; true when the window is to close after it.
+    bool closeAfterCommand();
+    // A run far longer than any river history asks first; false when the user declines.
+    bool confirmGenerations(int32_t generations);
 
     Pages ui_;
     WindowState state_;
@@ -174,6 +190,14 @@ private:
     std::unique_ptr<Prompter> prompter_;
     Offered offered_;
     QString startProject_;
+    RunPace pace_;
+    RunProgressBar* progressBar_ = nullptr;  // owned by the status bar
+    CoalescentCounters counters_{};          // the coalescent's counters as last reported
+    int replicatesDone_ = 0, replicates_ = 0;
+    bool movingSlider_ = false;  // the window, not the user, moves the slider
+    bool showingRun_ = false;
+    bool closeAfterCommand_ = false;
+    int32_t confirmedGenerations_ = 0;  // a long run the user already agreed to
     int commandDepth_ = 0;
     bool busyShown_ = false;
     bool shownOnce_ = false;

@@ -18,7 +18,12 @@ namespace vandrel::gui {
 struct WindowState {
     ImageColors colors;
     int32_t zoomPercent = 100;
-    int32_t displayTime = 0;
+    int32_t displayTime = 0;  // the generation the slider and the map on the screen show
+    // The generation a running simulation last named; the pictures it writes show this one, whatever
+    // the user has chosen on the screen.
+    int32_t runTime = 0;
+    // The slider follows the run until the user moves it; back at the top, it follows again.
+    bool followRun = true;
     int32_t sliderGenerations = 0;
     TSegment* activeSegment = nullptr;  // a segment of the current drainage; dropped before it changes
     image::ActiveSegment highlight;     // the active segment as drawn, with the colour it covers

@@ -104,7 +104,9 @@ private slots:
             f.window->LoadSettingsBitBtnClick();
             f.window->SaveSettingsBitBtnClick();
             f.window->BitBtnResizeGetWorldClick();
+            f.prompter->answerOk = false;  // keep running
             closedDuringRun = f.window->close();
+            f.prompter->answerOk = true;
             for (const Box& box : f.prompter->boxes) {
                 refusals +=
                     box.text == "Another command is still running!" && box.caption == "UNHANDELED ERROR";

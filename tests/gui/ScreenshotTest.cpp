@@ -18,6 +18,7 @@
 #include "WindowFixture.h"
 #include "core/World.h"
 #include "demography/StateDB.h"
+#include "gui/CoreFacade.h"
 #include "network/Drainage.h"
 
 namespace vandrel::gui::test {
@@ -111,15 +112,17 @@ private slots:
         pages->setCurrentIndex(0);
         shoot(f, "river-selected-segment");
 
-        // The genetic run: the Simulation mode while it runs, the coalescences after it.
+        // The genetic run: the Simulation mode while it runs, the coalescences after it. The window
+        // shows a run a few times a second; the picture is drawn here at the moment of the shot.
         bool caughtRunning = false;
         auto* timer = new QTimer(f.window.get());
         timer->setInterval(0);
         connect(timer, &QTimer::timeout, f.window.get(), [&] {
-            const int clock = f.find<QLineEdit>("StaticTextKorvathTime")->text().toInt();
+            const int clock = clockGeneration();
             if (output->currentIndex() != 6 || clock <= 0 || clock > 1500) return;
             timer->stop();
             caughtRunning = true;
+            f.window->drawImage(Simulation, {});
             f.window->grab().save(VANDREL_SCREENSHOTS "/river-mode-6-simulation.png");
         });
         timer->start();
