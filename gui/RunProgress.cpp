@@ -43,6 +43,11 @@ void TKorvathForm::syncTimeSlider() {
 void TKorvathForm::TrackBarSelectTimeChange() {
     setBusy();
     state_.displayTime = (100 - ui_.lower.TrackBarSelectTime->value()) * state_.sliderGenerations / 100;
+    showDisplayTime();
+}
+
+void TKorvathForm::showDisplayTime() {
+    showGenerationBox();
     clearSegmentDetails();
     const TSettings& s = settingsOf(*world_);
     const long long years = static_cast<long long>(state_.displayTime) * s.generationTime;
