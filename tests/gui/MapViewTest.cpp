@@ -115,7 +115,7 @@ private slots:
         f.buildNetwork();
         wheel(f, {150, 120}, 5);
         const QPoint start = scroll(f);
-        QWidget* p = picture(f);
+        QLabel* p = picture(f);
         const QPoint from = QPoint(200, 150) - p->pos();
         const QPoint global = p->mapToGlobal(from);
         QTest::mousePress(p, Qt::LeftButton, {}, from);
