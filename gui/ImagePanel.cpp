@@ -59,6 +59,12 @@ void TKorvathForm::showNetwork() {
         QString::fromStdString(image::groupedNumber(nodeCount(*world_), 0)) + " nodes");
     state_.map = mapFrameOf(*world_);
     clearSegmentDetails();
+    try {
+        readSampleSites();
+    } catch (const std::exception&) {
+        // The sample file's faults are reported where the samples are used; the map shows no names.
+        state_.sampleSites.clear();
+    }
     drawImage(currentMode(), {});
 }
 
@@ -142,7 +148,7 @@ void TKorvathForm::showPicture(const image::ImageResult& result) {
 
 void TKorvathForm::refreshShownPicture() {
     QLabel* image = ui_.lower.ImageImage;
-    image->setPixmap(QPixmap::fromImage(state_.shownPicture));
+    image->setPixmap(QPixmap::fromImage(markedPicture()));
     image->resize(state_.shownPicture.size());
 }
 
@@ -235,6 +241,7 @@ void TKorvathForm::connectImage() {
         });
     });
     connectImageTools();
+    connectMapView();
 }
 
 }  // namespace vandrel::gui

@@ -2,9 +2,7 @@
 // by a click or from the list with its details and its charts, the overlays drawn into the picture,
 // and saving the picture and the legend.
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 
@@ -36,32 +34,6 @@ QString position(float lon, float lat) {
 QString grouped(double value, int decimals) {
     return QString::fromStdString(image::groupedNumber(value, decimals));
 }
-
-// The mouse over the picture: moves update the read-out, a left press selects.
-class ImageMouse : public QObject {
-public:
-    ImageMouse(TKorvathForm* form, QLabel* image) : QObject(image), form_(form) {
-        image->setMouseTracking(true);
-        image->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseMove) {
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            form_->ImageImageMouseMove(at.x(), at.y());
-        } else if (event->type() == QEvent::MouseButtonPress &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            form_->ImageImageMouseMove(at.x(), at.y());
-            form_->ImageImageClick(at.x(), at.y());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TKorvathForm* form_;
-};
 
 }  // namespace
 
@@ -98,9 +70,10 @@ void TKorvathForm::ActiveSegChange(int index) {
 
 void TKorvathForm::selectSegment(TSegment* segment) {
     setBusy();
+    state_.addedSegments.clear();
     highlightSegment(segment);
     showSegmentDetails();
-    if (segment) ui_.TimeSeries.showSegment(*segment);
+    if (segment) showSelectedCharts();
 }
 
 void TKorvathForm::highlightSegment(TSegment* segment) {
@@ -135,6 +108,7 @@ void TKorvathForm::showSegmentDetails() {
 void TKorvathForm::clearSegmentDetails() {
     highlightSegment(nullptr);
     forgetActiveSegment();
+    if (!state_.shownPicture.isNull()) refreshShownPicture();  // without the outline
     ui_.lower.ActiveSeg->setCurrentIndex(ui_.lower.ActiveSeg->count() > 0 ? 0 : -1);
     for (QLabel* label : ui_.lower.segmentDetails()) label->setText("...");
 }
@@ -143,6 +117,7 @@ void TKorvathForm::forgetActiveSegment() {
     // The segment goes with the drainage; nothing may draw or read it afterwards.
     state_.activeSegment = nullptr;
     state_.highlight = {};
+    state_.addedSegments.clear();
 }
 
 void TKorvathForm::drawOverlay(Overlay overlay) {
@@ -179,15 +154,13 @@ void TKorvathForm::saveShown(const QImage& picture) {
 }
 
 void TKorvathForm::connectImageTools() {
-    new ImageMouse(this, ui_.lower.ImageImage);
     const NetworkPage& n = ui_.network;
     connect(n.BitBtnShowFF, &QPushButton::clicked, this, [this] { drawOverlay(Overlay::Watersheds); });
     connect(n.BitBtnShowSamplesSegs, &QPushButton::clicked, this,
             [this] { drawOverlay(Overlay::PopulationSegments); });
     connect(n.BitBtnShowSampleLocations, &QPushButton::clicked, this,
             [this] { drawOverlay(Overlay::PopulationCrosses); });
-    connect(ui_.file.SaveToBMPButton, &QPushButton::clicked, this,
-            [this] { saveShown(state_.shownPicture); });
+    connect(ui_.file.SaveToBMPButton, &QPushButton::clicked, this, [this] { saveShown(savedPicture()); });
     connect(ui_.file.SaveLegendButton, &QPushButton::clicked, this,
             [this] { saveShown(state_.shownLegend); });
 }

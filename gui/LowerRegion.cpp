@@ -1,5 +1,6 @@
 #include "gui/LowerRegion.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,13 +122,27 @@ QWidget* LowerRegion::buildDisplayGroup(QWidget* parent) {
     SpinBoxPlayPace->setValue(10);
     SpinBoxPlayPace->setSuffix(" steps/s");
     SpinBoxPlayPace->setToolTip("Pace of the replay: slider steps per second");
-    auto* pace = new QHBoxLayout;
-    pace->addWidget(makeCaption(group, "Replay pace:", SpinBoxPlayPace));
-    pace->addWidget(SpinBoxPlayPace, 1);
+    // One slider step spans a hundredth of the run; the box goes to any generation, one at a time
+    // with its arrows. It takes a value on Enter or when it loses the focus, not on every digit.
+    SpinBoxGeneration = new QSpinBox(group);
+    SpinBoxGeneration->setObjectName("SpinBoxGeneration");
+    SpinBoxGeneration->setRange(0, 0);
+    SpinBoxGeneration->setKeyboardTracking(false);
+    SpinBoxGeneration->setToolTip(
+        "Generation shown in the image: type one and press Enter, or step with the arrows");
+    CheckBoxSampleNames = makeCheck(group, "CheckBoxSampleNames", "sample names");
+    CheckBoxSampleNames->setToolTip("Names of the genetic samples beside their sites on the map");
+    auto* pace = new QGridLayout;
+    pace->addWidget(makeCaption(group, "Generation:", SpinBoxGeneration), 0, 0);
+    pace->addWidget(SpinBoxGeneration, 0, 1);
+    pace->addWidget(makeCaption(group, "Replay pace:", SpinBoxPlayPace), 1, 0);
+    pace->addWidget(SpinBoxPlayPace, 1, 1);
+    pace->setColumnStretch(1, 1);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(6, 2, 6, 4);
     column->addWidget(ComboBoxOutput);
     column->addLayout(pace);
+    column->addWidget(CheckBoxSampleNames);
     return group;
 }
 
@@ -185,6 +200,9 @@ LowerRegion::LowerRegion(QWidget* parent) : QWidget(parent) {
     ScrollBoxImage->viewport()->setCursor(Qt::CrossCursor);
     ImageImage->setCursor(Qt::CrossCursor);
     ImageImage->setEnabled(false);
+    ScrollBoxImage->setToolTip(
+        "Wheel: zoom about the cursor; drag: pan; click: select a segment, Ctrl+click: add one; "
+        "double click or 0: the whole drainage");
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 0);

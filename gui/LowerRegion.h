@@ -7,6 +7,7 @@
 
 #include "core/WindowLink.h"  // DisplayMode
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -60,8 +61,10 @@ public:
     QLabel* ActiveCarrCap = nullptr;
     QLabel* ActiveFirstArrival = nullptr;
     QComboBox* ComboBoxOutput = nullptr;
-    QToolButton* BitBtnPlay = nullptr;    // replays the stored generations
-    QSpinBox* SpinBoxPlayPace = nullptr;  // slider steps per second of the replay
+    QToolButton* BitBtnPlay = nullptr;      // replays the stored generations
+    QSpinBox* SpinBoxPlayPace = nullptr;    // slider steps per second of the replay
+    QSpinBox* SpinBoxGeneration = nullptr;  // goes to an exact generation
+    QCheckBox* CheckBoxSampleNames = nullptr;
 
 private:
     QWidget* buildRightPanel();

@@ -68,6 +68,11 @@ void TKorvathForm::TrackBarSelectTimeChange() {
         if (simulationRunning()) state_.followRun = slider->value() <= slider->minimum();
         clearSegmentDetails();
     }
+    showDisplayTime();
+}
+
+void TKorvathForm::showDisplayTime() {
+    showGenerationBox();
     const TSettings& s = world_->settings;
     const long long years = static_cast<long long>(state_.displayTime) * s.generationTime;
     ui_.lower.DisplGenerationTime->setText(QString::number(state_.displayTime) + " generations");

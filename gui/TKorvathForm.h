@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +90,15 @@ public:
     void selectSegment(TSegment* segment);
     void highlightSegment(TSegment* segment);
     void showSegmentDetails();
+    // Ctrl+click: adds the segment under (x, y) to the selection, or takes it off again.
+    void addSegmentAt(int x, int y);
+    // The wheel: `steps` notches closer (or farther, below 0) about a point of the image box.
+    void zoomImageAt(QPoint inBox, int steps);
+    // The whole drainage in the box again.
+    void fitImage();
+    void goToGeneration(int generation);
+    // What "Save image..." writes: the map as shown with its legend and a line naming what it shows.
+    QImage savedPicture() const;
     void colorCaptions();
     PlayControl& play() { return *play_; }
     // The picture and legend on the screen, as drawn (with any highlight and overlay on them).
@@ -161,6 +171,16 @@ private:
     void showPicture(const image::ImageResult& result);
     void refreshShownPicture();
     image::Screen screen();
+    void connectMapView();
+    int32_t zoomLimit() const;
+    // The time labels, the generation box and the image for the displayTime just set.
+    void showDisplayTime();
+    void showGenerationBox();
+    std::vector<const TSegment*> selectedSegments() const;
+    void showSelectedCharts();
+    void readSampleSites();
+    QImage markedPicture() const;
+    std::string pictureCaption() const;
     enum class Overlay { Watersheds, PopulationSegments, PopulationCrosses };
     void drawOverlay(Overlay overlay);
     void saveShown(const QImage& picture);

@@ -4,9 +4,11 @@
 
 #include <QImage>
 #include <cstdint>
+#include <vector>
 
 #include "gui/WindowSettingsFile.h"
 #include "image/MapFrame.h"
+#include "image/MapMarks.h"
 #include "image/ScreenOverlays.h"
 
 namespace vandrel {
@@ -27,7 +29,11 @@ struct WindowState {
     int32_t sliderGenerations = 0;
     TSegment* activeSegment = nullptr;  // a segment of the current drainage; dropped before it changes
     image::ActiveSegment highlight;     // the active segment as drawn, with the colour it covers
-    image::MapFrame map;                // 0 until a drainage is shown
+    // Segments added to the selection (Ctrl+click), by id: outlined on the map and charted beside
+    // the active segment; they go with it.
+    std::vector<int32_t> addedSegments;
+    std::vector<image::SiteLabel> sampleSites;  // the names on the map, while "sample names" is on
+    image::MapFrame map;                        // 0 until a drainage is shown
     float cursorLon = 0, cursorLat = 0;
 
     // The picture and legend on the screen (overlays and the highlight are drawn into them) and the

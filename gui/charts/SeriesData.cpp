@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "core/WorldView.h"
 #include "network/Drainage.h"
@@ -62,6 +63,36 @@ std::vector<int32_t> drainageTotals(const WorldView& view, int32_t last) {
     std::vector<int32_t> totals(std::size_t(std::max(last + 1, 0)));
     for (int32_t t = 0; t <= last; ++t) totals[std::size_t(t)] = drainageTotal(view, t);
     return totals;
+}
+
+namespace {
+
+// Three decimals in the C locale, as the panel "Active segment" writes a position.
+std::string degrees(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", double(value));
+    return text;
+}
+
+}  // namespace
+
+std::string segmentCaption(const TSegment& segment) {
+    std::string caption = "segment " + std::to_string(segment.id) + " (" + degrees(segment.lon) + "°E, " +
+                          degrees(segment.lat) + "°N";
+    if (segment.fNode) caption += "; upper node " + std::to_string(segment.fNode->id);
+    if (segment.tNode) caption += ", lower node " + std::to_string(segment.tNode->id);
+    return caption + ")";
+}
+
+std::string chartTitle(const std::string& base, const std::vector<const TSegment*>& segments) {
+    if (segments.empty()) return base;
+    if (segments.size() == 1) return base + ", " + segmentCaption(*segments.front());
+    std::string ids;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0) ids += i + 1 == segments.size() ? " and " : ", ";
+        ids += std::to_string(segments[i]->id);
+    }
+    return base + ", segments " + ids;
 }
 
 std::string cumulativeTitle(int32_t generations, int32_t total) {

@@ -41,6 +41,14 @@ std::vector<NamedSeries> emptyEmigrantSeries(const TSegment& segment);
 int32_t drainageTotal(const WorldView& view, int32_t t);
 std::vector<int32_t> drainageTotals(const WorldView& view, int32_t last);
 
+// How a chart names a segment, as the panel "Active segment" shows it:
+// "segment 12 (12.345°E, 51.234°N; upper node 5, lower node 7)".
+std::string segmentCaption(const TSegment& segment);
+
+// A chart's title with the segments it shows: "<base>, segment 12 (...)" for one, and
+// "<base>, segments 12, 40 and 57" for several (their lines carry the names in the legend).
+std::string chartTitle(const std::string& base, const std::vector<const TSegment*>& segments);
+
 // Title of the cumulative chart once it holds the totals up to `generations`.
 std::string cumulativeTitle(int32_t generations, int32_t total);
 

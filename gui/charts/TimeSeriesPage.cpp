@@ -7,8 +7,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QLegend>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -27,6 +29,9 @@ namespace {
 
 enum Page { MigrationPage = 0, DemographyPage = 1, CumulativePage = 2 };
 
+const char* const migrationTitle = "Number of emmigrants per generation";
+const char* const densityTitle = "Density per generation";
+
 }  // namespace
 
 void TimeSeriesPage::setWorld(const World* world, std::function<int32_t()> sliderGenerations) {
@@ -41,24 +46,53 @@ bool TimeSeriesPage::hasDatabase() const {
 }
 
 void TimeSeriesPage::showSegment(const TSegment& segment) {
-    if (hasDatabase() && hasRecords(WorldView(*world_), segment)) {
-        fillSegmentCharts(segment);
+    showSegments({&segment});
+}
+
+void TimeSeriesPage::showSegments(const std::vector<const TSegment*>& segments) {
+    if (segments.empty()) return;
+    const TSegment& first = *segments.front();
+    const WorldView view(*world_);
+    if (hasDatabase() && std::all_of(segments.begin(), segments.end(),
+                                     [&](const TSegment* s) { return hasRecords(view, *s); })) {
+        fillSegmentCharts(segments);
     } else {
-        fillEmptyMigrationSeries(segment);
+        fillEmptyMigrationSeries(first);
     }
 }
 
 void TimeSeriesPage::fillSegmentCharts(const TSegment& segment) {
-    if (!hasDatabase()) return;
+    fillSegmentCharts(std::vector<const TSegment*>{&segment});
+}
+
+void TimeSeriesPage::fillSegmentCharts(const std::vector<const TSegment*>& segments) {
+    if (segments.empty() || !hasDatabase()) return;
     const WorldView view(*world_);
-    if (!hasRecords(view, segment)) return;
+    for (const TSegment* s : segments) {
+        if (!hasRecords(view, *s)) return;
+    }
+    const TSegment& segment = *segments.front();
     emit showTimeSeriesPage();
     // Generations past the database's end would read generation 0; a project loaded since the run
     // may ask for more than were stored.
     const int32_t last = std::min(view.settings().nbGenerations, view.databaseGenerations());
-    QLineSeries* size = demography_->lines().front();
-    size->setName(QString("Segment %1").arg(segment.id));
-    demography_->setValues(size, sizeSeries(view, segment, last));
+    if (segments.size() == 1 && demography_->lines().size() == 1) {
+        QLineSeries* size = demography_->lines().front();
+        size->setName(QString("Segment %1").arg(segment.id));
+        demography_->setValues(size, sizeSeries(view, segment, last));
+    } else {
+        std::vector<NamedSeries> sizes;
+        for (const TSegment* s : segments)
+            sizes.push_back({"Segment " + std::to_string(s->id), sizeSeries(view, *s, last)});
+        demography_->setLines(sizes);
+        // The first line keeps the chart's red; the others take the chart's next colours.
+        QPen pen = demography_->lines().front()->pen();
+        pen.setColor(Qt::red);
+        demography_->lines().front()->setPen(pen);
+    }
+    demography_->chart()->legend()->setVisible(segments.size() > 1);
+    demography_->setTitle(QString::fromStdString(chartTitle(densityTitle, segments)));
+    migration_->setTitle(QString::fromStdString(chartTitle(migrationTitle, {&segment})));
     // The migrants are cut at the last generation stored, which is the clock during and after a
     // demographic run; a genetic run leaves the clock below 0, which would cut every series to zeros.
     migration_->setLines(emigrantSeries(view, segment, last, view.lastStoredGeneration()));
@@ -66,6 +100,7 @@ void TimeSeriesPage::fillSegmentCharts(const TSegment& segment) {
 
 void TimeSeriesPage::fillEmptyMigrationSeries(const TSegment& segment) {
     migration_->setLines(emptyEmigrantSeries(segment));
+    migration_->setTitle(QString::fromStdString(chartTitle(migrationTitle, {&segment})));
 }
 
 void TimeSeriesPage::computeCumulative() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QFileDialog;
@@ -29,7 +30,11 @@ public:
 
     // A segment became active: its charts from the database, or its empty migration lines without one.
     void showSegment(const TSegment& segment);
+    // Several selected segments: one size line each in the density chart, with a legend; the
+    // migration chart shows the first one's neighbours. Both titles name what they show.
+    void showSegments(const std::vector<const TSegment*>& segments);
     void fillSegmentCharts(const TSegment& segment);
+    void fillSegmentCharts(const std::vector<const TSegment*>& segments);
     void fillEmptyMigrationSeries(const TSegment& segment);
     void computeCumulative();
 

@@ -381,9 +381,17 @@ private slots:
         QCOMPARE(f.prompter->fileRequests.back().title, "Save image to bmp");
         QCOMPARE(f.prompter->fileRequests.back().defaultSuffix, "bmp");
         QVERIFY(readFile(path).startsWith(signature));
-        const QImage& shown =
-            button == "SaveToBMPButton" ? f.window->shownPicture() : f.window->shownLegend();
-        QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), shown);
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
+        if (button == "SaveToBMPButton") {
+            // The map as shown, with its legend on the left and a line below naming what it shows.
+            const QImage& map = f.window->shownPicture();
+            const QImage& legend = f.window->shownLegend();
+            QCOMPARE(saved.copy(legend.width() + 4, 0, map.width(), map.height()), map);
+            QCOMPARE(saved.copy(0, 0, legend.width(), legend.height()), legend);
+            QVERIFY(saved.height() > std::max(map.height(), legend.height()));
+        } else {
+            QCOMPARE(saved, f.window->shownLegend());
+        }
 
         f.prompter->fileAnswers = {std::nullopt};  // cancelled
         QFile::remove(path);

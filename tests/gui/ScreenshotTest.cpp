@@ -112,6 +112,28 @@ private slots:
         pages->setCurrentIndex(0);
         shoot(f, "river-selected-segment");
 
+        // The map zoomed about the selected segment, the sample names on, a neighbour added to the
+        // selection; its two density lines; the picture as "Save image..." writes it.
+        {
+            const TSegment& s = *f.window->world().drainage->findSegment(id);
+            const image::MapTransform& t = f.window->state().shownTransform;
+            auto* map = f.find<QLabel>("ImageImage");
+            f.find<QCheckBox>("CheckBoxSampleNames")->setChecked(true);
+            f.window->zoomImageAt(QPoint(t.toPixelX(s.lon), t.toPixelY(s.lat)) + map->pos(), 4);
+            const TSegment& other = *s.neighbours.front();
+            f.window->addSegmentAt(t.toPixelX(other.lon), t.toPixelY(other.lat));
+            pages->setCurrentIndex(0);
+            shoot(f, "river-map-zoomed-names-two-selected");
+            QVERIFY(f.window->savedPicture().save(VANDREL_SCREENSHOTS "/river-saved-picture.png"));
+            pages->setCurrentIndex(4);
+            chartPages->setCurrentIndex(1);
+            shoot(f, "river-chart-1-two-segments");
+            chartPages->setCurrentIndex(0);
+            f.window->fitImage();
+            f.find<QCheckBox>("CheckBoxSampleNames")->setChecked(false);
+            pages->setCurrentIndex(0);
+        }
+
         // The genetic run: the Simulation mode while it runs, the coalescences after it. The window
         // shows a run a few times a second; the picture is drawn here at the moment of the shot.
         bool caughtRunning = false;

@@ -204,7 +204,7 @@ TEST_F(ExportTest, CopyPutsPictureAndSvgOnTheClipboard) {
     const TimeSeriesChart* chart = page.findChild<TimeSeriesChart*>("DemographicChart");
     EXPECT_EQ(image.size(), chart->size() * chart->devicePixelRatio());
     ASSERT_TRUE(data->hasFormat("image/svg+xml"));
-    EXPECT_TRUE(data->data("image/svg+xml").contains("<title>Density per generation</title>"));
+    EXPECT_TRUE(data->data("image/svg+xml").contains("<title>Density per generation, segment 7 ("));
 }
 
 }  // namespace

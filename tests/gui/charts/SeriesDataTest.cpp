@@ -1,6 +1,8 @@
 // The numbers behind the charts, read from a real run's database.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ChartWorld.h"
 #include "charts/SeriesData.h"
 #include "core/WorldView.h"
@@ -87,6 +89,27 @@ TEST(EmptyEmigrantSeries, OneZeroPerNeighbourInTableOrder) {
     EXPECT_EQ(lines[1].title, "TF (9)");
     EXPECT_EQ(lines[2].title, "TF (11)");
     for (const NamedSeries& line : lines) EXPECT_EQ(line.values, std::vector<int32_t>{0});
+}
+
+TEST_F(SeriesDataTest, ChartTitlesNameTheSegmentsTheyShow) {
+    const TSegment& a = run.segment(7);
+    const TSegment& b = *a.neighbours[0];
+    const TSegment& c = *a.neighbours[1];
+    char position[64];
+    std::snprintf(position, sizeof position, "%.3f°E, %.3f°N", double(a.lon), double(a.lat));
+    const std::string named = "segment 7 (" + std::string(position) + "; upper node " +
+                              std::to_string(a.fNode->id) + ", lower node " + std::to_string(a.tNode->id) +
+                              ")";
+    EXPECT_EQ(segmentCaption(a), named);
+    const std::string ab = std::to_string(b.id), ac = std::to_string(c.id);
+    const struct {
+        std::vector<const TSegment*> segments;
+        std::string title;
+    } cases[] = {{{}, "Sizes"},
+                 {{&a}, "Sizes, " + named},
+                 {{&a, &b}, "Sizes, segments 7 and " + ab},
+                 {{&a, &b, &c}, "Sizes, segments 7, " + ab + " and " + ac}};
+    for (const auto& t : cases) EXPECT_EQ(chartTitle("Sizes", t.segments), t.title);
 }
 
 TEST(CumulativeTitle, CarriesGenerationsAndTotal) {
