@@ -83,7 +83,8 @@ public:
     void replicate(int k, float mu) {
         buildTree(world_, k);
         if (mu > 0)
-            sprinkle_mutations(world_.demes.tree, sampleSizes_, mu, 0, 1000, DNA, 0, 0.33f, 0, 0, 0, k);
+            sprinkle_mutations(world_.demes.tree, sampleSizes_,
+                               {.dataType = DNA, .sites = 1000, .mu = mu, .kappa = 0.33f}, k, pass_);
         world_.demes.resetReplicate();
     }
 
@@ -95,6 +96,7 @@ private:
     NullWindow window_;
     World world_;
     std::vector<int> sampleSizes_;
+    MutationState pass_;
 };
 
 // mu per sequence and generation chosen for about 10 segregating sites a replicate.

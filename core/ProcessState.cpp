@@ -3,7 +3,6 @@
 #include "demography/Random.h"
 #include "demography/StartingConditions.h"
 #include "genetics/Coalescent.h"
-#include "genetics/Mutation.h"
 #include "genetics/Tree.h"
 #include "util/Clock.h"
 #include "util/OutputFiles.h"
@@ -16,7 +15,6 @@ void resetProcessState() {
     resetRandomState();
     overflowFactor = 0;
     resetNodeCounter();
-    resetMutationState();
     resetCoalescentState();
     projectFolder.clear();
     outputFolderOverride.clear();

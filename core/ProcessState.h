@@ -21,7 +21,6 @@
 //   parameters of the last draws; they change no result.
 // - overflowFactor (demography/StartingConditions.h): the spill-over share of the starting conditions.
 // - nodeCounter (genetics/Tree.h): numbers the nodes of the genealogies.
-// - mutationState (genetics/Mutation.h): what the last mutation pass left for the writers.
 // - coalescentState (genetics/Coalescent.h): the collection being traced and its counters.
 //
 // Constant tables computed once (the lnGamma table, the fast trigonometry) are not state.
@@ -30,7 +29,7 @@
 namespace vandrel {
 
 // Back to program start: the clock, both random streams and every cache, the spill-over share, the
-// node counter, the mutation and coalescent state, the project and output folders and the list of
+// node counter, the coalescent state, the project and output folders and the list of
 // files written. The log stream stays
 // wherever its owner pointed it.
 void resetProcessState();

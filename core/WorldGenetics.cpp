@@ -209,6 +209,8 @@ private:
     float mu_ = 0, alpha_ = 0, kappa_ = 0, gsm_ = 0, snpFreq_ = 0, snpFreqInSample_ = 0;
     bool multiLocus_ = false;
     GeneticOutputParameters params_;
+    MutationModel mutationModel_;
+    MutationState mutations_;  // what the last pass left for the writers
     TreeLengthSums sums_;
     CappedMrcaTimes cappedMrca_;
     std::vector<int> sampleSizes_;
@@ -330,9 +332,19 @@ void GeneticRun::start() {
     startSumStats();
 
     resetNodeCounter();
-    if (dataType_ == MICROSAT && microsatRange_ != 0) setMicrosatBounds(microsatRange_);
+    mutationModel_ = {.dataType = dataType_,
+                      .sites = linked_,
+                      .mu = mu_,
+                      .gsm = gsm_,
+                      .alpha = alpha_,
+                      .kappa = kappa_,
+                      .microsatRange = microsatRange_,
+                      .snpMinFreq = snpFreq_,
+                      .snpMinFreqInSample = snpFreqInSample_,
+                      .generator = s_.generator};
+    if (dataType_ == MICROSAT && microsatRange_ != 0) mutations_.setMicrosatBounds(microsatRange_);
     if (alpha_ != 0 && dataType_ == DNA)
-        mutationState.siteRates.rebuild(linked_, alpha_, categories_, s_.generator);
+        mutations_.siteRates.rebuild(linked_, alpha_, categories_, s_.generator);
     sums_ = TreeLengthSums{};
     cappedMrca_ = CappedMrcaTimes{};
     coalescentCounter_ = 1;
@@ -474,8 +486,7 @@ void GeneticRun::status(const std::string& text) {
 }
 
 int GeneticRun::sprinkle(int simulationNumber) {
-    return sprinkle_mutations(demes_.tree, sampleSizes_, mu_, gsm_, linked_, dataType_, alpha_, kappa_,
-                              microsatRange_, snpFreq_, snpFreqInSample_, simulationNumber, s_.generator);
+    return sprinkle_mutations(demes_.tree, sampleSizes_, mutationModel_, simulationNumber, mutations_);
 }
 
 void GeneticRun::oneLocusReplicate(int k) {
@@ -483,10 +494,10 @@ void GeneticRun::oneLocusReplicate(int k) {
     if (s_.coalTimesOutput) writeCoalLineStart(coal_, k);
     buildTree(world_, k);
     const int mutations = sprinkle(k);
-    sums_.add(mutationState.treeLength, mutations);
+    sums_.add(mutations_.treeLength, mutations);
     if (s_.treesOutput) writeTreeFileLines(trueTrees_, mutTrees_, params_, demes_.tree);
-    if (s_.paupOutput) writeReplicatePaupOutput(params_, demes_, paup_, bat_, mutationState, &world_.outputs);
-    if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_, mutationState, &world_.outputs);
+    if (s_.paupOutput) writeReplicatePaupOutput(params_, demes_, paup_, bat_, mutations_, &world_.outputs);
+    if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_, mutations_, &world_.outputs);
     writeGeneTables(k);
     if (s_.genealogiesOutput) {
         demes_.tree.writeGenealogy(makeOutputPath(world_.outputBaseName + "Tree.tri", k, replicates_),
@@ -516,7 +527,7 @@ void GeneticRun::multiLocusReplicate(int k) {
         if (s_.coalTimesOutput) writeCoalLineEnd(coal_, demes_.tree);
         ++coalescentCounter_;
     }
-    if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_, mutationState, &world_.outputs);
+    if (s_.tolvaneOutput) writeTolvaneProjectFile(params_, demes_, arb_, mutations_, &world_.outputs);
     writeGeneTables(k);
     demes_.clearHaplotypeMatrix();
 }
@@ -525,8 +536,8 @@ void GeneticRun::copyLocusToMatrix(int locus) {
     auto& matrix = demes_.haplotypeMatrix;
     if (matrix.empty()) return;
     const auto first = static_cast<std::size_t>(locus) * static_cast<std::size_t>(linked_);
-    for (int site = 0; site < linked_ && site < mutationState.hitsPerSite.count(); ++site) {
-        matrix[0][first + std::size_t(site)] = mutationState.hitsPerSite[site];
+    for (int site = 0; site < linked_ && site < mutations_.hitsPerSite.count(); ++site) {
+        matrix[0][first + std::size_t(site)] = mutations_.hitsPerSite[site];
     }
     // The root's alleles are the ancestral states of the locus' sites (the VCF's REF).
     const TNode* root = demes_.tree.leafCount > 0 ? demes_.tree.root() : nullptr;

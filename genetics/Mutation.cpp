@@ -65,18 +65,14 @@ void GammaRates::fill() {
     }
 }
 
-void resetMutationState() {
-    mutationState = MutationState{};
-}
-
-void setMicrosatBounds(int R) {
+void MutationState::setMicrosatBounds(int R) {
     if (R == 0) return;
     if (R % 2 != 0) {
-        mutationState.microsatLowest = (1 - R) / 2;
-        mutationState.microsatHighest = (R - 1) / 2;
+        microsatLowest = (1 - R) / 2;
+        microsatHighest = (R - 1) / 2;
     } else {
-        mutationState.microsatLowest = 1 - R / 2;
-        mutationState.microsatHighest = R / 2;
+        microsatLowest = 1 - R / 2;
+        microsatHighest = R / 2;
     }
 }
 
@@ -127,9 +123,9 @@ constexpr float maxMutationsPerBranch = 1e6f;
 
 // Mutations on the branch above the node: one Poisson draw with mean length x branch rate.
 template <class Draws>
-int mutationsAbove(const Visit& visit, Draws& draws) {
+int mutationsAbove(const Visit& visit, double branchRate, Draws& draws) {
     if (visit.parent == nullptr) return 0;
-    const float mean = branchMean(visit, mutationState.branchRate);
+    const float mean = branchMean(visit, branchRate);
     // No marker model holds a million mutations on one branch; a draw that large would not even fit
     // the count, so such a rate is refused where it shows instead of running for ever.
     if (!(mean <= maxMutationsPerBranch)) {
@@ -153,10 +149,9 @@ double expectedTreeLength(TTree& tree, double mu) {
 }
 
 template <class Draws>
-int chooseSite(int r, bool weighted, Draws& draws) {
+int chooseSite(int r, bool weighted, const GammaRates& siteRates, Draws& draws) {
     if (!weighted) return uniformIndex(r, draws);
     // Walk the cumulative rates from the last site down; rounding can leave u uncovered.
-    const GammaRates& siteRates = mutationState.siteRates;
     const double u = draws.uniform();
     double sum = 0;
     for (int k = r - 1; k >= 0; --k) {
@@ -176,11 +171,11 @@ int substitute(int base, float kappa, Draws& draws) {
 }
 
 template <class Draws>
-int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa, Draws& draws) {
+int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa, MutationState& state, Draws& draws) {
     const bool weighted = std::fabs(alpha) >= 1e-7 && dataType == DNA;
     int total = 0;
     walkDown(tree, [&](const Visit& visit) {
-        const int m = mutationsAbove(visit, draws);
+        const int m = mutationsAbove(visit, state.branchRate, draws);
         IntList& alleles = allelesOf(*visit.node, r);
         if (visit.parent) {
             const IntList& from = *visit.parent->alleles;
@@ -191,8 +186,8 @@ int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa, Draws& 
         visit.node->mutationCount = m;
         // Without sites a mutation has nowhere to land; it is still counted.
         for (int i = 0; i < m && r > 0; ++i) {
-            const int site = chooseSite(r, weighted, draws);
-            ++mutationState.hitsPerSite[site];
+            const int site = chooseSite(r, weighted, state.siteRates, draws);
+            ++state.hitsPerSite[site];
             int& allele = alleles[site];
             if (dataType == RFLP) {
                 allele = allele == 0 ? 1 : 0;
@@ -208,12 +203,13 @@ int sitePass(TTree& tree, int r, int dataType, float alpha, float kappa, Draws& 
 }
 
 template <class Draws>
-int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R, Draws& draws) {
-    const int lowest = mutationState.microsatLowest;
-    const int highest = mutationState.microsatHighest;
+int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R, MutationState& state,
+                 Draws& draws) {
+    const int lowest = state.microsatLowest;
+    const int highest = state.microsatHighest;
     int total = 0;
     walkDown(tree, [&](const Visit& visit) {
-        const int m = mutationsAbove(visit, draws);
+        const int m = mutationsAbove(visit, state.branchRate, draws);
         IntList& alleles = allelesOf(*visit.node, r);
         int& allele = alleles[site];
         allele = visit.parent ? (*visit.parent->alleles)[site] : 0;
@@ -221,7 +217,7 @@ int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R, Draws
         visit.node->mutationCount += m;
         for (int i = 0; i < m; ++i) {
             ++total;
-            ++mutationState.hitsPerSite[site];
+            ++state.hitsPerSite[site];
             const int step = 1 + (gsmParameter != 0 ? draws.geometric(gsmParameter) : 0);
             if (R != 0) {
                 if (allele == lowest) {
@@ -241,7 +237,7 @@ int microsatPass(TTree& tree, int r, int site, double gsmParameter, int R, Draws
 }
 
 template <class Draws>
-int microsatellites(TTree& tree, float mu, float g, int r, int R, Draws& draws) {
+int microsatellites(TTree& tree, float mu, float g, int r, int R, MutationState& state, Draws& draws) {
     for (int i = 0; i < tree.nodeCount(); ++i) tree.node(i).mutationCount = 0;
     int total = 0;
     for (int site = 0; site < r; ++site) {
@@ -253,8 +249,8 @@ int microsatellites(TTree& tree, float mu, float g, int r, int R, Draws& draws) 
             const double b = (1 - g) * a / g;
             gsmParameter = draws.beta(a, b);
         }
-        mutationState.branchRate = rate;
-        total += microsatPass(tree, r, site, gsmParameter, R, draws);
+        state.branchRate = rate;
+        total += microsatPass(tree, r, site, gsmParameter, R, state, draws);
     }
     return total;
 }
@@ -309,7 +305,7 @@ bool someSamplePolymorphic(TTree& tree, const std::vector<int>& sampleSizes, int
 // Returns the number of SNPs that stayed on the tree; each is counted on the branch that carries it.
 template <class Draws>
 int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float fs, int simulationNumber,
-         Draws& draws) {
+         MutationState& state, Draws& draws) {
     for (int i = 0; i < tree.nodeCount(); ++i) {
         IntList& alleles = allelesOf(tree.node(i), r);
         for (int k = 0; k < r; ++k) alleles[k] = 0;
@@ -336,7 +332,7 @@ int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float
                 static_cast<int64_t>(std::floor(draws.uniform() * static_cast<double>(totalLength)));
             TNode* carrier = branchAt(branches, x);
             if (carrier != nullptr) markSubtree(carrier, site);
-            mutationState.hitsPerSite[site] = 1;
+            state.hitsPerSite[site] = 1;
             accepted = polymorphicEnough(derivedLeaves(tree, 0, n, site), n, f) ||
                        (fs > 0 && someSamplePolymorphic(tree, sampleSizes, site, fs));
             if (!accepted) {
@@ -358,30 +354,39 @@ int snps(TTree& tree, const std::vector<int>& sampleSizes, int r, float f, float
 
 }  // namespace
 
-int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, float mu, float g, int r,
-                       int dataType, float alpha, float kappa, int R, float f, float fs, int simulationNumber,
-                       Generator generator) {
-    mutationState.treeLength = 0;
-    mutationState.hitsPerSite.clear();
-    for (int k = 0; k < r; ++k) mutationState.hitsPerSite.add(0);
-    if (tree.root() == nullptr) return mutationState.mutationCount = 0;
+int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, const MutationModel& model,
+                       int simulationNumber, MutationState& state) {
+    // The model's values in the types and order the passes have always been handed them.
+    const float mu = model.mu;
+    const float g = model.gsm;
+    const int r = model.sites;
+    const int dataType = model.dataType;
+    const float alpha = model.alpha;
+    const float kappa = model.kappa;
+    const int R = model.microsatRange;
+    const float f = model.snpMinFreq;
+    const float fs = model.snpMinFreqInSample;
+    state.treeLength = 0;
+    state.hitsPerSite.clear();
+    for (int k = 0; k < r; ++k) state.hitsPerSite.add(0);
+    if (tree.root() == nullptr) return state.mutationCount = 0;
 
-    withDraws(generator, [&](auto& draws) {
+    withDraws(model.generator, [&](auto& draws) {
         switch (dataType) {
             case MICROSAT:
-                mutationState.mutationCount = microsatellites(tree, mu, g, r, R, draws);
+                state.mutationCount = microsatellites(tree, mu, g, r, R, state, draws);
                 break;
             case SNP:
-                mutationState.mutationCount = snps(tree, sampleSizes, r, f, fs, simulationNumber, draws);
+                state.mutationCount = snps(tree, sampleSizes, r, f, fs, simulationNumber, state, draws);
                 break;
             default:
-                mutationState.branchRate = mu;
-                mutationState.mutationCount = sitePass(tree, r, dataType, alpha, kappa, draws);
+                state.branchRate = mu;
+                state.mutationCount = sitePass(tree, r, dataType, alpha, kappa, state, draws);
                 break;
         }
     });
-    mutationState.treeLength = expectedTreeLength(tree, mu);
-    return mutationState.mutationCount;
+    state.treeLength = expectedTreeLength(tree, mu);
+    return state.mutationCount;
 }
 
 }  // namespace vandrel

@@ -6,6 +6,7 @@
 
 #include "demography/FastRandom.h"
 #include "genetics/ArrayAsVector.h"
+#include "genetics/GeneticParameters.h"
 #include "genetics/Tree.h"
 
 namespace vandrel {
@@ -31,10 +32,28 @@ private:
     void fill();
 };
 
-// What the last mutation pass left for the writers and the driver, plus the settings that outlive
-// a pass (microsatellite bounds, site rates). One instance for the whole program.
+// What a mutation pass places, in the types the passes compute with: the marker type, the sites of
+// one locus, the rates and the thresholds of the SNPs, and the stream the draws come from.
+struct MutationModel {
+    int dataType = DNA;            // MICROSAT, RFLP, DNA, STANDARD or SNP
+    int sites = 0;                 // r: linked loci of one pass
+    float mu = 0;                  // mutations per locus and generation
+    float gsm = 0;                 // g: mean of the microsatellites' step parameter (0: single steps)
+    float alpha = 0;               // shape of the DNA site rates (0: all equal)
+    float kappa = 0;               // share of transitions among DNA substitutions
+    int microsatRange = 0;         // R: allowed microsatellite alleles (0: unbounded)
+    float snpMinFreq = 0;          // f: least minor-allele frequency of a SNP over all genes
+    float snpMinFreqInSample = 0;  // f_s: ... or within one sample
+    Generator generator = Generator::Exact;
+};
+
+// What the last mutation pass left for the writers and the driver, plus what outlives a pass
+// (microsatellite bounds, site rates). The genetic run owns one.
 struct MutationState {
     MutationState() : hitsPerSite(0, 10) {}
+
+    // Bounds of the microsatellite range R: -2 ... 2 for R = 5, -1 ... 2 for R = 4; R = 0 keeps them.
+    void setMicrosatBounds(int R);
 
     IntList hitsPerSite;     // mutations per site in the last pass (SNP: 1 per site)
     double treeLength = 0;   // sum of branch length x mu: expected mutations per locus (sequence)
@@ -45,20 +64,12 @@ struct MutationState {
     GammaRates siteRates;
 };
 
-inline MutationState mutationState;
-
-// Back to the state at program start (tests).
-void resetMutationState();
-
-// Bounds of the microsatellite range R: -2 ... 2 for R = 5, -1 ... 2 for R = 4; R = 0 keeps them.
-void setMicrosatBounds(int R);
-
-// Places mutations on the tree and computes every node's alleles at r sites. sampleSizes are the gene
-// counts of the sampled demes in sample order; their leaves are consecutive from leaf 0. Returns the
-// number of mutations of the pass over all sites (SNP: the SNPs placed), which is also the sum of the
-// nodes' mutationCount; treeLength is left as the sum of branch length x mu for every data type.
-int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, float mu, float g, int r,
-                       int dataType, float alpha, float kappa, int R, float f, float fs, int simulationNumber,
-                       Generator generator = Generator::Exact);
+// Places mutations on the tree and computes every node's alleles at the model's r sites, leaving the
+// pass's counts in `state`. sampleSizes are the gene counts of the sampled demes in sample order; their
+// leaves are consecutive from leaf 0. Returns the number of mutations of the pass over all sites (SNP:
+// the SNPs placed), which is also the sum of the nodes' mutationCount; treeLength is left as the sum
+// of branch length x mu for every data type.
+int sprinkle_mutations(TTree& tree, const std::vector<int>& sampleSizes, const MutationModel& model,
+                       int simulationNumber, MutationState& state);
 
 }  // namespace vandrel

@@ -37,7 +37,7 @@ void writePaupReplicateBlock(std::ostream& out, const GeneticOutputParameters& p
                              const TDemeCollection& demes);
 // The tree length per site and the number of sites hit in the last mutation pass; nothing when r = 0.
 void writePaupTreeLengthComment(std::ostream& out, const GeneticOutputParameters& params,
-                                const MutationState& mutations = mutationState);
+                                const MutationState& mutations);
 // The likelihood fit: a gamma model of rate heterogeneity unless none was simulated.
 void writePaupCommandBlock(std::ostream& out, const GeneticOutputParameters& params);
 void writePaupLogHeader(std::ostream& out, const std::string& logPath);
@@ -52,6 +52,6 @@ std::string paupReplicateLogPath(const GeneticOutputParameters& params);
 // (not written when it cannot be created; the ledger, when given, learns how it came out). Returns 1.
 int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeCollection& demes,
                              std::ostream& paup, std::ostream& bat,
-                             const MutationState& mutations = mutationState, OutputLedger* ledger = nullptr);
+                             const MutationState& mutations, OutputLedger* ledger = nullptr);
 
 }  // namespace vandrel

@@ -24,13 +24,13 @@ int sampleGroupNumber(const std::string& name);
 // leaves of the collection's tree and the hit counts come from the last mutation pass; with several
 // they are the rows of the collection's haplotype matrix.
 void writeTolvaneProject(std::ostream& out, const GeneticOutputParameters& params,
-                         const TDemeCollection& demes, const MutationState& mutations = mutationState);
+                         const TDemeCollection& demes, const MutationState& mutations);
 
 // Creates the replicate's project file under the project folder (replacing an old one), then adds its
 // name to the batch list. A file that cannot be created is not written; the ledger, when given,
 // learns how the file came out. Returns 1.
 int writeTolvaneProjectFile(const GeneticOutputParameters& params, const TDemeCollection& demes,
-                            std::ostream& batch, const MutationState& mutations = mutationState,
+                            std::ostream& batch, const MutationState& mutations,
                             OutputLedger* ledger = nullptr);
 
 }  // namespace vandrel

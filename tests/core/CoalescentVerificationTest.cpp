@@ -120,10 +120,13 @@ TEST_P(CoalescentVerification, MutationsAndPairwiseDifferencesFollowTheTreeLengt
 
     Moments mutations, differences;
     const std::vector<int> sampleSizes{n};
+    MutationState pass;
     for (int r = 0; r < replicates; ++r) {
         ASSERT_EQ(runReplicate(), "");
-        mutations.add(
-            sprinkle_mutations(tree(), sampleSizes, mu, 0, sites, DNA, 0, 0.5f, 0, 0, 0, r + 1, GetParam()));
+        mutations.add(sprinkle_mutations(
+            tree(), sampleSizes,
+            {.dataType = DNA, .sites = sites, .mu = mu, .kappa = 0.5f, .generator = GetParam()}, r + 1,
+            pass));
         const IntList& a = *tree().node(0).alleles;
         const IntList& b = *tree().node(1).alleles;
         int differing = 0;

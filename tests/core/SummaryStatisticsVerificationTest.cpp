@@ -70,7 +70,11 @@ protected:
         for (int d = 0; d < demes().sampledDemeCount; ++d)
             sizes.push_back(demes().sampledDemes[d]->sampleSize);
         EXPECT_EQ(runReplicate(r), "");
-        sprinkle_mutations(tree(), sizes, mu, 0, sites, dataType, 0, 0.5f, 0, 0, 0, r, GetParam());
+        MutationState pass;
+        sprinkle_mutations(
+            tree(), sizes,
+            {.dataType = dataType, .sites = sites, .mu = mu, .kappa = 0.5f, .generator = GetParam()}, r,
+            pass);
         GeneticOutputParameters params;
         params.dataType = dataType;
         params.linkedLoci = sites;

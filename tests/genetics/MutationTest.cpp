@@ -29,18 +29,16 @@ class MutationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRandomState();
-        resetMutationState();
         seed(-4711);
     }
-    void TearDown() override {
-        resetRandomState();
-        resetMutationState();
-    }
+    void TearDown() override { resetRandomState(); }
 
     static void seed(int32_t value) {
         LogCapture quiet;
         initialize_ran3(value);
     }
+
+    MutationState mutations;
 };
 
 int allele(const TNode& n, int site) {
@@ -76,10 +74,10 @@ TEST_F(MutationTest, MicrosatelliteBounds) {
     };
     const std::vector<Case> cases = {{5, -2, 2}, {4, -1, 2}, {1, 0, 0}, {2, 0, 1}, {10, -4, 5}, {0, -4, 5}};
     for (const Case& c : cases) {
-        setMicrosatBounds(c.R);
+        mutations.setMicrosatBounds(c.R);
         SCOPED_TRACE(c.R);
-        EXPECT_EQ(mutationState.microsatLowest, c.lowest);
-        EXPECT_EQ(mutationState.microsatHighest, c.highest);
+        EXPECT_EQ(mutations.microsatLowest, c.lowest);
+        EXPECT_EQ(mutations.microsatHighest, c.highest);
     }
 }
 
@@ -125,21 +123,22 @@ TEST_F(MutationTest, GammaRatesRebuildKeepsTheArrayForTheSameSiteCount) {
 TEST_F(MutationTest, SitePassCountsAndHits) {
     for (const int type : {RFLP, STANDARD, DNA}) {
         TTree tree = fixedTree();
-        const int total = sprinkle_mutations(tree, {3, 3, 2}, 0.05f, 0, 7, type, 0, 0.5f, 0, 0, 0, 1);
+        const int total = sprinkle_mutations(
+            tree, {3, 3, 2}, {.dataType = type, .sites = 7, .mu = 0.05f, .kappa = 0.5f}, 1, mutations);
         int onBranches = 0;
         for (int i = 0; i < tree.nodeCount(); ++i) {
             onBranches += tree.node(i).mutationCount;
             EXPECT_EQ(tree.node(i).siteCount, 7);
         }
         int hits = 0;
-        ASSERT_EQ(mutationState.hitsPerSite.count(), 7);
-        for (int k = 0; k < 7; ++k) hits += mutationState.hitsPerSite[k];
+        ASSERT_EQ(mutations.hitsPerSite.count(), 7);
+        for (int k = 0; k < 7; ++k) hits += mutations.hitsPerSite[k];
         SCOPED_TRACE(type);
         EXPECT_GT(total, 0);
         EXPECT_EQ(total, onBranches);
         EXPECT_EQ(hits, total);
         EXPECT_EQ(tree.root()->mutationCount, 0);
-        EXPECT_EQ(mutationState.mutationCount, total);
+        EXPECT_EQ(mutations.mutationCount, total);
     }
 }
 
@@ -148,7 +147,7 @@ TEST_F(MutationTest, RflpStateIsTheParityOfTheMutationsAbove) {
     bool sawDoubleHit = false;
     for (int rep = 0; rep < 50; ++rep) {
         TTree tree = fixedTree();
-        sprinkle_mutations(tree, {8}, 0.1f, 0, 1, RFLP, 0, 0, 0, 0, 0, rep);
+        sprinkle_mutations(tree, {8}, {.dataType = RFLP, .sites = 1, .mu = 0.1f}, rep, mutations);
         EXPECT_EQ(allele(*tree.root(), 0), 0);
         forEachBranch(tree, [&](TNode& child, TNode& parent) {
             EXPECT_EQ(allele(child, 0), (allele(parent, 0) + child.mutationCount) % 2);
@@ -163,7 +162,7 @@ TEST_F(MutationTest, RflpStateIsTheParityOfTheMutationsAbove) {
 
 TEST_F(MutationTest, StandardAllelesCountTheMutationsAbove) {
     TTree tree = fixedTree();
-    sprinkle_mutations(tree, {8}, 0.1f, 0, 1, STANDARD, 0, 0, 0, 0, 0, 1);
+    sprinkle_mutations(tree, {8}, {.dataType = STANDARD, .sites = 1, .mu = 0.1f}, 1, mutations);
     EXPECT_EQ(allele(*tree.root(), 0), 0);
     forEachBranch(tree, [&](TNode& child, TNode& parent) {
         EXPECT_EQ(allele(child, 0), allele(parent, 0) + child.mutationCount);
@@ -178,7 +177,8 @@ TEST_F(MutationTest, DnaSubstitutionsFollowTheTransitionFraction) {
         int towardsLowTarget = 0;  // C from a purine, A from a pyrimidine
         for (int rep = 0; rep < 300; ++rep) {
             TTree tree = makeCaterpillar(30);
-            sprinkle_mutations(tree, {30}, 0.02f, 0, 1, DNA, 0, kappa, 0, 0, 0, rep);
+            sprinkle_mutations(tree, {30}, {.dataType = DNA, .sites = 1, .mu = 0.02f, .kappa = kappa}, rep,
+                               mutations);
             forEachBranch(tree, [&](TNode& child, TNode& parent) {
                 const int from = allele(parent, 0);
                 const int to = allele(child, 0);
@@ -211,7 +211,7 @@ TEST_F(MutationTest, DnaSubstitutionsFollowTheTransitionFraction) {
 
 TEST_F(MutationTest, DnaRootBasesAreDrawnAndCopiedWithoutMutations) {
     TTree tree = fixedTree();
-    sprinkle_mutations(tree, {8}, 0.0f, 0, 400, DNA, 0, 0.5f, 0, 0, 0, 1);
+    sprinkle_mutations(tree, {8}, {.dataType = DNA, .sites = 400, .kappa = 0.5f}, 1, mutations);
     std::vector<int> counts(4, 0);
     for (int k = 0; k < 400; ++k) ++counts[static_cast<std::size_t>(allele(*tree.root(), k))];
     for (const int c : counts) EXPECT_NEAR(c, 100, 4 * std::sqrt(400 * 0.25 * 0.75));
@@ -222,27 +222,31 @@ TEST_F(MutationTest, DnaRootBasesAreDrawnAndCopiedWithoutMutations) {
 
 TEST_F(MutationTest, DnaSiteRatesChooseTheSites) {
     // Only site 2 can mutate; the weights are used for DNA alone.
-    mutationState.siteRates.rates = {0, 0, 1, 0};
-    mutationState.siteRates.siteCount = 4;
+    mutations.siteRates.rates = {0, 0, 1, 0};
+    mutations.siteRates.siteCount = 4;
     TTree tree = fixedTree();
-    const int total = sprinkle_mutations(tree, {8}, 0.1f, 0, 4, DNA, 0.5f, 0.5f, 0, 0, 0, 1);
+    const int total = sprinkle_mutations(
+        tree, {8}, {.dataType = DNA, .sites = 4, .mu = 0.1f, .alpha = 0.5f, .kappa = 0.5f}, 1, mutations);
     ASSERT_GT(total, 0);
-    EXPECT_EQ(mutationState.hitsPerSite[2], total);
+    EXPECT_EQ(mutations.hitsPerSite[2], total);
 
     TTree rflp = fixedTree();
-    const int rflpTotal = sprinkle_mutations(rflp, {8}, 0.1f, 0, 4, RFLP, 0.5f, 0.5f, 0, 0, 0, 1);
-    EXPECT_LT(mutationState.hitsPerSite[2], rflpTotal);
+    const int rflpTotal = sprinkle_mutations(
+        rflp, {8}, {.dataType = RFLP, .sites = 4, .mu = 0.1f, .alpha = 0.5f, .kappa = 0.5f}, 1, mutations);
+    EXPECT_LT(mutations.hitsPerSite[2], rflpTotal);
 }
 
 TEST_F(MutationTest, MicrosatellitesWithARangeStayInside) {
-    setMicrosatBounds(4);
+    mutations.setMicrosatBounds(4);
     for (const float g : {0.0f, 0.5f}) {
         SCOPED_TRACE(g);
         int downFromTop = 0;
         int upFromBottom = 0;
         for (int rep = 0; rep < 300; ++rep) {
             TTree tree = fixedTree();
-            sprinkle_mutations(tree, {8}, 0.2f, g, 3, MICROSAT, 0, 0, 4, 0, 0, rep);
+            sprinkle_mutations(tree, {8},
+                               {.dataType = MICROSAT, .sites = 3, .mu = 0.2f, .gsm = g, .microsatRange = 4},
+                               rep, mutations);
             for (int i = 0; i < tree.nodeCount(); ++i) {
                 for (int k = 0; k < 3; ++k) {
                     EXPECT_GE(allele(tree.node(i), k), -1);
@@ -285,7 +289,8 @@ TEST_F(MutationTest, MicrosatelliteStepSizes) {
         int singles = 0;
         for (int rep = 0; rep < 100; ++rep) {
             TTree tree = fixedTree();
-            sprinkle_mutations(tree, {8}, 0.05f, c.g, 1, MICROSAT, 0, 0, 0, 0, 0, rep);
+            sprinkle_mutations(tree, {8}, {.dataType = MICROSAT, .sites = 1, .mu = 0.05f, .gsm = c.g}, rep,
+                               mutations);
             forEachBranch(tree, [&](TNode& child, TNode& parent) {
                 if (child.mutationCount != 1) return;
                 ++singles;
@@ -307,21 +312,23 @@ TEST_F(MutationTest, MicrosatelliteStepSizes) {
 // mutations: every locus counts on the branches and in the result, not only the last one.
 TEST_F(MutationTest, MicrosatelliteResultAndBranchesCountEveryLocus) {
     TTree tree = fixedTree();
-    const int total = sprinkle_mutations(tree, {8}, 0.05f, 0, 3, MICROSAT, 0, 0, 0, 0, 0, 1);
+    const int total =
+        sprinkle_mutations(tree, {8}, {.dataType = MICROSAT, .sites = 3, .mu = 0.05f}, 1, mutations);
     int onBranches = 0;
     for (int i = 0; i < tree.nodeCount(); ++i) onBranches += tree.node(i).mutationCount;
     int hits = 0;
     for (int k = 0; k < 3; ++k) {
-        EXPECT_GT(mutationState.hitsPerSite[k], 0) << k;
-        hits += mutationState.hitsPerSite[k];
+        EXPECT_GT(mutations.hitsPerSite[k], 0) << k;
+        hits += mutations.hitsPerSite[k];
     }
     EXPECT_EQ(total, onBranches);
     EXPECT_EQ(total, hits);
-    EXPECT_EQ(mutationState.mutationCount, total);
-    EXPECT_NEAR(mutationState.treeLength, 0.05 * sumOfLengths(tree), 1e-4);
+    EXPECT_EQ(mutations.mutationCount, total);
+    EXPECT_NEAR(mutations.treeLength, 0.05 * sumOfLengths(tree), 1e-4);
 
     // A second pass on the same nodes starts its counts afresh.
-    const int again = sprinkle_mutations(tree, {8}, 0.05f, 0, 3, MICROSAT, 0, 0, 0, 0, 0, 2);
+    const int again =
+        sprinkle_mutations(tree, {8}, {.dataType = MICROSAT, .sites = 3, .mu = 0.05f}, 2, mutations);
     onBranches = 0;
     for (int i = 0; i < tree.nodeCount(); ++i) onBranches += tree.node(i).mutationCount;
     EXPECT_EQ(again, onBranches);
@@ -335,7 +342,8 @@ TTree treeWithZeroBranches() {
 TEST_F(MutationTest, ZeroLengthBranchesNeverMutate) {
     for (const int type : {RFLP, DNA, STANDARD, MICROSAT}) {
         TTree tree = treeWithZeroBranches();
-        sprinkle_mutations(tree, {2, 2}, 50.0f, 0, 5, type, 0, 0.5f, 0, 0, 0, 1);
+        sprinkle_mutations(tree, {2, 2}, {.dataType = type, .sites = 5, .mu = 50.0f, .kappa = 0.5f}, 1,
+                           mutations);
         SCOPED_TRACE(type);
         EXPECT_EQ(tree.node(0).mutationCount, 0);
         EXPECT_EQ(tree.node(1).mutationCount, 0);
@@ -346,11 +354,11 @@ TEST_F(MutationTest, ZeroLengthBranchesNeverMutate) {
 TEST_F(MutationTest, SnpBranchesAreChosenInProportionToTheirLength) {
     const int r = 2400;
     TTree tree = treeWithZeroBranches();
-    mutationState.mutationCount = 17;
+    mutations.mutationCount = 17;
     tree.node(0).mutationCount = 5;  // left from an earlier pass
-    EXPECT_EQ(sprinkle_mutations(tree, {2, 2}, 0.001f, 0, r, SNP, 0, 0, 0, 0, 0, 1), r);
+    EXPECT_EQ(sprinkle_mutations(tree, {2, 2}, {.dataType = SNP, .sites = r, .mu = 0.001f}, 1, mutations), r);
     // Whatever the SNP placement, the tree length is that of the tree at the rate mu.
-    EXPECT_NEAR(mutationState.treeLength, 0.001 * 24, 1e-6);
+    EXPECT_NEAR(mutations.treeLength, 0.001 * 24, 1e-6);
 
     // Derived leaves name the branch: {0,1} length 10, {2,3} 6, {2} 4, {3} 4; never 0 or 1 alone.
     std::map<std::string, int> seen;
@@ -358,7 +366,7 @@ TEST_F(MutationTest, SnpBranchesAreChosenInProportionToTheirLength) {
         std::string derived;
         for (int leaf = 0; leaf < 4; ++leaf) derived += allele(tree.node(leaf), s) ? char('0' + leaf) : ' ';
         ++seen[derived];
-        EXPECT_EQ(mutationState.hitsPerSite[s], 1);
+        EXPECT_EQ(mutations.hitsPerSite[s], 1);
     }
     const std::map<std::string, double> expected = {
         {"01  ", 10.0 / 24}, {"  23", 6.0 / 24}, {"  2 ", 4.0 / 24}, {"   3", 4.0 / 24}};
@@ -381,16 +389,17 @@ TEST_F(MutationTest, SnpBranchesAreChosenInProportionToTheirLength) {
 TEST_F(MutationTest, SnpThatCannotReachTheFrequencyFails) {
     // Five genes: a minor frequency of 0.5 is out of reach, so every site gives up.
     TTree five = makeTree(5, {{0, 1, 3}, {2, 3, 5}, {5, 4, 9}, {6, 7, 15}}, {0, 0, 1, 1, 1});
-    mutationState.mutationCount = 3;
+    mutations.mutationCount = 3;
     LogCapture log;
     // No SNP stays on the tree, so none is counted.
-    EXPECT_EQ(sprinkle_mutations(five, {2, 3}, 0, 0, 4, SNP, 0, 0, 0, 0.5f, 0, 7), 0);
+    EXPECT_EQ(
+        sprinkle_mutations(five, {2, 3}, {.dataType = SNP, .sites = 4, .snpMinFreq = 0.5f}, 7, mutations), 0);
     for (int i = 0; i < five.nodeCount(); ++i) EXPECT_EQ(five.node(i).mutationCount, 0);
     EXPECT_EQ(log.text(),
               "ERROR: {TDemeCollection::sprinkle_mutations} [Impossible to generate enough snp "
               "polymorphisms for simulation 7 !]\n");
     for (int s = 0; s < 4; ++s) {
-        EXPECT_EQ(mutationState.hitsPerSite[s], 1);
+        EXPECT_EQ(mutations.hitsPerSite[s], 1);
         for (int leaf = 0; leaf < 5; ++leaf) EXPECT_EQ(allele(five.node(leaf), s), 0);
     }
 }
@@ -399,7 +408,9 @@ TEST_F(MutationTest, SnpSampleThresholdRescuesSites) {
     // Only a mutation on the branch of leaf 0 or leaf 1 splits the first sample in half.
     TTree five = makeTree(5, {{0, 1, 3}, {2, 3, 5}, {5, 4, 9}, {6, 7, 15}}, {0, 0, 1, 1, 1});
     LogCapture log;
-    sprinkle_mutations(five, {2, 3}, 0, 0, 50, SNP, 0, 0, 0, 0.5f, 0.5f, 7);
+    sprinkle_mutations(five, {2, 3},
+                       {.dataType = SNP, .sites = 50, .snpMinFreq = 0.5f, .snpMinFreqInSample = 0.5f}, 7,
+                       mutations);
     EXPECT_EQ(log.text(), "");
     for (int s = 0; s < 50; ++s) {
         EXPECT_NE(allele(five.node(0), s), allele(five.node(1), s));
@@ -416,8 +427,9 @@ TEST_F(MutationTest, MeanNumberOfMutationsIsRateTimesTreeLength) {
         SCOPED_TRACE(type);
         double sum = 0;
         for (int rep = 0; rep < replicates; ++rep) {
-            sum += sprinkle_mutations(tree, {8}, mu, 0, 1, type, 0, 0.5f, 0, 0, 0, rep);
-            EXPECT_NEAR(mutationState.treeLength, expected, 1e-4);
+            sum += sprinkle_mutations(tree, {8}, {.dataType = type, .sites = 1, .mu = mu, .kappa = 0.5f}, rep,
+                                      mutations);
+            EXPECT_NEAR(mutations.treeLength, expected, 1e-4);
         }
         // Poisson counts; microsatellite loci add a gamma rate of shape 2 (variance mean^2 / 2).
         const double variance = type == MICROSAT ? expected + expected * expected / 2 : expected;
@@ -504,7 +516,7 @@ void sites(const SiteModel& s, const TNode& node, const TNode* parent, int m, Pa
 }
 
 void microsat(const TNode& node, const TNode* parent, int m, int site, double rate, double gsm, int R,
-              Pass& p) {
+              const MutationState& bounds, Pass& p) {
     const auto i = static_cast<std::size_t>(node.id - 1);
     int& a = p.alleles[i][static_cast<std::size_t>(site)];
     a = parent ? p.alleles[static_cast<std::size_t>(parent->id - 1)][static_cast<std::size_t>(site)] : 0;
@@ -513,8 +525,8 @@ void microsat(const TNode& node, const TNode* parent, int m, int site, double ra
         ++p.total;
         ++p.hits[static_cast<std::size_t>(site)];
         const int step = gsm != 0 ? 1 + geometric_dev(gsm) : 1;
-        const int lo = mutationState.microsatLowest;
-        const int hi = mutationState.microsatHighest;
+        const int lo = bounds.microsatLowest;
+        const int hi = bounds.microsatHighest;
         if (R != 0 && a == lo) {
             a += step;
         } else if (R != 0 && a == hi) {
@@ -525,7 +537,8 @@ void microsat(const TNode& node, const TNode* parent, int m, int site, double ra
         if (R != 0) a = a < lo ? lo : (a > hi ? hi : a);
     }
     for (const TNode* child : {node.left, node.right}) {
-        if (child) microsat(*child, &node, childMutations(node, *child, rate, p), site, rate, gsm, R, p);
+        if (child)
+            microsat(*child, &node, childMutations(node, *child, rate, p), site, rate, gsm, R, bounds, p);
     }
 }
 
@@ -584,7 +597,8 @@ TTree randomTree(int n, unsigned seedValue) {
     return makeTree(n, joins, demes);
 }
 
-void expectSameAlleles(TTree& tree, const reference::Pass& p, int r, bool countsToo) {
+void expectSameAlleles(TTree& tree, const reference::Pass& p, int r, bool countsToo,
+                       const MutationState& mutations) {
     for (int i = 0; i < tree.nodeCount(); ++i) {
         const TNode& n = tree.node(i);
         if (countsToo) {
@@ -595,7 +609,7 @@ void expectSameAlleles(TTree& tree, const reference::Pass& p, int r, bool counts
                 << "node " << i << " site " << k;
         }
     }
-    for (int k = 0; k < r; ++k) EXPECT_EQ(mutationState.hitsPerSite[k], p.hits[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < r; ++k) EXPECT_EQ(mutations.hitsPerSite[k], p.hits[static_cast<std::size_t>(k)]);
 }
 
 TEST_F(MutationTest, SitePassDrawsInRecursiveOrder) {
@@ -606,21 +620,23 @@ TEST_F(MutationTest, SitePassDrawsInRecursiveOrder) {
     };
     for (const Case c : {Case{DNA, 0}, Case{DNA, 0.7f}, Case{RFLP, 0}, Case{STANDARD, 0.7f}}) {
         SCOPED_TRACE(c.type);
-        mutationState.siteRates.build(r, 0.7, 4);
+        mutations.siteRates.build(r, 0.7, 4);
         TTree tree = randomTree(25, 3);
         reference::SiteModel model{r, c.type, 0.4f, {}, 0.05f};
-        if (c.alpha != 0 && c.type == DNA) model.weights = mutationState.siteRates.rates;
+        if (c.alpha != 0 && c.type == DNA) model.weights = mutations.siteRates.rates;
 
         seed(-99);
         reference::Pass expected(tree.nodeCount(), r);
         reference::sites(model, *tree.root(), nullptr, 0, expected);
 
         seed(-99);
-        const int total = sprinkle_mutations(tree, {8, 8, 9}, 0.05f, 0, r, c.type, c.alpha, 0.4f, 0, 0, 0, 1);
+        const int total = sprinkle_mutations(
+            tree, {8, 8, 9}, {.dataType = c.type, .sites = r, .mu = 0.05f, .alpha = c.alpha, .kappa = 0.4f},
+            1, mutations);
         EXPECT_GT(total, 20);
         EXPECT_EQ(total, expected.total);
-        EXPECT_EQ(mutationState.treeLength, expected.treeLength);
-        expectSameAlleles(tree, expected, r, true);
+        EXPECT_EQ(mutations.treeLength, expected.treeLength);
+        expectSameAlleles(tree, expected, r, true, mutations);
     }
 }
 
@@ -633,7 +649,7 @@ TEST_F(MutationTest, MicrosatellitePassDrawsInRecursiveOrder) {
     };
     for (const Case c : {Case{0, 0}, Case{0.3f, 0}, Case{0.3f, 5}}) {
         SCOPED_TRACE(c.g);
-        setMicrosatBounds(c.R);
+        mutations.setMicrosatBounds(c.R);
         TTree tree = randomTree(25, 5);
 
         seed(-7);
@@ -645,15 +661,17 @@ TEST_F(MutationTest, MicrosatellitePassDrawsInRecursiveOrder) {
                 const double a = 199 * c.g + 0.5;
                 gsm = beta_dev(a, (1 - c.g) * a / c.g);
             }
-            reference::microsat(*tree.root(), nullptr, 0, site, rate, gsm, c.R, expected);
+            reference::microsat(*tree.root(), nullptr, 0, site, rate, gsm, c.R, mutations, expected);
         }
 
         seed(-7);
-        const int total = sprinkle_mutations(tree, {8, 8, 9}, mu, c.g, r, MICROSAT, 0, 0, c.R, 0, 0, 1);
+        const int total = sprinkle_mutations(
+            tree, {8, 8, 9}, {.dataType = MICROSAT, .sites = r, .mu = mu, .gsm = c.g, .microsatRange = c.R},
+            1, mutations);
         EXPECT_EQ(total, expected.total);
         // The tree length is the trees' own, at the mean rate, whatever rates the loci drew.
-        EXPECT_EQ(mutationState.treeLength, reference::lengthAt(*tree.root(), mu));
-        expectSameAlleles(tree, expected, r, true);
+        EXPECT_EQ(mutations.treeLength, reference::lengthAt(*tree.root(), mu));
+        expectSameAlleles(tree, expected, r, true, mutations);
     }
 }
 
@@ -699,8 +717,9 @@ TEST_F(MutationTest, SnpPlacementFollowsTheDepthFirstLayout) {
     }
 
     seed(-31);
-    sprinkle_mutations(tree, sizes, 0, 0, r, SNP, 0, 0, 0, f, fs, 1);
-    expectSameAlleles(tree, expected, r, false);
+    sprinkle_mutations(tree, sizes, {.dataType = SNP, .sites = r, .snpMinFreq = f, .snpMinFreqInSample = fs},
+                       1, mutations);
+    expectSameAlleles(tree, expected, r, false, mutations);
 }
 
 }  // namespace

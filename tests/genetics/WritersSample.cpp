@@ -66,7 +66,8 @@ void writeRun(int dataType, const std::string& typeName, float alpha, std::mt199
     p.baseName = "GeneticOutput/sample_river_" + typeName;
     p.siteRate = p.mutationRate / static_cast<float>(p.linkedLoci);
     p.gammaFlag = std::fabs(alpha) <= 1e-7f;
-    if (alpha != 0 && dataType == DNA) mutationState.siteRates.rebuild(p.linkedLoci, alpha, 4);
+    MutationState pass;
+    if (alpha != 0 && dataType == DNA) pass.siteRates.rebuild(p.linkedLoci, alpha, 4);
 
     std::ofstream arb(makeOutputPath(p.baseName + ".arb", -1, -1), std::ios::app);
     std::ofstream trueTrees(makeOutputPath(p.baseName + "_true.trees", -1, -1));
@@ -91,12 +92,17 @@ void writeRun(int dataType, const std::string& typeName, float alpha, std::mt199
             writeMrcaHeader(tmrca, run.demes);
         }
         writeCoalLineStart(coal, k);
-        const int m = sprinkle_mutations(run.demes.tree, sampleSizes, p.mutationRate, 0, p.linkedLoci,
-                                         dataType, alpha, p.transitionFraction, 0, 0, 0, k);
-        sums.add(mutationState.treeLength, m);
+        const int m = sprinkle_mutations(run.demes.tree, sampleSizes,
+                                         {.dataType = dataType,
+                                          .sites = p.linkedLoci,
+                                          .mu = p.mutationRate,
+                                          .alpha = alpha,
+                                          .kappa = p.transitionFraction},
+                                         k, pass);
+        sums.add(pass.treeLength, m);
         writeTreeFileLines(trueTrees, mutTrees, p, run.demes.tree);
-        writeReplicatePaupOutput(p, run.demes, paup, bat);
-        writeTolvaneProjectFile(p, run.demes, arb);
+        writeReplicatePaupOutput(p, run.demes, paup, bat, pass);
+        writeTolvaneProjectFile(p, run.demes, arb, pass);
         writeMrcaLine(tmrca, run.demes, k, -1, lastGeneration);
         writeCoalLineEnd(coal, run.demes.tree);
     }

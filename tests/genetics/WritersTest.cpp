@@ -549,7 +549,7 @@ TEST(PaupFiles, BatchFileNamesAreOneWordForTheShell) {
         std::ostringstream paup;
         std::ostringstream bat;
         LogCapture log;
-        writeReplicatePaupOutput(p, run.demes, paup, bat);
+        writeReplicatePaupOutput(p, run.demes, paup, bat, MutationState{});
         projectFolder.clear();
         dir.write("batch.bat", bat.str());
         const test::CommandResult r = test::runCommand(
@@ -658,7 +658,7 @@ TEST(PaupFiles, AllelesBeyondTheLastStateAreMissing) {
     std::ostringstream paup;
     std::ostringstream bat;
     LogCapture log;
-    writeReplicatePaupOutput(p, run.demes, paup, bat);
+    writeReplicatePaupOutput(p, run.demes, paup, bat, MutationState{});
     projectFolder.clear();
 
     const std::string text = paup.str();
