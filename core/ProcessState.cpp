@@ -3,7 +3,6 @@
 #include "demography/Random.h"
 #include "demography/StartingConditions.h"
 #include "genetics/Coalescent.h"
-#include "genetics/Tree.h"
 #include "util/Clock.h"
 #include "util/OutputFiles.h"
 #include "util/OutputPath.h"
@@ -14,7 +13,6 @@ void resetProcessState() {
     resetClock();
     resetRandomState();
     overflowFactor = 0;
-    resetNodeCounter();
     resetCoalescentState();
     projectFolder.clear();
     outputFolderOverride.clear();

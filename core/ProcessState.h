@@ -20,7 +20,6 @@
 // - the deviate and gamma caches (demography/Deviates.cpp, FastDeviates.cpp, GammaFunctions.cpp):
 //   parameters of the last draws; they change no result.
 // - overflowFactor (demography/StartingConditions.h): the spill-over share of the starting conditions.
-// - nodeCounter (genetics/Tree.h): numbers the nodes of the genealogies.
 // - coalescentState (genetics/Coalescent.h): the collection being traced and its counters.
 //
 // Constant tables computed once (the lnGamma table, the fast trigonometry) are not state.
@@ -29,7 +28,7 @@
 namespace vandrel {
 
 // Back to program start: the clock, both random streams and every cache, the spill-over share, the
-// node counter, the coalescent state, the project and output folders and the list of
+// coalescent state, the project and output folders and the list of
 // files written. The log stream stays
 // wherever its owner pointed it.
 void resetProcessState();

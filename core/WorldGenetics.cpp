@@ -331,7 +331,6 @@ void GeneticRun::start() {
     if (s_.mrcaOutput) writeMrcaHeader(tmrca_, demes_);
     startSumStats();
 
-    resetNodeCounter();
     mutationModel_ = {.dataType = dataType_,
                       .sites = linked_,
                       .mu = mu_,

@@ -157,8 +157,6 @@ int TDemeCollection::createlineages() {
     }
     totalSampleSize = n;
     if (!tree.allocate(n)) return 0;
-    // Identifiers follow the array whatever the node counter held before.
-    for (int k = 0; k < tree.nodeCount(); ++k) tree.node(k).id = k + 1;
     tree.create_LocationVectors();
 
     std::vector<char> sampled(demeTable.size(), 0);

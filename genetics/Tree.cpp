@@ -14,8 +14,6 @@
 
 namespace vandrel {
 
-TNode::TNode() : id(1 + nodeCounter++) {}
-
 void TNode::create_LocationVector() {
     locations.reset();
     times.reset();
@@ -70,6 +68,7 @@ int TTree::allocate(int size) {
         logStream() << "TTree::TTree(int size) : unable to allocate memory" << std::endl;
         return 0;
     }
+    for (int k = 0; k < nodeCount(); ++k) node(k).id = k + 1;
     return 1;
 }
 

@@ -14,16 +14,9 @@ class OutputLedger;
 
 using IntList = MY_TArrayAsVector<int>;
 
-// Ids of new nodes are 1 + this counter, which then moves on. The genetic driver sets it back to 0
-// once a run's nodes exist, so that the next run's tree again numbers its nodes 1 ... 2n-1.
-inline int nodeCounter = 0;
-inline void resetNodeCounter() {
-    nodeCounter = 0;
-}
-
 class TNode {
 public:
-    TNode();
+    TNode() = default;
     virtual ~TNode() = default;
     TNode(const TNode&) = delete;
     TNode& operator=(const TNode&) = delete;
@@ -47,7 +40,7 @@ public:
     std::unique_ptr<IntList> alleles;
     int siteCount = 0;
     int mutationCount = 0;
-    int id;
+    int id = 0;  // 1 ... 2n-1 in the array of its tree
     int leftLeafCount = 0;
     int rightLeafCount = 0;
 
@@ -69,8 +62,8 @@ public:
     TTree(TTree&&) = default;
     TTree& operator=(TTree&&) = default;
 
-    // Replaces the node array by 2*size-1 fresh nodes. Returns 0, with no array, when size < 1 or
-    // memory runs out (the latter is logged).
+    // Replaces the node array by 2*size-1 fresh nodes, numbered 1 ... 2*size-1. Returns 0, with no array,
+    // when size < 1 or memory runs out (the latter is logged).
     int allocate(int size);
 
     int nodeCount() const { return nodes ? 2 * leafCount - 1 : 0; }

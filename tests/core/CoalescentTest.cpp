@@ -410,7 +410,6 @@ TEST_F(CoalescentTest, GenealogiesAreTheSameWhereverTheHistoryLies) {
     drainage.push_back({8, 21, 20});
     drainage.push_back({9, 22, 21});
     const auto genealogies = [&](double memoryLimit) {
-        resetNodeCounter();
         prepare(drainage, 3000, {{"Src", 50, 9}}, {{"A", 5, 1}, {"B", 4, 8}, {"C", 3, 4}});
         world.settings.demogModel = 4;
         build();

@@ -60,7 +60,6 @@ class GeneticWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         resetCoalescentState();
-        resetNodeCounter();
     }
     void TearDown() override { resetCoalescentState(); }
 

@@ -10,7 +10,6 @@
 #include "core/World.h"
 #include "demography/Random.h"
 #include "demography/StartingConditions.h"
-#include "genetics/Tree.h"
 #include "support/DrainageFixtures.h"
 #include "support/FakeWindow.h"
 #include "support/TestFiles.h"
@@ -22,19 +21,18 @@ namespace {
 
 struct Snapshot {
     Ran3State ran3;
-    int32_t control, generation, timeBP, nodes;
+    int32_t control, generation, timeBP;
     WichmannHill wh;
     float overflow;
 
     static Snapshot take() {
-        return {ran3State,   ran3Control, currentGeneration, currentTimeBP,
-                nodeCounter, whState,     overflowFactor};
+        return {ran3State, ran3Control, currentGeneration, currentTimeBP, whState, overflowFactor};
     }
     bool operator==(const Snapshot& o) const {
         return std::equal(std::begin(ran3.ma), std::end(ran3.ma), std::begin(o.ran3.ma)) &&
                ran3.next == o.ran3.next && ran3.initialised == o.ran3.initialised && control == o.control &&
-               generation == o.generation && timeBP == o.timeBP && nodes == o.nodes && wh.x == o.wh.x &&
-               wh.y == o.wh.y && wh.z == o.wh.z && overflow == o.overflow;
+               generation == o.generation && timeBP == o.timeBP && wh.x == o.wh.x && wh.y == o.wh.y &&
+               wh.z == o.wh.z && overflow == o.overflow;
     }
 };
 
@@ -75,7 +73,6 @@ TEST_F(ProcessStateTest, ResetPutsEverythingBackToProgramStart) {
     world.BuildWorld();
     world.BuildDB();
     world.SimulateDemography();
-    nodeCounter = 12;
     EXPECT_FALSE(Snapshot::take() == start);
 
     resetProcessState();

@@ -16,7 +16,6 @@ struct Join {
 
 // A tree of n leaves from n - 1 joins; demes[i] is the deme index of leaf i (0 when not given).
 inline TTree makeTree(int n, const std::vector<Join>& joins, const std::vector<int>& demes = {}) {
-    resetNodeCounter();
     TTree tree(n);
     for (int i = 0; i < n; ++i) {
         tree.node(i).demeIndex = i < static_cast<int>(demes.size()) ? demes[static_cast<std::size_t>(i)] : 0;

@@ -47,16 +47,17 @@ TEST(ArrayAsVector, FixedListRefusesToOverflow) {
     EXPECT_EQ(list.count(), 2);
 }
 
-TEST(TNode, NewNodesTakeConsecutiveIdsUntilTheCounterIsReset) {
-    resetNodeCounter();
+TEST(TNode, EveryTreeNumbersItsNodesFromOne) {
     TTree first(3);
     ASSERT_EQ(first.nodeCount(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(first.node(i).id, i + 1);
 
+    // Trees made one after the other, or made again, do not carry numbers over.
     TTree second(2);
-    EXPECT_EQ(second.node(0).id, 6);
+    EXPECT_EQ(second.node(0).id, 1);
+    first.allocate(2);
+    EXPECT_EQ(first.node(2).id, 3);
 
-    resetNodeCounter();
     TTree third(2);
     EXPECT_EQ(third.node(0).id, 1);
     EXPECT_EQ(third.node(2).id, 3);
@@ -73,7 +74,6 @@ TEST(TNode, NewNodesTakeConsecutiveIdsUntilTheCounterIsReset) {
 }
 
 TEST(TNode, LocationRecordsNeedTheirLists) {
-    resetNodeCounter();
     TTree tree(3);
     TNode& n = tree.node(4);
     {
