@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "charts/TimeSeriesPage.h"
+#include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/MapNavigation.h"
 #include "gui/TKorvathForm.h"
@@ -73,7 +74,7 @@ int32_t TKorvathForm::zoomLimit() const {
 // The map point under `inBox` stays under it: its share of the picture's width and height is the
 // same before and after, and the box scrolls to put it back.
 void TKorvathForm::zoomImageAt(QPoint inBox, int steps) {
-    if (!state_.map.isSet() || state_.shownPicture.isNull() || !hasDrainage(*world_)) return;
+    if (!state_.map.isSet() || state_.shownPicture.isNull() || !world_->drainage) return;
     const int32_t before = state_.zoomPercent;
     const double wanted = double(before) * std::pow(kZoomStep, steps);
     const int32_t zoom = std::clamp(static_cast<int32_t>(std::lround(wanted)), 100, zoomLimit());
@@ -128,9 +129,9 @@ void TKorvathForm::showGenerationBox() {
 
 void TKorvathForm::addSegmentAt(int x, int y) {
     runCommand([this, x, y] {
-        if (!state_.map.isSet() || !hasDrainage(*world_)) return;
+        if (!state_.map.isSet() || !world_->drainage) return;
         setBusy();
-        TSegment* s = image::segmentAtPixel(*drainageOf(*world_), state_.shownTransform, x, y);
+        TSegment* s = image::segmentAtPixel(*world_->drainage, state_.shownTransform, x, y);
         if (!s) return;
         if (!state_.activeSegment) return selectSegment(s);
         if (s == state_.activeSegment) return;
@@ -148,10 +149,10 @@ void TKorvathForm::addSegmentAt(int x, int y) {
 
 std::vector<const TSegment*> TKorvathForm::selectedSegments() const {
     std::vector<const TSegment*> selected;
-    if (!state_.activeSegment || !hasDrainage(*world_)) return selected;
+    if (!state_.activeSegment || !world_->drainage) return selected;
     selected.push_back(state_.activeSegment);
     for (const int32_t id : state_.addedSegments) {
-        if (const TSegment* s = findSegment(*world_, id)) selected.push_back(s);
+        if (const TSegment* s = world_->drainage->findSegment(id)) selected.push_back(s);
     }
     return selected;
 }
@@ -163,7 +164,7 @@ void TKorvathForm::showSelectedCharts() {
 
 void TKorvathForm::readSampleSites() {
     state_.sampleSites.clear();
-    if (!ui_.lower.CheckBoxSampleNames->isChecked() || !hasDrainage(*world_)) return;
+    if (!ui_.lower.CheckBoxSampleNames->isChecked() || !world_->drainage) return;
     const PopulationVector* samples = samplePopulations(*world_);
     if (!samples) return;
     for (const auto& p : samples->pops) {

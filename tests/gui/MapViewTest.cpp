@@ -15,6 +15,7 @@
 #include "WindowFixture.h"
 #include "charts/TimeSeriesChart.h"
 #include "core/World.h"
+#include "demography/StateDB.h"
 #include "gui/TimeSlider.h"
 #include "network/Drainage.h"
 
@@ -184,7 +185,7 @@ private slots:
         QCOMPARE(f.window->state().activeSegment, &a);  // the details stay with the first
         const auto& sizes = chart(f, "DemographicChart")->values();
         QCOMPARE(int(sizes.size()), 2);
-        QCOMPARE(sizes[1][150], int32_t(b.sizeAt(150)));
+        QCOMPARE(sizes[1][150], int32_t(sizeAt(b, 150)));
         QCOMPARE(chart(f, "DemographicChart")->title(),
                  QString("Density per generation, segments %1 and %2").arg(a.id).arg(b.id));
         QVERIFY(chart(f, "DemographicChart")->chart()->legend()->isVisible());

@@ -20,6 +20,7 @@
 #include "demography/StateDB.h"
 #include "gui/CoreFacade.h"
 #include "network/Drainage.h"
+#include "util/Clock.h"
 
 namespace vandrel::gui::test {
 
@@ -140,7 +141,7 @@ private slots:
         auto* timer = new QTimer(f.window.get());
         timer->setInterval(0);
         connect(timer, &QTimer::timeout, f.window.get(), [&] {
-            const int clock = clockGeneration();
+            const int clock = currentGeneration;
             if (output->currentIndex() != 6 || clock <= 0 || clock > 1500) return;
             timer->stop();
             caughtRunning = true;
