@@ -58,9 +58,7 @@ inline std::string sampleFileText(const std::vector<SampleLine>& samples) {
 
 class GeneticWorld : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetCoalescentState();
-    }
+    void SetUp() override { resetCoalescentState(); }
     void TearDown() override { resetCoalescentState(); }
 
     // Drainage, settings and population files; nothing is built yet.
