@@ -51,7 +51,7 @@ std::string paupReplicateLogPath(const GeneticOutputParameters& params);
 // Everything of one replicate: its blocks in ".paup", its line in ".bat" and its own ".pau" file
 // (not written when it cannot be created; the ledger, when given, learns how it came out). Returns 1.
 int writeReplicatePaupOutput(const GeneticOutputParameters& params, const TDemeCollection& demes,
-                             std::ostream& paup, std::ostream& bat,
-                             const MutationState& mutations, OutputLedger* ledger = nullptr);
+                             std::ostream& paup, std::ostream& bat, const MutationState& mutations,
+                             OutputLedger* ledger = nullptr);
 
 }  // namespace vandrel
