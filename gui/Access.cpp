@@ -5,10 +5,12 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
@@ -96,33 +98,53 @@ QChar ownKey(const QString& text) {
     return {};
 }
 
-// Gives keys to the captions among `widgets` and adds them to `used`. Captions that came with a key
-// of their own keep it.
-void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
-    std::vector<QString> texts;
-    std::vector<std::function<void(const QString&)>> setters;
-    const auto take = [&](const QString& text, std::function<void(const QString&)> setter) {
-        if (const QChar key = ownKey(text); !key.isNull()) {
-            used.insert(key);
-            return;
-        }
-        texts.push_back(text);
-        setters.push_back(std::move(setter));
-    };
+// A caption that can take an access key, and how to put the text with its key back.
+struct Caption {
+    QString text;
+    std::function<void(const QString&)> set;
+};
+
+void addCaptions(const std::vector<QWidget*>& widgets, std::vector<Caption>& captions) {
     for (QWidget* w : widgets) {
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
-            take(button->text(), [button](const QString& t) { button->setText(t); });
+            captions.push_back({button->text(), [button](const QString& t) { button->setText(t); }});
         } else if (auto* label = qobject_cast<QLabel*>(w); label && needsKey(label)) {
-            take(label->text(), [label](const QString& t) { label->setText(t); });
+            captions.push_back({label->text(), [label](const QString& t) { label->setText(t); }});
         }
     }
+}
+
+void addTabCaptions(QTabWidget* tabs, std::vector<Caption>& captions) {
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        captions.push_back({tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); }});
+}
+
+// Gives keys to the captions and adds them to `used`. Captions that came with a key of their own
+// keep it.
+void assignKeys(const std::vector<Caption>& captions, QSet<QChar>& used) {
+    std::vector<const Caption*> open;
+    for (const Caption& caption : captions) {
+        if (const QChar key = ownKey(caption.text); !key.isNull()) {
+            used.insert(key);
+        } else {
+            open.push_back(&caption);
+        }
+    }
+    std::vector<QString> texts;
+    for (const Caption* caption : open) texts.push_back(caption->text);
     const KeyMatching keys(texts, used);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const QChar key = keys.keyOf(i);
         if (key.isNull()) continue;
-        setters[i](withKeyOn(texts[i], key));
+        open[i]->set(withKeyOn(texts[i], key));
         used.insert(key);
     }
+}
+
+void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
+    std::vector<Caption> captions;
+    addCaptions(widgets, captions);
+    assignKeys(captions, used);
 }
 
 bool inside(const QWidget* w, const QWidget* ancestor) {
@@ -164,13 +186,30 @@ KeyScopes keyScopes(QWidget* page) {
 }
 
 void assignAccessKeys(Pages& pages) {
-    std::vector<QWidget*> regions{&pages.lower};
-    for (int i = 0; i < pages.PageControlImage.count(); ++i)
-        regions.push_back(pages.PageControlImage.widget(i));
-    for (QWidget* region : regions) {
+    // The menu bar, the tabs of the pages and the lower region are on the screen whatever page is
+    // shown: their keys are the window's, and no page may take them (a key shared by two visible
+    // controls only moves between them and presses neither).
+    QSet<QChar> always;
+    if (const auto* bar = pages.clientArea.window()->findChild<QMenuBar*>()) {
+        for (const QAction* menu : bar->actions()) {
+            if (const QChar key = ownKey(menu->text()); !key.isNull()) always.insert(key);
+        }
+    }
+    std::vector<Caption> windowCaptions;
+    addTabCaptions(&pages.PageControlImage, windowCaptions);
+    addCaptions(keyScopes(&pages.lower).common, windowCaptions);
+    for (QDockWidget* pane : pages.clientArea.window()->findChildren<QDockWidget*>())
+        addCaptions(keyScopes(pane).common, windowCaptions);
+    assignKeys(windowCaptions, always);
+
+    for (int i = 0; i < pages.PageControlImage.count(); ++i) {
+        QWidget* region = pages.PageControlImage.widget(i);
         const KeyScopes scopes = keyScopes(region);
-        QSet<QChar> common;
-        assignKeys(scopes.common, common);
+        std::vector<Caption> pageCaptions;
+        addTabCaptions(region->findChild<QTabWidget*>(), pageCaptions);
+        addCaptions(scopes.common, pageCaptions);
+        QSet<QChar> common = always;
+        assignKeys(pageCaptions, common);
         for (const auto& subPage : scopes.pages) {
             QSet<QChar> used = common;
             assignKeys(subPage, used);
@@ -195,7 +234,9 @@ void nameUncaptionedFields(QWidget* root) {
         const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
                            qobject_cast<QAbstractSlider*>(w) || qobject_cast<QScrollArea*>(w);
         if (field && !captioned.contains(w) && w->accessibleName().isEmpty() && !w->objectName().isEmpty()) {
-            w->setAccessibleName(w->objectName());
+            // Its hint, said short; the object name only where there is none (a reader reads it out).
+            QString hint = w->toolTip().section('.', 0, 0).section(" (", 0, 0).simplified();
+            w->setAccessibleName(hint.isEmpty() ? w->objectName() : hint);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "core/World.h"
 #include "core/WorldOperations.h"
 #include "demography/Dynamic.h"
+#include "demography/Random.h"
 #include "demography/StateDB.h"
 #include "image/MapFrame.h"
 #include "network/Drainage.h"
@@ -17,6 +18,10 @@ namespace vandrel::gui {
 
 std::unique_ptr<World> makeWorld(WindowLink* window, std::optional<int32_t> seed) {
     return std::make_unique<World>(window, seed);
+}
+
+int32_t windowSeed(std::optional<int32_t> seed) {
+    return seed ? *seed : -clockSeed();
 }
 
 TSettings& settingsOf(World& world) {

@@ -32,20 +32,21 @@ QString withoutProjectFolder(QString path) {
 void TKorvathForm::LoadSettingsBitBtnClick() {
     runCommand([this] {
         runControl_.refuseIfRunning();
-        loadProject();
+        if (loadProject()) projectLoaded();
     });
 }
 
 void TKorvathForm::OpenSettingsBitBtnClick() {
     runCommand([this] {
         runControl_.refuseIfRunning();
+        if (!settleUnsavedEdits()) return;
         std::optional<QString> chosen;
         {
             KeepCurrentFolder keep;
             chosen = prompter_->openFile({"Open", projectFilter, "txt", "settings.txt"});
             if (chosen) ui_.file.EditinputProjectFileName->setText(*chosen);
         }
-        if (chosen) loadProject();
+        if (chosen && loadProject()) projectLoaded();
     });
 }
 
@@ -60,8 +61,12 @@ void TKorvathForm::SaveSettingsBitBtnClick() {
     runCommand([this] {
         runControl_.refuseIfRunning();
         if (!updateNumericSettings() || !updateNumericGeneticSettings()) return;
-        writeProjectFile(ui_.file.EditinputProjectFileName->text());
-        loadProject();
+        const QString name = ui_.file.EditinputProjectFileName->text();
+        if (!writeProjectFile(name)) {
+            prompter_->message("The project file " + name + " could not be written.", "ERROR: project file");
+            return;
+        }
+        if (loadProject()) projectLoaded();
     });
 }
 
@@ -72,9 +77,13 @@ void TKorvathForm::SaveSettingsasBitBtnClick() {
         if (!updateNumericSettings() || !updateNumericGeneticSettings()) return;
         const auto chosen = prompter_->saveFile({"Save Settings to text", settingsSaveFilter, "txt", {}});
         if (!chosen) return;
-        writeProjectFile(*chosen);
+        if (!writeProjectFile(*chosen)) {
+            prompter_->message("The project file " + *chosen + " could not be written.",
+                               "ERROR: project file");
+            return;
+        }
         ui_.file.EditinputProjectFileName->setText(*chosen);
-        loadProject();
+        if (loadProject()) projectLoaded();
     });
 }
 

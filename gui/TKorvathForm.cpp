@@ -17,6 +17,7 @@
 #include "core/World.h"
 #include "gui/Access.h"
 #include "gui/CoreFacade.h"
+#include "gui/FieldHints.h"
 #include "gui/NumberFormat.h"
 #include "gui/PlayControl.h"
 #include "gui/TimeSlider.h"
@@ -25,27 +26,23 @@
 
 namespace vandrel::gui {
 
-namespace {
-
-constexpr int clientWidth = 1016;
-constexpr int clientHeight = 713;
-
-}  // namespace
-
 TKorvathForm::TKorvathForm(std::optional<int32_t> seed, QWidget* parent)
     : QMainWindow(parent),
       ui_(this),
-      world_(makeWorld(this, seed)),
+      seed_(windowSeed(seed)),
+      world_(makeWorld(this, seed_)),
       runControl_(*world_),
       prompter_(std::make_unique<DesktopPrompter>(this)) {
     setObjectName("KorvathForm");
     setWindowTitle("Vandrel 1.0");
+    buildMenus();  // the menu bar's access keys come before those of the pages
     buildWindow();
     connectCommands();
     connectImage();
     connectTimeSeries();
     connectDependentControls();
     connectGeneratorChoice();
+    watchEdits();
 
     // Start-up values that replace the designed ones.
     ui_.genetic.EditMaxsimGenCoal->setText("5000");
@@ -75,9 +72,11 @@ TKorvathForm::~TKorvathForm() {
 }
 
 void TKorvathForm::buildWindow() {
+    giveFieldHints(this);
     assignAccessKeys(ui_);
     nameUncaptionedFields(this);
-    resize(clientWidth, clientHeight);
+    fitToScreen();
+    followMapBox();
 }
 
 // One choice on two pages: each box follows the other.
@@ -92,7 +91,7 @@ void TKorvathForm::applyEnabling() {
     const bool locked = runControl_.isRunning();
     ui_.demography.offer(!locked, offered_.runSimul, runControl_.canStop());
     ui_.genetic.offer(offered_.genetics && !locked, runControl_.canStop());
-    ui_.network.offer(offered_.transformations, !locked);
+    ui_.network.offer(offered_.transformations, !locked, offered_.image && hasDrainage(*world_));
     const FilePage& f = ui_.file;
     for (QWidget* w :
          {f.LoadSettingsBitBtn, f.OpenSettingsBitBtn, f.SaveSettingsBitBtn, f.SaveSettingsAsBitBtn}) {
@@ -189,7 +188,10 @@ void TKorvathForm::FormShow() {
     ui_.lower.ImageImage->resize(ui_.lower.ScrollBoxImage->viewport()->size());
     loadWindowSettings();
     if (!startProject_.isEmpty()) ui_.file.EditinputProjectFileName->setText(startProject_);
-    if (loadProject()) ui_.show(Pages::Page::Demography);
+    if (loadProject()) {
+        projectLoaded();
+        ui_.show(Pages::Page::Demography);
+    }
     colorCaptions();
 }
 
@@ -198,6 +200,10 @@ void TKorvathForm::closeEvent(QCloseEvent* event) {
     if (runControl_.isRunning()) {
         runControl_.requestStop();
         prompter_->message("A command is still running. Close the window when it has ended.", "Vandrel");
+        event->ignore();
+        return;
+    }
+    if (!settleUnsavedEdits()) {
         event->ignore();
         return;
     }

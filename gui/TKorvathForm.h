@@ -2,6 +2,7 @@
 // shows the drainage image and offers every command.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ class World;
 
 namespace vandrel::gui {
 
+class LogPane;
+class MainMenu;
 class PlayControl;
 
 class TKorvathForm : public QMainWindow, public WindowLink {
@@ -87,6 +90,10 @@ public:
     void showSegmentDetails();
     void colorCaptions();
     PlayControl& play() { return *play_; }
+    MainMenu& menu() { return *menu_; }
+    LogPane& logPane() { return *log_; }
+    // Asks what becomes of edits not saved yet (save, discard or stay); true when they may go.
+    bool settleUnsavedEdits();
     // The picture and legend on the screen, as drawn (with any highlight and overlay on them).
     const QImage& shownPicture() const { return state_.shownPicture; }
     const QImage& shownLegend() const { return state_.shownLegend; }
@@ -123,6 +130,13 @@ private:
     };
 
     void buildWindow();
+    void buildMenus();
+    void fitToScreen();
+    // Draws the map again when its box changed size, so that it fills the box.
+    void followMapBox();
+    void watchEdits();
+    // After the project file was read (or written and read again): no edits left, a recent project.
+    void projectLoaded();
     void connectCommands();
     void connectImage();
     void connectDependentControls();
@@ -165,11 +179,15 @@ private:
     WindowState state_;
     image::ImageState screenState_;  // what the strokes on the shown picture read
     PlayControl* play_ = nullptr;    // owned by its button
+    MainMenu* menu_ = nullptr;       // owned by the window
+    LogPane* log_ = nullptr;         // owned by the window
+    int32_t seed_;                   // the seed of the runs, given or from the clock
     std::unique_ptr<World> world_;
     RunControl runControl_;
     std::unique_ptr<Prompter> prompter_;
     Offered offered_;
     QString startProject_;
+    QList<int> splitBeforeCharts_;  // pages and map before the charts' page took half the height
     int commandDepth_ = 0;
     bool busyShown_ = false;
     bool shownOnce_ = false;

@@ -30,6 +30,10 @@ public:
         return chosen;
     }
     void openInEditor(const QString& path) override { editorRequests << path; }
+    Unsaved unsavedEdits(const QString& text) override {
+        unsavedQuestions << text;
+        return unsavedAnswer;
+    }
 
     bool hasBox(const QString& text, const QString& caption) const {
         for (const Box& box : boxes) {
@@ -44,6 +48,8 @@ public:
     std::vector<FileDialogRequest> fileRequests;
     std::vector<Box> boxes;
     QStringList editorRequests;
+    Unsaved unsavedAnswer = Unsaved::Discard;
+    QStringList unsavedQuestions;
 
 private:
     std::optional<QString> answer(const FileDialogRequest& request) {

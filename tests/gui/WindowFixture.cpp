@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 #include "util/Log.h"
@@ -34,6 +35,8 @@ QByteArray exampleProject(const std::map<int, QByteArray>& values) {
 WindowFixture::WindowFixture(bool withExample, std::optional<int32_t> seed)
     : previousFolder(QDir::currentPath()) {
     QDir::setCurrent(folder.path());
+    // What the window keeps in the user's configuration (recent projects, the log pane) stays here.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.filePath("config"));
     vandrel::projectFolder.clear();
     if (withExample) {
         for (const char* name :
