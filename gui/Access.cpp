@@ -5,12 +5,12 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
@@ -98,6 +98,16 @@ QChar ownKey(const QString& text) {
     return {};
 }
 
+// The caption without its access key ("&Zoom:" -> "Zoom:"); "&&" stays.
+QString withoutKey(QString text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text.remove(i, 1);
+        ++i;
+    }
+    return text;
+}
+
 // A caption that can take an access key, and how to put the text with its key back.
 struct Caption {
     QString text;
@@ -114,28 +124,26 @@ void addCaptions(const std::vector<QWidget*>& widgets, std::vector<Caption>& cap
     }
 }
 
-void addTabCaptions(QTabWidget* tabs, std::vector<Caption>& captions) {
-    for (int i = 0; tabs && i < tabs->count(); ++i)
-        captions.push_back({tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); }});
-}
-
 // Gives keys to the captions and adds them to `used`. Captions that came with a key of their own
-// keep it.
+// keep it, unless the window (its menus, tabs, the panel under the map) has that key already.
 void assignKeys(const std::vector<Caption>& captions, QSet<QChar>& used) {
     std::vector<const Caption*> open;
+    std::vector<QString> texts;
     for (const Caption& caption : captions) {
-        if (const QChar key = ownKey(caption.text); !key.isNull()) {
+        if (const QChar key = ownKey(caption.text); !key.isNull() && !used.contains(key)) {
             used.insert(key);
         } else {
             open.push_back(&caption);
+            texts.push_back(key.isNull() ? caption.text : withoutKey(caption.text));
         }
     }
-    std::vector<QString> texts;
-    for (const Caption* caption : open) texts.push_back(caption->text);
     const KeyMatching keys(texts, used);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const QChar key = keys.keyOf(i);
-        if (key.isNull()) continue;
+        if (key.isNull()) {
+            if (texts[i] != open[i]->text) open[i]->set(texts[i]);  // a key the window has goes
+            continue;
+        }
         open[i]->set(withKeyOn(texts[i], key));
         used.insert(key);
     }
@@ -195,18 +203,19 @@ void assignAccessKeys(Pages& pages) {
             if (const QChar key = ownKey(menu->text()); !key.isNull()) always.insert(key);
         }
     }
-    std::vector<Caption> windowCaptions;
-    addTabCaptions(&pages.PageControlImage, windowCaptions);
-    addCaptions(keyScopes(&pages.lower).common, windowCaptions);
-    for (QDockWidget* pane : pages.clientArea.window()->findChildren<QDockWidget*>())
-        addCaptions(keyScopes(pane).common, windowCaptions);
-    assignKeys(windowCaptions, always);
+    // The tabs are chosen with Ctrl+1 ... Ctrl+5 (menu View) and Ctrl+Tab, the menus' commands by
+    // their shortcuts: a page has up to 20 captions, which leaves no letters to spare for them.
+    {
+        std::vector<Caption> lowerCaptions;
+        addCaptions(keyScopes(&pages.lower).common, lowerCaptions);
+        QSet<QChar> used = always;
+        assignKeys(lowerCaptions, used);
+    }
 
     for (int i = 0; i < pages.PageControlImage.count(); ++i) {
         QWidget* region = pages.PageControlImage.widget(i);
         const KeyScopes scopes = keyScopes(region);
         std::vector<Caption> pageCaptions;
-        addTabCaptions(region->findChild<QTabWidget*>(), pageCaptions);
         addCaptions(scopes.common, pageCaptions);
         QSet<QChar> common = always;
         assignKeys(pageCaptions, common);

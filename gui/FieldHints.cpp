@@ -79,6 +79,14 @@ const QHash<QString, QString>& hints() {
         {"EditSegWidth", "Width of a segment on the map, in pixels."},
         {"CheckBoxRefreshBitmap", "Redraw the map during a simulation, every so many generations."},
         {"CheckBoxImageRatio", "Keep the map's width and height in the proportions of the drainage."},
+        // Time Series
+        {"CheckBox3DEnabled", "Tilt the chart in view."},
+        {"ScrollBar3DZoom", "Zoom of the tilted chart."},
+        {"ScrollBar3DRotation", "Rotation of the tilted chart."},
+        {"ScrollBar3DElevation", "Elevation of the tilted chart."},
+        {"CheckBoxStaticYaxis",
+         "Fix the vertical axis at the largest value of the generations the slider spans."},
+        {"BitBtnDrawCummulativeDensity", "Compute the population of the whole drainage per generation."},
         // The lower region
         {"ActiveSeg", "The segment whose details and charts are shown; also chosen by a click on the map."},
         {"ScrollBoxImage", "The map of the drainage: click on a segment to select it."},

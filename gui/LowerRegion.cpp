@@ -159,9 +159,6 @@ QWidget* LowerRegion::buildRightPanel() {
     BitBtnPlay = new QToolButton(panel);
     BitBtnPlay->setObjectName("BitBtnPlay");
     BitBtnPlay->setAutoRaise(false);
-    // The caption gives the replay its access key; the icon says whether it plays.
-    BitBtnPlay->setText("Replay");
-    BitBtnPlay->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     BitBtnPlay->setEnabled(false);
     sliderColumn->addWidget(BitBtnPlay, 0, Qt::AlignHCenter);
 

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "gui/Pages.h"
 
@@ -61,7 +62,7 @@ MainMenu::MainMenu(QMainWindow* window, Pages& pages, QAction* logToggle) : QObj
     const DemographyPage& d = pages.demography;
     const GeneticPage& g = pages.genetic;
 
-    MenuFile = bar->addMenu("&File");
+    MenuFile = bar->addMenu("File");
     MenuFile->setObjectName("MenuFile");
     ActionOpen = pressing(MenuFile, "&Open project...", QKeySequence::Open, {f.OpenSettingsBitBtn});
     MenuRecent = MenuFile->addMenu("Open &recent");
@@ -76,7 +77,7 @@ MainMenu::MainMenu(QMainWindow* window, Pages& pages, QAction* logToggle) : QObj
     MenuFile->addSeparator();
     ActionQuit = pressing(MenuFile, "&Quit", QKeySequence("Ctrl+Q"), {f.BitBtnExit});
 
-    MenuRun = bar->addMenu("&Run");
+    MenuRun = bar->addMenu("Run");
     MenuRun->setObjectName("MenuRun");
     ActionBuildNetwork = pressing(MenuRun, "&Build network", QKeySequence("F5"), {d.LoadData});
     ActionSimulateDemography = pressing(MenuRun, "Simulate &demography", QKeySequence("F6"), {d.RunSimul});
@@ -84,10 +85,12 @@ MainMenu::MainMenu(QMainWindow* window, Pages& pages, QAction* logToggle) : QObj
         pressing(MenuRun, "Simulate &genetics", QKeySequence("F7"), {g.BitBtnSimulateGenetics});
     ActionStop =
         pressing(MenuRun, "&Stop", QKeySequence("Esc"), {d.BitBtnStopDemography, g.BitBtnStopGenetics});
+    // The replay's button under the slider has no room for a caption with a key.
+    ActionReplay = pressing(MenuRun, "&Replay the history", QKeySequence("F8"), {pages.lower.BitBtnPlay});
     MenuRun->addSeparator();
     ActionLoadDrainage = pressing(MenuRun, "&Load drainage", {}, {pages.network.BitBtnResizeGetWorld});
 
-    MenuView = bar->addMenu("&View");
+    MenuView = bar->addMenu("View");
     MenuView->setObjectName("MenuView");
     logToggle->setText("&Log");
     logToggle->setShortcut(QKeySequence("Ctrl+L"));
@@ -102,7 +105,7 @@ MainMenu::MainMenu(QMainWindow* window, Pages& pages, QAction* logToggle) : QObj
         connect(go, &QAction::triggered, tabs, [tabs, i] { tabs->setCurrentIndex(i); });
     }
 
-    MenuHelp = bar->addMenu("&Help");
+    MenuHelp = bar->addMenu("Help");
     MenuHelp->setObjectName("MenuHelp");
     ActionUserGuide = MenuHelp->addAction("&User guide");
     ActionUserGuide->setShortcut(QKeySequence::HelpContents);

@@ -49,6 +49,7 @@ public:
     QAction* ActionSimulateGenetics = nullptr;
     QAction* ActionLoadDrainage = nullptr;
     QAction* ActionStop = nullptr;
+    QAction* ActionReplay = nullptr;
     QAction* ActionUserGuide = nullptr;
     QAction* ActionAbout = nullptr;
 

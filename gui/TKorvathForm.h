@@ -92,6 +92,8 @@ public:
     PlayControl& play() { return *play_; }
     MainMenu& menu() { return *menu_; }
     LogPane& logPane() { return *log_; }
+    // Whether a field was edited since the project file was last read or written (a '*' in the caption).
+    bool hasUnsavedEdits() const { return edited_; }
     // Asks what becomes of edits not saved yet (save, discard or stay); true when they may go.
     bool settleUnsavedEdits();
     // The picture and legend on the screen, as drawn (with any highlight and overlay on them).
@@ -137,6 +139,7 @@ private:
     void watchEdits();
     // After the project file was read (or written and read again): no edits left, a recent project.
     void projectLoaded();
+    void showEdited(bool edited);
     void connectCommands();
     void connectImage();
     void connectDependentControls();
@@ -191,6 +194,7 @@ private:
     int commandDepth_ = 0;
     bool busyShown_ = false;
     bool shownOnce_ = false;
+    bool edited_ = false;
 };
 
 }  // namespace vandrel::gui

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <cstring>
 
 #include "core/World.h"
 #include "gui/LogPane.h"
@@ -23,6 +24,8 @@ namespace {
 
 // Below this height of screen (in the window's pixels) the log starts hidden: the map needs the room.
 constexpr int roomForTheLog = 900;
+// After the caption while the fields hold edits not saved.
+const char* const editedMark = " *";
 
 }  // namespace
 
@@ -67,11 +70,10 @@ void TKorvathForm::buildMenus() {
         });
     });
 
-    // Every caption takes the marker; Qt shows it as '*' while the window holds edits not saved.
+    // A caption set anew (a project loaded or not found) keeps the marker of edits not saved.
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
-        if (!title.contains("[*]")) setWindowTitle(title + "[*]");
+        if (edited_ && !title.endsWith(editedMark)) setWindowTitle(title + editedMark);
     });
-    setWindowTitle(windowTitle() + "[*]");
 
     auto* seedPanel = new QLabel(QString(" seed %1 ").arg(seed_), statusBar());
     seedPanel->setObjectName("StatusSeed");
@@ -85,7 +87,7 @@ void TKorvathForm::buildMenus() {
 }
 
 void TKorvathForm::watchEdits() {
-    const auto edited = [this] { setWindowModified(true); };
+    const auto edited = [this] { showEdited(true); };
     for (QWidget* page : {static_cast<QWidget*>(&ui_.demography), static_cast<QWidget*>(&ui_.genetic)}) {
         for (auto* box : page->findChildren<QLineEdit*>()) {
             if (!box->isReadOnly()) connect(box, &QLineEdit::textEdited, this, edited);
@@ -98,19 +100,26 @@ void TKorvathForm::watchEdits() {
     }
 }
 
+void TKorvathForm::showEdited(bool edited) {
+    edited_ = edited;
+    QString title = windowTitle();
+    if (title.endsWith(editedMark)) title.chop(qsizetype(std::strlen(editedMark)));
+    setWindowTitle(edited ? title + editedMark : title);
+}
+
 void TKorvathForm::projectLoaded() {
-    setWindowModified(false);
+    showEdited(false);
     RecentProjects().add(ui_.file.EditinputProjectFileName->text());
 }
 
 bool TKorvathForm::settleUnsavedEdits() {
-    if (!isWindowModified()) return true;
+    if (!edited_) return true;
     const QString project = QFileInfo(ui_.file.EditinputProjectFileName->text()).fileName();
     switch (prompter_->unsavedEdits("The settings were edited since they were last saved.\nSave them to " +
                                     project + "?")) {
         case Prompter::Unsaved::Save:
             SaveSettingsBitBtnClick();
-            return !isWindowModified();
+            return !edited_;
         case Prompter::Unsaved::Discard:
             return true;
         case Prompter::Unsaved::Cancel:
