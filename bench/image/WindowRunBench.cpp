@@ -29,6 +29,7 @@ public:
     std::optional<QString> saveFile(const gui::FileDialogRequest&) override { return std::nullopt; }
     std::optional<QColor> color(const QColor&) override { return std::nullopt; }
     void openInEditor(const QString&) override {}
+    Unsaved unsavedEdits(const QString&) override { return Unsaved::Discard; }
     static void fail(const QString& text) { throw std::runtime_error("box: " + text.toStdString()); }
 };
 
