@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
@@ -96,33 +98,61 @@ QChar ownKey(const QString& text) {
     return {};
 }
 
-// Gives keys to the captions among `widgets` and adds them to `used`. Captions that came with a key
-// of their own keep it.
-void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
-    std::vector<QString> texts;
-    std::vector<std::function<void(const QString&)>> setters;
-    const auto take = [&](const QString& text, std::function<void(const QString&)> setter) {
-        if (const QChar key = ownKey(text); !key.isNull()) {
-            used.insert(key);
-            return;
-        }
-        texts.push_back(text);
-        setters.push_back(std::move(setter));
-    };
+// The caption without its access key ("&Zoom:" -> "Zoom:"); "&&" stays.
+QString withoutKey(QString text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text.remove(i, 1);
+        ++i;
+    }
+    return text;
+}
+
+// A caption that can take an access key, and how to put the text with its key back.
+struct Caption {
+    QString text;
+    std::function<void(const QString&)> set;
+};
+
+void addCaptions(const std::vector<QWidget*>& widgets, std::vector<Caption>& captions) {
     for (QWidget* w : widgets) {
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
-            take(button->text(), [button](const QString& t) { button->setText(t); });
+            captions.push_back({button->text(), [button](const QString& t) { button->setText(t); }});
         } else if (auto* label = qobject_cast<QLabel*>(w); label && needsKey(label)) {
-            take(label->text(), [label](const QString& t) { label->setText(t); });
+            captions.push_back({label->text(), [label](const QString& t) { label->setText(t); }});
+        }
+    }
+}
+
+// Gives keys to the captions and adds them to `used`. Captions that came with a key of their own
+// keep it, unless the window (its menus, tabs, the panel under the map) has that key already.
+void assignKeys(const std::vector<Caption>& captions, QSet<QChar>& used) {
+    std::vector<const Caption*> open;
+    std::vector<QString> texts;
+    for (const Caption& caption : captions) {
+        if (const QChar key = ownKey(caption.text); !key.isNull() && !used.contains(key)) {
+            used.insert(key);
+        } else {
+            open.push_back(&caption);
+            texts.push_back(key.isNull() ? caption.text : withoutKey(caption.text));
         }
     }
     const KeyMatching keys(texts, used);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const QChar key = keys.keyOf(i);
-        if (key.isNull()) continue;
-        setters[i](withKeyOn(texts[i], key));
+        if (key.isNull()) {
+            if (texts[i] != open[i]->text) open[i]->set(texts[i]);  // a key the window has goes
+            continue;
+        }
+        open[i]->set(withKeyOn(texts[i], key));
         used.insert(key);
     }
+}
+
+void assignKeys(const std::vector<QWidget*>& widgets, QSet<QChar>& used) {
+    std::vector<Caption> captions;
+    addCaptions(widgets, captions);
+    assignKeys(captions, used);
 }
 
 bool inside(const QWidget* w, const QWidget* ancestor) {
@@ -164,13 +194,31 @@ KeyScopes keyScopes(QWidget* page) {
 }
 
 void assignAccessKeys(Pages& pages) {
-    std::vector<QWidget*> regions{&pages.lower};
-    for (int i = 0; i < pages.PageControlImage.count(); ++i)
-        regions.push_back(pages.PageControlImage.widget(i));
-    for (QWidget* region : regions) {
+    // The menu bar, the tabs of the pages and the lower region are on the screen whatever page is
+    // shown: their keys are the window's, and no page may take them (a key shared by two visible
+    // controls only moves between them and presses neither).
+    QSet<QChar> always;
+    if (const auto* bar = pages.clientArea.window()->findChild<QMenuBar*>()) {
+        for (const QAction* menu : bar->actions()) {
+            if (const QChar key = ownKey(menu->text()); !key.isNull()) always.insert(key);
+        }
+    }
+    // The tabs are chosen with Ctrl+1 ... Ctrl+5 (menu View) and Ctrl+Tab, the menus' commands by
+    // their shortcuts: a page has up to 20 captions, which leaves no letters to spare for them.
+    {
+        std::vector<Caption> lowerCaptions;
+        addCaptions(keyScopes(&pages.lower).common, lowerCaptions);
+        QSet<QChar> used = always;
+        assignKeys(lowerCaptions, used);
+    }
+
+    for (int i = 0; i < pages.PageControlImage.count(); ++i) {
+        QWidget* region = pages.PageControlImage.widget(i);
         const KeyScopes scopes = keyScopes(region);
-        QSet<QChar> common;
-        assignKeys(scopes.common, common);
+        std::vector<Caption> pageCaptions;
+        addCaptions(scopes.common, pageCaptions);
+        QSet<QChar> common = always;
+        assignKeys(pageCaptions, common);
         for (const auto& subPage : scopes.pages) {
             QSet<QChar> used = common;
             assignKeys(subPage, used);
@@ -195,7 +243,9 @@ void nameUncaptionedFields(QWidget* root) {
         const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
                            qobject_cast<QAbstractSlider*>(w) || qobject_cast<QScrollArea*>(w);
         if (field && !captioned.contains(w) && w->accessibleName().isEmpty() && !w->objectName().isEmpty()) {
-            w->setAccessibleName(w->objectName());
+            // Its hint, said short; the object name only where there is none (a reader reads it out).
+            QString hint = w->toolTip().section('.', 0, 0).section(" (", 0, 0).simplified();
+            w->setAccessibleName(hint.isEmpty() ? w->objectName() : hint);
         }
     }
 }

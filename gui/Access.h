@@ -10,8 +10,8 @@ class QWidget;
 
 namespace vandrel::gui {
 
-// A line edit, drop-down, slider or scroll box that no caption label names gets its object name as
-// accessible name.
+// A line edit, drop-down, slider or scroll box that no caption label names gets the first words of its
+// hint as accessible name, or its object name when it has no hint.
 void nameUncaptionedFields(QWidget* root);
 
 // The controls of a page that are shown together: those outside its inner pages (if any) with the

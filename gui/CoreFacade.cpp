@@ -7,12 +7,17 @@
 #include "core/WorldOperations.h"
 #include "core/WorldView.h"
 #include "demography/Dynamic.h"
+#include "demography/Random.h"
 #include "image/MapFrame.h"
 #include "network/Drainage.h"
 #include "network/Geography.h"
 #include "util/OutputPath.h"
 
 namespace vandrel::gui {
+
+int32_t windowSeed(std::optional<int32_t> seed) {
+    return seed ? *seed : -clockSeed();
+}
 
 std::string projectFolder() {
     return vandrel::projectFolder;

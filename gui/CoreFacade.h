@@ -25,6 +25,10 @@ class PopulationVector;
 
 namespace vandrel::gui {
 
+// The seed of a window's runs: the one given, else one from the clock (as World draws it), so that
+// the window can name it.
+int32_t windowSeed(std::optional<int32_t> seed);
+
 // The folder in front of every file name of the project; set when a project file is read.
 std::string projectFolder();
 void setProjectFolderFrom(const std::string& projectFile);

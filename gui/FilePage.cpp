@@ -17,7 +17,7 @@ namespace vandrel::gui {
 QWidget* FilePage::buildSettingFileGroup() {
     auto* group = makeGroup(this, "Setting file", "GroupBoxSettingFile");
     EditinputProjectFileName = makeEdit(group, "EditinputProjectFileName", "settings_drainage.txt", 0);
-    EditinputProjectFileName->setAccessibleName("EditinputProjectFileName");
+    EditinputProjectFileName->setAccessibleName("Project file");
     EditinputProjectFileName->setToolTip("Name of the setting (project) file.");
     Button_ViewSettingsFile =
         makeButton(group, "Button_ViewSettingsFile", "Edit", "Open the setting file in the editor.");
@@ -51,7 +51,7 @@ QWidget* FilePage::buildImageSettingsGroup(QWidget* parent) {
     CheckBoxRefreshBitmap =
         makeCheck(group, "CheckBoxRefreshBitmap", "refresh every               gen.", true);
     EditRefreshRate = makeEdit(group, "EditRefreshRate", "10");
-    EditRefreshRate->setAccessibleName("EditRefreshRate");
+    EditRefreshRate->setAccessibleName("Refresh every (generations)");
     EditRefreshRate->setToolTip("Generations between two refreshes of the image during a simulation.");
     placeOnCaption(CheckBoxRefreshBitmap, EditRefreshRate);
     CheckBoxImageRatio = makeCheck(group, "CheckBoxImageRatio", "keep image ratio", true);

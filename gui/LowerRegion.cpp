@@ -32,13 +32,14 @@ QLabel* coloredBold(QWidget* parent, const char* name, const QString& text, cons
     return label;
 }
 
-QScrollArea* imageBox(QWidget* parent, const char* boxName, QLabel*& image, const char* imageName) {
+QScrollArea* imageBox(QWidget* parent, const char* boxName, QLabel*& image, const char* imageName,
+                      const QString& spoken) {
     auto* box = new QScrollArea(parent);
     box->setObjectName(boxName);
-    box->setAccessibleName(boxName);
+    box->setAccessibleName(spoken);
     image = new QLabel(box);
     image->setObjectName(imageName);
-    image->setAccessibleName(imageName);
+    image->setAccessibleName(spoken);
     image->setScaledContents(true);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     box->setWidget(image);
@@ -164,7 +165,7 @@ QWidget* LowerRegion::buildRightPanel() {
     TrackBarSelectTime = new TimeSlider(panel);
     TrackBarSelectTime->setObjectName("TrackBarSelectTime");
     TrackBarSelectTime->setToolTip("Generation shown in the image");
-    TrackBarSelectTime->setAccessibleName("TrackBarSelectTime");
+    TrackBarSelectTime->setAccessibleName("Generation shown");
     auto* sliderColumn = new QVBoxLayout;
     sliderColumn->setSpacing(1);
     sliderColumn->addWidget(LabelTrackBarMax, 0, Qt::AlignHCenter);
@@ -176,27 +177,38 @@ QWidget* LowerRegion::buildRightPanel() {
     BitBtnPlay->setEnabled(false);
     sliderColumn->addWidget(BitBtnPlay, 0, Qt::AlignHCenter);
 
-    auto* groups = new QVBoxLayout;
+    // A low window scrolls the groups rather than pressing them onto each other.
+    auto* groupBox = new QScrollArea(panel);
+    groupBox->setObjectName("ScrollBoxPanelRight");
+    groupBox->setAccessibleName("Drainage, active segment and display");
+    groupBox->setFrameShape(QFrame::NoFrame);
+    groupBox->setWidgetResizable(true);
+    groupBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget(groupBox);
+    inner->setObjectName("PanelRightGroups");
+    auto* groups = new QVBoxLayout(inner);
+    groups->setContentsMargins(0, 0, 0, 0);
     groups->setSpacing(2);
-    groups->addWidget(buildDrainageGroup(panel));
-    groups->addWidget(buildActiveSegmentGroup(panel));
-    groups->addWidget(buildDisplayGroup(panel));
+    groups->addWidget(buildDrainageGroup(inner));
+    groups->addWidget(buildActiveSegmentGroup(inner));
+    groups->addWidget(buildDisplayGroup(inner));
     groups->addStretch();
+    groupBox->setWidget(inner);
 
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 0, 0, 0);
     row->setSpacing(2);
     row->addLayout(sliderColumn);
-    row->addLayout(groups, 1);
+    row->addWidget(groupBox, 1);
     return panel;
 }
 
 LowerRegion::LowerRegion(QWidget* parent) : QWidget(parent) {
     setObjectName("PanelLower");
-    ScrollBoxLegend = imageBox(this, "ScrollBoxLegend", ImageLegend, "ImageLegend");
+    ScrollBoxLegend = imageBox(this, "ScrollBoxLegend", ImageLegend, "ImageLegend", "Legend of the map");
     ScrollBoxLegend->setFixedWidth(legendWidth);
     ScrollBoxLegend->setWidgetResizable(true);  // the legend stretches to its box
-    ScrollBoxImage = imageBox(this, "ScrollBoxImage", ImageImage, "ImageImage");
+    ScrollBoxImage = imageBox(this, "ScrollBoxImage", ImageImage, "ImageImage", "Map of the drainage");
     ScrollBoxImage->viewport()->setCursor(Qt::CrossCursor);
     ImageImage->setCursor(Qt::CrossCursor);
     ImageImage->setEnabled(false);

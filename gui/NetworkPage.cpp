@@ -138,7 +138,7 @@ NetworkPage::NetworkPage(QWidget* parent) : QWidget(parent) {
     }
 }
 
-void NetworkPage::offer(bool drainageLoaded, bool unlocked) {
+void NetworkPage::offer(bool drainageLoaded, bool unlocked, bool drainageShown) {
     BitBtnResizeGetWorld->setEnabled(unlocked);
     for (QWidget* w :
          {BitBtnResizeByRemovingLoops, BitBtnResizeToDrainageWithSample, BitBtnResizeByDeletingUpperMostSeg,
@@ -146,10 +146,9 @@ void NetworkPage::offer(bool drainageLoaded, bool unlocked) {
           BitBtnResizeFixedLengthSegs, BitBtnCalculateLength, BitBtnCalcCoordinates}) {
         w->setEnabled(drainageLoaded && unlocked);
     }
-    for (QWidget* w : {BitBtnShowFF, BitBtnShowSamplesSegs, BitBtnShowSampleLocations, BitBtnSaveDrainage,
-                       BitBtnSaveDrainageAs, BitBtnGetDistances}) {
-        w->setEnabled(drainageLoaded);
-    }
+    for (QWidget* w : {BitBtnShowFF, BitBtnShowSamplesSegs, BitBtnShowSampleLocations, BitBtnGetDistances})
+        w->setEnabled(drainageLoaded || drainageShown);
+    for (QWidget* w : {BitBtnSaveDrainage, BitBtnSaveDrainageAs}) w->setEnabled(drainageLoaded);
     for (QWidget* w : {EditResizeFixedLengthSegs, EditResizeNoRounds, EditResizeSideSeg}) {
         w->setEnabled(drainageLoaded);
     }

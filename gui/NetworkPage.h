@@ -35,9 +35,11 @@ public:
     QPushButton* BitBtnCalculateLength = nullptr;
     QPushButton* BitBtnCalcCoordinates = nullptr;
 
-    // Offers the commands: those that change the drainage only when no command runs (`unlocked`), those
-    // that read it whenever there is one. Load drainage waits only for the running command.
-    void offer(bool drainageLoaded, bool unlocked);
+    // Offers the commands: those that change the drainage after Load drainage (`drainageLoaded`) and
+    // only when no command runs (`unlocked`); the overlays and the distances, which only read it,
+    // whenever a drainage is shown, whichever command built it. Load drainage waits only for the
+    // running command.
+    void offer(bool drainageLoaded, bool unlocked, bool drainageShown);
 
 private:
     QWidget* buildVisualizationGroup();

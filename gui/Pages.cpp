@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,8 +20,19 @@ constexpr int statusBarHeight = 19;
 QTabWidget& pageControl(QWidget& clientArea) {
     auto* tabs = new QTabWidget(&clientArea);
     tabs->setObjectName("PageControlImage");
-    tabs->setFixedHeight(pageControlHeight);
     return *tabs;
+}
+
+// A page keeps its layout when the window is smaller than the page: it scrolls instead of squeezing
+// its captions.
+QWidget* scrolled(QWidget* page, const QString& caption) {
+    auto* box = new QScrollArea;
+    box->setObjectName(page->objectName() + "Scroll");
+    box->setAccessibleName(QString(caption).replace("&&", "&"));
+    box->setFrameShape(QFrame::NoFrame);
+    box->setWidgetResizable(true);
+    box->setWidget(page);
+    return box;
 }
 
 // The charts page sits in a sheet of its own, without margins.
@@ -51,17 +64,25 @@ Pages::Pages(QMainWindow* window)
       lower(*new LowerRegion(&clientArea)) {
     // In the order of Page. The pages are chosen with Ctrl+Tab and Ctrl+PgUp/PgDown: the letters go to
     // the captions.
-    PageControlImage.addTab(&file, "File && Image");
-    PageControlImage.addTab(&network, "Network transformation");
-    PageControlImage.addTab(&demography, "Demographic simulation");
-    PageControlImage.addTab(&genetic, "Genetic simulation");
+    PageControlImage.addTab(scrolled(&file, "File && Image"), "File && Image");
+    PageControlImage.addTab(scrolled(&network, "Network transformation"), "Network transformation");
+    PageControlImage.addTab(scrolled(&demography, "Demographic simulation"), "Demographic simulation");
+    PageControlImage.addTab(scrolled(&genetic, "Genetic simulation"), "Genetic simulation");
     PageControlImage.addTab(TimeSeries.parentWidget(), "Time Series");
 
+    // The pages above, the map below; the line between them moves (the charts take more room then).
+    auto* split = new QSplitter(Qt::Vertical, &clientArea);
+    split->setObjectName("SplitterPages");
+    split->setChildrenCollapsible(false);
+    split->addWidget(&PageControlImage);
+    split->addWidget(&lower);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({pageControlHeight, 488});
     auto* column = new QVBoxLayout(&clientArea);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(&PageControlImage);
-    column->addWidget(&lower, 1);
+    column->addWidget(split);
     window->setCentralWidget(&clientArea);
 
     auto* bar = new QStatusBar(window);

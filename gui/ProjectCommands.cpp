@@ -46,20 +46,21 @@ QString withoutProjectFolder(QString path) {
 void TKorvathForm::LoadSettingsBitBtnClick() {
     runCommand([this] {
         runControl_.refuseIfRunning();
-        loadProject();
+        if (loadProject()) projectLoaded();
     });
 }
 
 void TKorvathForm::OpenSettingsBitBtnClick() {
     runCommand([this] {
         runControl_.refuseIfRunning();
+        if (!settleUnsavedEdits()) return;
         std::optional<QString> chosen;
         {
             KeepCurrentFolder keep;
             chosen = prompter_->openFile({"Open", projectFilter, "txt", "settings.txt"});
             if (chosen) ui_.file.EditinputProjectFileName->setText(*chosen);
         }
-        if (chosen) loadProject();
+        if (chosen && loadProject()) projectLoaded();
     });
 }
 
@@ -74,8 +75,12 @@ void TKorvathForm::SaveSettingsBitBtnClick() {
     runCommand([this] {
         runControl_.refuseIfRunning();
         takeFieldsForSaving(*this);
-        writeProjectFile(ui_.file.EditinputProjectFileName->text());
-        loadProject();
+        const QString name = ui_.file.EditinputProjectFileName->text();
+        if (!writeProjectFile(name)) {
+            prompter_->message("The project file " + name + " could not be written.", "ERROR: project file");
+            return;
+        }
+        if (loadProject()) projectLoaded();
     });
 }
 
@@ -86,9 +91,13 @@ void TKorvathForm::SaveSettingsasBitBtnClick() {
         takeFieldsForSaving(*this);
         const auto chosen = prompter_->saveFile({"Save Settings to text", settingsSaveFilter, "txt", {}});
         if (!chosen) return;
-        writeProjectFile(*chosen);
+        if (!writeProjectFile(*chosen)) {
+            prompter_->message("The project file " + *chosen + " could not be written.",
+                               "ERROR: project file");
+            return;
+        }
         ui_.file.EditinputProjectFileName->setText(*chosen);
-        loadProject();
+        if (loadProject()) projectLoaded();
     });
 }
 

@@ -80,4 +80,18 @@ bool DesktopPrompter::openInEditor(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+Prompter::Unsaved DesktopPrompter::unsavedEdits(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, "Vandrel", text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return Unsaved::Save;
+        case QMessageBox::Discard:
+            return Unsaved::Discard;
+        default:
+            return Unsaved::Cancel;
+    }
+}
+
 }  // namespace vandrel::gui

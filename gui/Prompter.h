@@ -34,6 +34,9 @@ public:
     // Hands the file to the desktop's editor for its type; never waits for it. False when no program
     // could be started for it.
     virtual bool openInEditor(const QString& path) = 0;
+    // The question before edits would be lost: save them, let them go, or stay.
+    enum class Unsaved { Save, Discard, Cancel };
+    virtual Unsaved unsavedEdits(const QString& text) = 0;
 };
 
 // The filter of a file dialog in Qt's form: "Text files (.txt)|*.txt|All files|*.*" becomes
@@ -51,6 +54,7 @@ public:
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
     std::optional<QColor> color(const QColor& initial) override;
     bool openInEditor(const QString& path) override;
+    Unsaved unsavedEdits(const QString& text) override;
 
 private:
     std::optional<QString> fileDialog(const FileDialogRequest& request, bool save);

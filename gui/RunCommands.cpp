@@ -22,6 +22,9 @@ namespace vandrel::gui {
 
 namespace {
 
+const char* const noDatabase =
+    "There is no generation database to simulate in: Load drainage reads the drainage alone, for "
+    "reshaping it. Press Build network (page Demographic simulation), then Simulate demography.";
 const char* const projectNotOpened = "Project File cannot be openned! Check the filename.";
 
 // The project file's text; nothing when it is no regular file that can be read, so that a pipe or
@@ -88,6 +91,9 @@ void TKorvathForm::LoadDataClick() {
 void TKorvathForm::enableNetworkPage() {
     offered_.transformations = true;
     offered_.image = true;
+    // The drainage alone has no generation database: the simulations wait for Build network.
+    offered_.runSimul = false;
+    offered_.genetics = false;
 }
 
 void TKorvathForm::BitBtnResizeGetWorldClick() {
@@ -123,6 +129,10 @@ void TKorvathForm::BitBtnResizeGetWorldClick() {
             enableNetworkPage();
             applyEnabling();
             showNetwork();
+            logStream()
+                << "The drainage is loaded for reshaping, without a generation database: Build network "
+                   "before Simulate demography."
+                << std::endl;
             ui_.lower.TrackBarSelectTime->setKnobVisible(false);
             showStatus("Building drainage...    done.");
         });
@@ -181,6 +191,10 @@ void TKorvathForm::afterSimulation(const char* doneText) {
 }
 
 void TKorvathForm::RunSimulClick() {
+    if (!offered_.runSimul) {
+        prompter_->message(noDatabase, "Vandrel");
+        return;
+    }
     longCommand(RunControl::Kind::Demography, [this] {
         requireReadableFields(demographyPage(this), world_->settings, "The demography was not simulated.");
         offered_.genetics = false;

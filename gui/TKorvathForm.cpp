@@ -25,6 +25,7 @@
 #include "gui/Caption.h"
 #include "gui/CoreFacade.h"
 #include "gui/FieldInput.h"
+#include "gui/FieldHints.h"
 #include "gui/NumberFormat.h"
 #include "gui/PlayControl.h"
 #include "gui/RunProgressBar.h"
@@ -34,27 +35,23 @@
 
 namespace vandrel::gui {
 
-namespace {
-
-constexpr int clientWidth = 1016;
-constexpr int clientHeight = 713;
-
-}  // namespace
-
 TKorvathForm::TKorvathForm(std::optional<int32_t> seed, QWidget* parent)
     : QMainWindow(parent),
       ui_(this),
-      world_(std::make_unique<World>(this, seed)),
+      seed_(windowSeed(seed)),
+      world_(std::make_unique<World>(this, seed_)),
       runControl_(*world_),
       prompter_(std::make_unique<DesktopPrompter>(this)) {
     setObjectName("KorvathForm");
     setWindowTitle(windowCaption());
+    buildMenus();  // the menu bar's access keys come before those of the pages
     buildWindow();
     connectCommands();
     connectImage();
     connectTimeSeries();
     connectDependentControls();
     connectGeneratorChoice();
+    watchEdits();
 
     // Start-up values that replace the designed ones.
     ui_.genetic.EditMaxsimGenCoal->setText("5000");
@@ -84,10 +81,12 @@ TKorvathForm::~TKorvathForm() {
 }
 
 void TKorvathForm::buildWindow() {
+    giveFieldHints(this);
     assignAccessKeys(ui_);
     progressBar_ = new RunProgressBar(statusBar(), 2);
     nameUncaptionedFields(this);
-    resize(clientWidth, clientHeight);
+    fitToScreen();
+    followMapBox();
 }
 
 // One choice on two pages: each box follows the other.
@@ -102,7 +101,7 @@ void TKorvathForm::applyEnabling() {
     const bool locked = runControl_.isRunning();
     ui_.demography.offer(!locked, offered_.runSimul, runControl_.canStop());
     ui_.genetic.offer(offered_.genetics && !locked, runControl_.canStop());
-    ui_.network.offer(offered_.transformations, !locked);
+    ui_.network.offer(offered_.transformations, !locked, offered_.image && (world_->drainage != nullptr));
     const FilePage& f = ui_.file;
     for (QWidget* w :
          {f.LoadSettingsBitBtn, f.OpenSettingsBitBtn, f.SaveSettingsBitBtn, f.SaveSettingsAsBitBtn}) {
@@ -239,7 +238,10 @@ void TKorvathForm::FormShow() {
     ui_.lower.ImageImage->resize(ui_.lower.ScrollBoxImage->viewport()->size());
     loadWindowSettings();
     if (!startProject_.isEmpty()) ui_.file.EditinputProjectFileName->setText(startProject_);
-    if (loadProject()) ui_.show(Pages::Page::Demography);
+    if (loadProject()) {
+        projectLoaded();
+        ui_.show(Pages::Page::Demography);
+    }
     colorCaptions();
 }
 
@@ -247,6 +249,10 @@ void TKorvathForm::closeEvent(QCloseEvent* event) {
     // A command still on the call stack works on the World: window and World must outlive it.
     if (runControl_.isRunning()) {
         closeAfterCommand_ = closeAfterCommand();
+        event->ignore();
+        return;
+    }
+    if (!settleUnsavedEdits()) {
         event->ignore();
         return;
     }

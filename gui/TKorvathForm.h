@@ -2,6 +2,7 @@
 // shows the drainage image and offers every command.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QPoint>
 #include <functional>
@@ -26,6 +27,8 @@ class World;
 
 namespace vandrel::gui {
 
+class LogPane;
+class MainMenu;
 class PlayControl;
 class RunProgressBar;
 
@@ -101,6 +104,12 @@ public:
     QImage savedPicture() const;
     void colorCaptions();
     PlayControl& play() { return *play_; }
+    MainMenu& menu() { return *menu_; }
+    LogPane& logPane() { return *log_; }
+    // Whether a field was edited since the project file was last read or written (a '*' in the caption).
+    bool hasUnsavedEdits() const { return edited_; }
+    // Asks what becomes of edits not saved yet (save, discard or stay); true when they may go.
+    bool settleUnsavedEdits();
     // The picture and legend on the screen, as drawn (with any highlight and overlay on them).
     const QImage& shownPicture() const { return state_.shownPicture; }
     const QImage& shownLegend() const { return state_.shownLegend; }
@@ -140,6 +149,14 @@ private:
     };
 
     void buildWindow();
+    void buildMenus();
+    void fitToScreen();
+    // Draws the map again when its box changed size, so that it fills the box.
+    void followMapBox();
+    void watchEdits();
+    // After the project file was read (or written and read again): no edits left, a recent project.
+    void projectLoaded();
+    void showEdited(bool edited);
     void connectCommands();
     void connectImage();
     void connectDependentControls();
@@ -205,6 +222,9 @@ private:
     WindowState state_;
     image::ImageState screenState_;  // what the strokes on the shown picture read
     PlayControl* play_ = nullptr;    // owned by its button
+    MainMenu* menu_ = nullptr;       // owned by the window
+    LogPane* log_ = nullptr;         // owned by the window
+    int32_t seed_;                   // the seed of the runs, given or from the clock
     std::unique_ptr<World> world_;
     RunControl runControl_;
     std::unique_ptr<Prompter> prompter_;
@@ -223,6 +243,8 @@ private:
     bool shownOnce_ = false;
     bool startedUp_ = false;
     int exposeWaitMs_ = 0;
+    QList<int> splitBeforeCharts_;  // pages and map before the charts' page took half the height
+    bool edited_ = false;
 };
 
 }  // namespace vandrel::gui

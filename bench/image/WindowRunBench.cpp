@@ -37,6 +37,7 @@ public:
     std::optional<QString> saveFile(const gui::FileDialogRequest&) override { return std::nullopt; }
     std::optional<QColor> color(const QColor&) override { return std::nullopt; }
     bool openInEditor(const QString&) override { return true; }
+    Unsaved unsavedEdits(const QString&) override { return Unsaved::Discard; }
     static void fail(const QString& text) { throw std::runtime_error("box: " + text.toStdString()); }
 };
 

@@ -79,10 +79,11 @@ private slots:
             "The changes are not saved automatically.\nThe changed network has to be saved before "
             "simulations can be started.",
             "Information: network transformation"));
-        QCOMPARE(enabledOf(f, watched),
-                 (QStringList{"LoadData", "RunSimul", "SelDemogModel", "ImageImage", "GroupBoxImage",
-                              "BitBtnSimulateGenetics", "BitBtnResizeGetWorld", "BitBtnResizeByRemovingLoops",
-                              "BitBtnSaveDrainage", "EditResizeFixedLengthSegs"}));
+        // The drainage alone has no database: the simulations wait for the next Build network.
+        QCOMPARE(
+            enabledOf(f, watched),
+            (QStringList{"LoadData", "SelDemogModel", "ImageImage", "GroupBoxImage", "BitBtnResizeGetWorld",
+                         "BitBtnResizeByRemovingLoops", "BitBtnSaveDrainage", "EditResizeFixedLengthSegs"}));
     }
 
     // While a simulation runs, the commands that would rebuild the drainage or start another run are
@@ -243,14 +244,23 @@ private slots:
         QCOMPARE(segmentCount(f), 11);
     }
 
+    // Load drainage discards the database: Simulate demography says what to do instead of failing
+    // inside the run, and works again after Build network.
     void loadDrainageDiscardsTheDatabase() {
         WindowFixture f;
         f.start();
         f.buildNetwork();
         f.window->BitBtnResizeGetWorldClick();
         f.prompter->boxes.clear();
+        QVERIFY(!f.find<QPushButton>("RunSimul")->isEnabled());
         f.window->RunSimulClick();
-        QVERIFY(f.prompter->hasBox("Starting conditions couldn't be set!", "UNHANDELED ERROR"));
+        QCOMPARE(f.prompter->boxes.size(), std::size_t(1));
+        QVERIFY(f.prompter->boxes.front().text.contains("Press Build network"));
+        QVERIFY(f.log().find("Build network before Simulate demography") != std::string::npos);
+        f.prompter->boxes.clear();
+        f.buildNetwork();
+        f.simulateDemography();
+        QVERIFY(f.window->world().stateDB != nullptr);
     }
 
     void transformationsReshapeAndReport() {

@@ -33,6 +33,10 @@ public:
         editorRequests << path;
         return editorOpens;
     }
+    Unsaved unsavedEdits(const QString& text) override {
+        unsavedQuestions << text;
+        return unsavedAnswer;
+    }
 
     bool hasBox(const QString& text, const QString& caption) const {
         for (const Box& box : boxes) {
@@ -48,6 +52,8 @@ public:
     std::vector<FileDialogRequest> fileRequests;
     std::vector<Box> boxes;
     QStringList editorRequests;
+    Unsaved unsavedAnswer = Unsaved::Discard;
+    QStringList unsavedQuestions;
 
 private:
     std::optional<QString> answer(const FileDialogRequest& request) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 #include "util/Log.h"
@@ -37,6 +38,8 @@ WindowFixture::WindowFixture(bool withExample, std::optional<int32_t> seed)
     // The window's own settings go to a configuration folder of the test's, never the user's.
     qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
     QDir(folder.path()).mkpath("config/vandrel");
+    // What the window keeps in the user's configuration (recent projects, the log pane) stays here.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.filePath("config"));
     vandrel::projectFolder.clear();
     if (withExample) {
         for (const char* name :

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Drives the running window from outside, as a screen-reader user would: through the desktop's
 accessibility interface (AT-SPI) it finds the edit boxes by their captions and the buttons by their
-texts, runs Build network, Simulate demography and Simulate genetics on the small example and reads
-the status bar.
+texts, runs Build network, Simulate demography and Simulate genetics on the small example, finds the
+map and its slider by their spoken names and reads the status bar.
 
 Usage: atspi_smoke.py VANDREL EXAMPLES_FOLDER  (inside a D-Bus session and an X display)
 """
@@ -112,6 +112,9 @@ def main():
         wait_for_status(app, "Building drainage...    done.")
         press(app, "Simulate demography")
         wait_for_status(app, "Running demography simulation...     done.")
+        # The map, its slider and the log are named in words a person reads.
+        wait_for("slider 'Generation shown'", lambda: find(app, "slider", "Generation shown"))
+        wait_for("the map", lambda: any(n.get_name() == "Map of the drainage" for n in walk(app)))
 
         show_page(app, "Genetic simulation")
         press(app, "Simulate genetics")
