@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/World.h"
 #include "gui/CoreFacade.h"
 #include "gui/TKorvathForm.h"
 
