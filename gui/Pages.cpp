@@ -96,6 +96,8 @@ Pages::Pages(QMainWindow* window)
     }
     statusPanels[0]->setFixedWidth(70);
     statusPanels[0]->setText(" idle");
+    // A long message must not widen the window past a small screen; the log pane keeps it whole.
+    statusPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusPanels[2]->setFixedWidth(146);
     statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bar->addWidget(statusPanels[0]);
