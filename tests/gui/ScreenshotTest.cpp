@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -168,6 +169,11 @@ private slots:
         }
     }
 
+    static bool designedSizeFits() {
+        const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(16, 40);
+        return room.width() >= 1300 && room.height() >= 900;
+    }
+
     void pagesAfterAWholeRun() {
         WindowFixture fixture(true, 7);
         fixture.start();
@@ -207,11 +213,13 @@ private slots:
             QTest::qWait(20);
             QVERIFY(fixture.window->grab().save(QString(VANDREL_SCREENSHOTS "/%1.png").arg(inner.name)));
         }
-        QCOMPARE(initial, QSize(1016, 713));
+        // The designed size where the screen holds it; a small screen (or a large scale) fits the window.
+        if (designedSizeFits()) QCOMPARE(initial, QSize(1016, 713));
         QCOMPARE(fixture.find<QLabel>("StatusPanel0")->text(), " idle");
     }
 
     void lowerRegionGrowsWithTheWindow() {
+        if (!designedSizeFits()) QSKIP("the screen cannot hold the designed size");
         WindowFixture fixture(true);
         fixture.start();
         auto* image = fixture.find<QScrollArea>("ScrollBoxImage");
