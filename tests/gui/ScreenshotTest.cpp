@@ -141,9 +141,11 @@ private slots:
         bool caughtRunning = false;
         auto* timer = new QTimer(f.window.get());
         timer->setInterval(0);
+        // Any generation strictly inside the history: the lineages have left the present.
+        const int generations = f.window->world().settings.nbGenerations;
         connect(timer, &QTimer::timeout, f.window.get(), [&] {
             const int clock = currentGeneration;
-            if (output->currentIndex() != 6 || clock <= 0 || clock > 1500) return;
+            if (output->currentIndex() != 6 || clock <= 0 || clock >= generations) return;
             timer->stop();
             caughtRunning = true;
             f.window->drawImage(Simulation, {});
