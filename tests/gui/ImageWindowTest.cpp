@@ -64,19 +64,6 @@ WindowSettingsFile settingsFile(const WindowFixture& f) {
     return values;
 }
 
-// Runs `action` once, at the first message pump of a run at which `ready` holds.
-void atPumpWhen(QObject* context, std::function<bool()> ready, std::function<void()> action) {
-    auto* timer = new QTimer(context);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, action] {
-        if (!ready()) return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
-
 }  // namespace
 
 class ImageWindowTest : public QObject {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include "util/Log.h"
 #include "util/OutputPath.h"
@@ -92,6 +93,18 @@ void WindowFixture::simulateGenetics() {
     window->BitBtnSimulateGeneticsClick();
     QVERIFY2(prompter->boxes.empty(),
              qPrintable(prompter->boxes.empty() ? QString() : prompter->boxes.front().text));
+}
+
+void atPumpWhen(QObject* context, std::function<bool()> ready, std::function<void()> action) {
+    auto* timer = new QTimer(context);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, action] {
+        if (!ready()) return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
 }
 
 }  // namespace vandrel::gui::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -51,5 +52,7 @@ void writeFile(const QString& path, const QByteArray& text);
 QByteArray readFile(const QString& path);
 // The example project with some of its 41 lines replaced: line number (1-based) -> value.
 QByteArray exampleProject(const std::map<int, QByteArray>& values = {});
+// Runs `action` once, at the first message pump of a run at which `ready` holds.
+void atPumpWhen(QObject* context, std::function<bool()> ready, std::function<void()> action);
 
 }  // namespace vandrel::gui::test
